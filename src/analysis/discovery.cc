@@ -1,0 +1,59 @@
+#include "analysis/discovery.h"
+
+#include "text/datatypes.h"
+#include "text/match.h"
+
+namespace deadsym {
+namespace {
+
+constexpr Format kIncludingFile = "\n Including file: %s";
+constexpr Format kIncludeCycle = " - INCLUDE CYCLE, SKIPPED!";
+constexpr Format kAddingDatatype = "\n Adding datatype: %s at line %d";
+constexpr Format kEquDatatype = "\n Found EQU'd datatype: %s = %s";
+
+// True if `name` is the file being read or any file on the chain of includes that led to it.
+bool includesItself(const AnalysisState& state, std::string_view name) {
+  for (int64_t at = static_cast<int64_t>(state.currentEntry); at >= 0;
+       at = state.sourceFiles[at].includedBy) {
+    if (state.sourceFiles[at].name == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void followInclude(AnalysisState& state, std::string_view word1, std::string_view word2) {
+  if (!equalsIgnoreCase(word1, "include")) return;
+  state.out.print(kIncludingFile, word2);
+  if (includesItself(state, word2)) {
+    state.out.print(kIncludeCycle);
+    return;
+  }
+  state.sourceFiles.push_back({std::string(word2), static_cast<int64_t>(state.currentEntry)});
+}
+
+void addStructDatatype(AnalysisState& state, std::string_view word1) {
+  if (state.verbose) state.out.print(kAddingDatatype, word1, state.lineNumber);
+  datatypeTable().append(word1);
+}
+
+void removeAngleBrackets(std::string& word) {
+  for (size_t at = word.find_first_of("<>"); at != std::string::npos;
+       at = word.find_first_of("<>")) {
+    word.erase(at, at + 1);  // erase clips the count at the end of the word
+  }
+}
+
+void learnEquAlias(AnalysisState& state, std::string_view word1, std::string_view word2,
+                   std::string_view word3) {
+  const bool alias = equalsIgnoreCase(word2, "equ") || (!word2.empty() && word2[0] == '=');
+  if (!alias) return;
+  std::string& target = state.scratch.word;
+  target.assign(word3);
+  removeAngleBrackets(target);
+  if (!isDatatype(target)) return;
+  if (state.verbose) state.out.print(kEquDatatype, word1, target);
+  datatypeTable().append(word1);
+}
+
+}  // namespace deadsym

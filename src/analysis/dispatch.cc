@@ -1,0 +1,84 @@
+#include "analysis/dispatch.h"
+
+#include "analysis/declarations.h"
+#include "analysis/discovery.h"
+#include "analysis/references.h"
+#include "text/clean.h"
+#include "text/datatypes.h"
+#include "text/match.h"
+
+namespace deadsym {
+namespace {
+
+bool opensStructure(std::string_view word) {
+  return equalsIgnoreCase(word, "struct") || equalsIgnoreCase(word, "struc") ||
+         equalsIgnoreCase(word, "union");
+}
+
+// Structure ends and procedure ends. Any line holding ENDS, also inside a longer word, is
+// never a procedure end: 'SendString endp' does not close its procedure.
+void watchEnds(AnalysisState& state, std::string_view line) {
+  if (containsIgnoreCase(line, "ENDS")) {
+    if (state.structDepth > 0 && containsWord(line, "ENDS")) --state.structDepth;
+  } else if (state.pass == 3 && state.insideProc && containsIgnoreCase(line, "ENDP") &&
+             containsWord(line, "ENDP")) {
+    closeProcedure(state);
+  }
+}
+
+// Structure openings and declarations: the first row whose condition holds is carried out.
+void structuresAndDeclarations(AnalysisState& state, std::string_view wholeLine,
+                               std::string_view word1, std::string_view word2,
+                               std::string_view word3, LineReader& reader) {
+  if (opensStructure(word1)) {
+    ++state.structDepth;
+  } else if (word2.empty()) {
+    // nothing to declare
+  } else if (state.pass == 3 && state.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
+             isDatatype(word2)) {
+    recordGlobalVar(state, word1);
+  } else if (state.pass == 3 && state.insideProc && equalsIgnoreCase(word1, "local")) {
+    readLocalList(state, wholeLine, reader);
+  } else if (opensStructure(word2)) {
+    if (state.pass == 1) addStructDatatype(state, word1);
+    ++state.structDepth;
+  } else if (state.pass == 3 && equalsIgnoreCase(word2, "proc")) {
+    recordProcedure(state, word1);
+  }
+}
+
+}  // namespace
+
+void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reader) {
+  std::string& wholeLine = state.scratch.wholeLine;
+  wholeLine.assign(line);
+  line = wholeLine;
+
+  if (state.pass == 4) countGlobalRefs(state, line);
+  if (state.pass == 3 && state.insideProc) countLocalRefs(state, line);
+  watchEnds(state, line);
+
+  // Words are views into wholeLine, which stays unchanged until the next line.
+  std::string_view rest = line;
+  const std::string_view word1 = takeWord(rest);
+  const std::string_view word2 = takeWord(rest);
+  const std::string_view word3 = takeWord(rest);
+
+  switch (state.pass) {
+    case 1:
+      followInclude(state, word1, word2);
+      break;
+    case 2:
+      learnEquAlias(state, word1, word2, word3);
+      break;
+    case 4:
+      countProcLabelRefs(state, line, word2, state.lineNumber);
+      break;
+    default:
+      break;
+  }
+  structuresAndDeclarations(state, line, word1, word2, word3, reader);
+  if (state.pass == 3) checkLabel(state, word1);
+}
+
+}  // namespace deadsym

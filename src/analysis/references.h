@@ -1,0 +1,35 @@
+// Counting the lines that reference declared symbols, and the verdict on a procedure's
+// locals when it ends.
+#ifndef DEADSYM_ANALYSIS_REFERENCES_H_
+#define DEADSYM_ANALYSIS_REFERENCES_H_
+
+#include <string_view>
+
+#include "analysis/state.h"
+
+namespace deadsym {
+
+// Whether `text` references a symbol called `name`: the name occurs in it with case counting,
+// and some occurrence, in any case, is followed by the end of the text or a word delimiter.
+// With `isLabel`, a text whose first exact occurrence is followed by ':' defines the label and
+// does not reference it.
+bool isReference(std::string_view text, std::string_view name, bool isLabel);
+
+// Pass 4: every global variable named on the line gains one reference.
+void countGlobalRefs(AnalysisState& state, std::string_view line);
+
+// Pass 3, inside a procedure: every local of the open procedure named on the line gains one.
+void countLocalRefs(AnalysisState& state, std::string_view line);
+
+// Pass 3, at a procedure end: locals never referenced move to unrefLocals, the others are
+// released, and the procedure is closed.
+void closeProcedure(AnalysisState& state);
+
+// Pass 4: every procedure and label named on the line gains one reference, unless word 2
+// makes the line a PROC, ENDP or PROTO line.
+void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine,
+                        std::string_view word2, int64_t lineNumber);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_ANALYSIS_REFERENCES_H_

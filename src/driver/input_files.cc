@@ -1,0 +1,46 @@
+#include "driver/input_files.h"
+
+#include <cstring>
+
+#include "text/clean.h"
+#include "text/datatypes.h"
+#include "text/line_reader.h"
+
+namespace deadsym {
+namespace {
+
+constexpr Format kErrorLoadingDatatypes = "\n Error loading datatypes from file: %s";
+
+}  // namespace
+
+int64_t loadListFile(const std::string& name, SourceFileList& sources, Output& out) {
+  LineReader reader;
+  if (!reader.open(name)) return -1;
+  int64_t count = 0;
+  char buffer[kListReadLimit + 1];
+  std::string_view text;
+  while (reader.read(kListReadLimit, &text)) {
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    trimListLine(buffer);
+    if (buffer[0] == '!') {
+      // The list file stays open while the datatype file is read to its end.
+      const std::string datatypeFile = buffer + 1;
+      if (!loadDatatypeFile(datatypeFile)) out.print(kErrorLoadingDatatypes, datatypeFile);
+    } else {
+      sources.push_back({buffer, -1});
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool loadDatatypeFile(const std::string& name) {
+  LineReader reader;
+  if (!reader.open(name)) return false;
+  std::string_view text;
+  while (reader.read(kDatatypeReadLimit, &text)) datatypeTable().append(cleanView(text));
+  return true;
+}
+
+}  // namespace deadsym

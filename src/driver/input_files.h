@@ -1,0 +1,25 @@
+// The two kinds of input file besides sources: list files ("@name": one source file name per
+// line) and datatype files ("!name": one datatype name per line).
+#ifndef DEADSYM_DRIVER_INPUT_FILES_H_
+#define DEADSYM_DRIVER_INPUT_FILES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/state.h"
+#include "text/output.h"
+
+namespace deadsym {
+
+// Appends the names of a list file to `sources`, reading a datatype file at once for every
+// line that begins with '!'. Returns the number of names appended, or -1 if the list file
+// cannot be opened.
+int64_t loadListFile(const std::string& name, SourceFileList& sources, Output& out);
+
+// Appends every line of a datatype file, cleaned, to the datatype table. False if the file
+// cannot be opened.
+bool loadDatatypeFile(const std::string& name);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_DRIVER_INPUT_FILES_H_

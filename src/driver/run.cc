@@ -1,0 +1,118 @@
+#include "driver/run.h"
+
+#include <string>
+
+#include "analysis/dispatch.h"
+#include "analysis/report.h"
+#include "analysis/state.h"
+#include "driver/input_files.h"
+#include "text/clean.h"
+#include "text/datatypes.h"
+#include "text/line_reader.h"
+#include "text/match.h"
+
+namespace deadsym {
+namespace {
+
+constexpr Format kBanner =
+    "\n%s\n deadsym: finds the procedures, labels and variables that MASM sources declare"
+    "\n and never reference\n%s";
+constexpr Format kUsage =
+    "\n Give it the assembly source files of a project; it lists what nothing references.\n";
+constexpr Format kUsageLine =
+    "\nUSAGE: deadsym [-v] [@listfile] [!datatypefile] file.asm ...\n"
+    "  -v             print every declaration and reference found\n"
+    "  @listfile      read source file names from listfile, one per line\n"
+    "  !datatypefile  read datatype names from datatypefile, one per line\n";
+constexpr Format kUnrecognizedSwitch = "\n Unrecognized switch: %s";
+constexpr Format kErrorOpeningList = "\nError opening list: %s";
+constexpr Format kErrorLoadingDatatypes = "\n Error loading datatypes from file: %s";
+constexpr Format kNoFiles = "\n No files to process!";
+constexpr Format kPass = "\n ==== Pass %d of 4";
+constexpr Format kProcessingFile = "\n Processing file: %s";
+constexpr Format kErrorOpening = " - ERROR OPENING!";
+constexpr Format kTotalLines = "\nTotal lines: %d\n";
+
+// Takes the arguments in order; list and datatype files are read as soon as they are met.
+void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.empty()) {
+      state.sourceFiles.push_back({arg, -1});
+    } else if (arg[0] == '-') {
+      if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
+        state.verbose = true;
+      } else {
+        state.out.print(kUnrecognizedSwitch, arg);
+      }
+    } else if (arg[0] == '@') {
+      if (loadListFile(arg.substr(1), state.sourceFiles, state.out) == -1) {
+        state.out.print(kErrorOpeningList, arg.substr(1));
+      }
+    } else if (arg[0] == '!') {
+      if (!loadDatatypeFile(arg.substr(1))) state.out.print(kErrorLoadingDatatypes, arg);
+    } else {
+      state.sourceFiles.push_back({arg, -1});
+    }
+  }
+}
+
+// The list is read by index and its length looked at again before every entry: include
+// lines of pass 1 append names that the same pass then reads.
+void runPass(AnalysisState& state, LineReader& reader) {
+  state.out.print(kPass, state.pass);
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    state.lineNumber = 0;
+    state.currentEntry = i;
+    state.currentFile = state.sourceFiles[i].name;
+    if (state.currentFile.empty()) continue;
+    state.out.print(kProcessingFile, state.currentFile);
+    if (!reader.open(state.currentFile)) {
+      state.out.print(kErrorOpening);
+      continue;
+    }
+    readSourceFile(state, reader);
+    reader.close();
+    if (state.pass == 1) state.totalLines += state.lineNumber;
+  }
+}
+
+}  // namespace
+
+void readSourceFile(AnalysisState& state, LineReader& reader) {
+  std::string_view text;
+  while (reader.read(kSourceReadLimit, &text)) {
+    ++state.lineNumber;
+    const std::string_view line = cleanView(text);
+    if (!line.empty()) dispatchLine(state, line, reader);
+  }
+}
+
+void printBanner(Output& out) { out.print(kBanner, kDashLine, kDashLine); }
+
+int64_t runDeadsym(int argc, const char* const* argv, Output& out) {
+  AnalysisState state(out);
+  printBanner(out);
+  if (argc <= 1) {
+    out.print(kUsage);
+    out.print(kUsageLine);
+    return -1;
+  }
+  readCommandLine(argc, argv, state);
+  state.totalLines = 0;
+  int64_t result = -2;
+  if (state.sourceFiles.empty()) {
+    out.print(kNoFiles);
+  } else {
+    LineReader reader;
+    for (state.pass = 1; state.pass <= 4; ++state.pass) runPass(state, reader);
+    state.pass = 4;
+    out.print(kTotalLines, state.totalLines);
+    result = printReport(state);
+  }
+  releaseSymbols(state);
+  datatypeTable().clear();
+  return result;
+}
+
+}  // namespace deadsym

@@ -1,0 +1,32 @@
+// Line cleaning and word splitting. The only assembly syntax known here is the ';' comment:
+// quotes are not recognised, and a comma is an ordinary character.
+#ifndef DEADSYM_TEXT_CLEAN_H_
+#define DEADSYM_TEXT_CLEAN_H_
+
+#include <string>
+#include <string_view>
+
+namespace deadsym {
+
+// The cleaned part of `line`: everything from the first ';' is dropped, then blanks, line
+// feeds and tabs at the start and at the end. A carriage return stays where it stands.
+std::string_view cleanView(std::string_view line);
+
+// Cleans `line` in place and returns it.
+std::string& cleanLine(std::string& line);
+
+// Cleans `line`, hands back its first word and leaves in `line` what follows the one
+// separator (blank, line feed, carriage return or tab) after the word. The word is a view
+// into the text that `line` viewed before the call.
+std::string_view takeWord(std::string_view& line);
+
+// The same on owned strings: `word` gets a copy of the first word of `line`.
+void takeWord(std::string& line, std::string& word);
+
+// Removes blanks and line feeds from both ends of the NUL-terminated text in `buffer`, in
+// place (tabs and carriage returns stay). Returns `buffer`.
+char* trimListLine(char* buffer);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_TEXT_CLEAN_H_

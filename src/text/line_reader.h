@@ -1,0 +1,53 @@
+// Reads a text file one bounded piece at a time, the way a C text-mode line read does on
+// Windows, on every platform: a CR right before an LF is dropped, a read stops after a
+// line feed or after its character limit, and the text of a read ends at its first NUL.
+// The file goes through one large buffer, so a read is a memchr, not a system call, and
+// no line is ever held whole: a file without any line feed is read in constant memory.
+#ifndef DEADSYM_TEXT_LINE_READER_H_
+#define DEADSYM_TEXT_LINE_READER_H_
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace deadsym {
+
+// Character limits of one read (the buffer sizes less one).
+inline constexpr size_t kSourceReadLimit = 1023;
+inline constexpr size_t kListReadLimit = 258;
+inline constexpr size_t kDatatypeReadLimit = 126;
+
+class LineReader {
+ public:
+  LineReader();
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens `name` exactly as written. False when it cannot be opened for reading or names a
+  // directory. Closes the file open before, if any.
+  bool open(const std::string& name);
+  void close();
+
+  // One read of at most `limit` characters (limit < 4096): the text up to and including
+  // the next line feed, or `limit` characters, or what is left before the end of the file.
+  // False when the end of the file (or a read error) is met before any character.
+  // `text` is cut at its first NUL and stays valid until the next call.
+  bool read(size_t limit, std::string_view* text);
+
+ private:
+  void refill();
+  size_t dropCarriageReturns(size_t from, size_t to);
+
+  FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0;  // first byte not yet handed out
+  size_t end_ = 0;    // end of the translated bytes
+  bool heldCarriageReturn_ = false;  // a CR ended the last chunk; the next byte decides
+  bool atEnd_ = false;
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_TEXT_LINE_READER_H_

@@ -1,0 +1,35 @@
+// Comparing words and names without regard to the case of the letters A to Z. No other
+// byte is folded: bytes from 0x80 up compare as they are.
+#ifndef DEADSYM_TEXT_MATCH_H_
+#define DEADSYM_TEXT_MATCH_H_
+
+#include <string_view>
+
+namespace deadsym {
+
+inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// The characters after which a name still counts as a whole word.
+inline bool isWordDelimiter(char c) {
+  switch (c) {
+    case ' ': case ',': case '.': case '[': case '\t': case '\r':
+    case '\n': case '\f': case '-': case '+': case '*': case '/':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+// True if `text` holds `word` anywhere, ignoring case, also inside a longer word.
+bool containsIgnoreCase(std::string_view text, std::string_view word);
+
+// True if `word` occurs in `line`, ignoring case, at a place followed by the end of the line
+// or by a word delimiter. What stands before the occurrence is never looked at, so 'count'
+// is found in 'xcount,' but not in 'countdown'. The empty word is found in every line.
+bool containsWord(std::string_view line, std::string_view word);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_TEXT_MATCH_H_

@@ -1,0 +1,100 @@
+#include "analysis/declarations.h"
+
+#include <string>
+#include <vector>
+
+#include "support/analysis_fixture.h"
+
+namespace deadsym {
+namespace {
+
+using Names = std::vector<std::string>;
+using DeclarationsTest = AnalysisTest;
+
+TEST_F(DeclarationsTest, ProceduresAndLabels) {
+  state.verbose = true;
+  runPass(3,
+          "WinMain proc hInst:HINSTANCE, hPrevInst:HINSTANCE\n"
+          "Foo PROTO :DWORD\n"
+          "Start:\n"
+          "Next: mov eax, 1\n"
+          "Again::\n"
+          "total: dd 0\n"
+          ":\n");
+  EXPECT_EQ(names(state.procsAndLabels), (Names{"WinMain", "Start", "Next", "Again", "total", ""}));
+  EXPECT_EQ(names(state.globalVars), (Names{"total:"}));
+  EXPECT_TRUE(state.procLocals.empty());
+  EXPECT_EQ(state.currentProc, "WinMain");
+  EXPECT_TRUE(state.procsAndLabels[1]->isLabel);
+  EXPECT_FALSE(state.procsAndLabels[0]->isLabel);
+  EXPECT_EQ(printed,
+            "\n Found/Entering procedure: WinMain\n Found label: Start\n Found label: Next"
+            "\n Found label: Again\n Found global variable: total: at line 6"
+            "\n Found label: total\n Found label: ");
+}
+
+TEST_F(DeclarationsTest, LabelOpensTheDoorToLocals) {
+  runPass(3, "LOCAL early:DWORD\nStart:\nLOCAL late:DWORD\n");
+  EXPECT_TRUE(state.insideProc);
+  EXPECT_EQ(names(state.procLocals), (Names{"late"}));
+  EXPECT_EQ(state.procLocals[0]->procName, "");
+}
+
+TEST_F(DeclarationsTest, LocalListItems) {
+  const struct {
+    std::string line;
+    Names locals;
+  } cases[] = {
+      {"LOCAL hWnd:DWORD, rc:RECT, buffer[64]:BYTE", {"hWnd", "rc", "buffer"}},
+      {"LOCAL a:DWORD, b[4]:BYTE", {"a", "b"}},
+      {"LOCAL x", {"x"}},
+      {"LOCAL hDC :DWORD", {"hDC "}},
+      {"LOCAL a, b", {"a, b"}},
+      {"LOCAL a, b:DWORD", {"a, b"}},
+      {"local\ta:DWORD,b:DWORD", {"a", "b"}},
+      {"LOCAL\rx:DWORD", {""}},
+      {"LOCAL", {}},
+  };
+  for (const auto& c : cases) {
+    state.procLocals.clear();
+    state.insideProc = true;
+    runPass(3, c.line + "\n");
+    EXPECT_EQ(names(state.procLocals), c.locals) << c.line;
+  }
+}
+
+TEST_F(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
+  state.verbose = true;
+  state.insideProc = true;
+  state.currentProc = "P";
+  runPass(3,
+          "\n\n\n\n\n\n\n\n\n"
+          "LOCAL a:DWORD,\n"
+          "b:DWORD, ; more\n"
+          "  c:DWORD\n"
+          "mov eax, 1\n"
+          "d:\n");
+  EXPECT_EQ(names(state.procLocals), (Names{"a", "b", "c"}));
+  EXPECT_EQ(state.procLocals[1]->line, 11);
+  EXPECT_EQ(state.procLocals[2]->line, 12);
+  EXPECT_EQ(state.procLocals[2]->procName, "P");
+  EXPECT_EQ(state.lineNumber, 14);
+  EXPECT_EQ(printed,
+            "\n Found local variable: a at line 10.\n Found local variable: b at line 11."
+            "\n Found local variable: c at line 12.\n Found label: d");
+}
+
+TEST_F(DeclarationsTest, ContinuationAtTheEndOfTheFileOrBeforeABlankLine) {
+  state.insideProc = true;
+  runPass(3, "LOCAL a:DWORD,");
+  EXPECT_EQ(names(state.procLocals), (Names{"a"}));
+  EXPECT_EQ(state.lineNumber, 1);
+  state.procLocals.clear();
+  runPass(3, "LOCAL a:DWORD,\n\nx:\n");
+  EXPECT_EQ(names(state.procLocals), (Names{"a", ""}));
+  EXPECT_EQ(state.procLocals[1]->line, 2);
+  EXPECT_EQ(names(state.procsAndLabels), (Names{"x"}));
+}
+
+}  // namespace
+}  // namespace deadsym

@@ -1,0 +1,100 @@
+#include "analysis/discovery.h"
+
+#include <string>
+#include <vector>
+
+#include "support/analysis_fixture.h"
+#include "text/datatypes.h"
+
+namespace deadsym {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(RemoveAngleBrackets, EachBracketTakesItsIndexPlusOneCharacters) {
+  const struct {
+    std::string given, expected;
+  } cases[] = {
+      {"<DWORD>", "DWORD"}, {"DWORD", "DWORD"}, {"<DWORD", "DWORD"}, {"A<B>", "A"},
+      {"AB<CD>EF", "AB"},   {"<<B>>", "B"},     {"<>", ""},          {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string word = c.given;
+    removeAngleBrackets(word);
+    EXPECT_EQ(word, c.expected) << c.given;
+  }
+}
+
+using DiscoveryTest = AnalysisTest;
+
+TEST_F(DiscoveryTest, EquAliasesOfDatatypes) {
+  state.verbose = true;
+  runPass(2,
+          "HANDLE EQU <DWORD>\n"
+          "H2 = DWORD\n"
+          "TEN EQU 10\n"
+          "X =<BYTE>\n"
+          "P1 EQU <P2>\n"
+          "P2 EQU <HANDLE>\n"
+          "PB EQU <DWORD PTR>\n"
+          "T TEXTEQU <DWORD>\n"
+          "hwnd equ <Hwnd>\n");
+  EXPECT_EQ(datatypeTable().entries(), (Names{"HANDLE", "H2", "P2", "PB"}));
+  EXPECT_EQ(printed,
+            "\n Found EQU'd datatype: HANDLE = DWORD\n Found EQU'd datatype: H2 = DWORD"
+            "\n Found EQU'd datatype: P2 = HANDLE\n Found EQU'd datatype: PB = DWORD");
+}
+
+TEST_F(DiscoveryTest, AliasWithoutTargetNeedsAnEmptyTableEntry) {
+  runPass(2, "X =<BYTE>\n");
+  EXPECT_FALSE(isDatatype("X"));
+  datatypeTable().append("");
+  runPass(2, "X =<BYTE>\n");
+  EXPECT_TRUE(isDatatype("X"));
+}
+
+TEST_F(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
+  state.verbose = true;
+  runPass(1,
+          "\n\n\nPOINT STRUCT\n x DWORD ?\n Inner union\n a db ?\n Inner ends\nPOINT ENDS\n"
+          "DWORD STRUCT\nDWORD ends\nSTRUCT\nends\n");
+  EXPECT_EQ(datatypeTable().entries(), (Names{"POINT", "Inner", "DWORD"}));
+  EXPECT_EQ(printed,
+            "\n Adding datatype: POINT at line 4\n Adding datatype: Inner at line 6"
+            "\n Adding datatype: DWORD at line 10");
+  EXPECT_EQ(state.structDepth, 0);
+}
+
+TEST_F(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
+  state.sourceFiles = {{"t.asm", -1}};
+  runPass(1,
+          "INCLUDE macros.inc\ninclude \"q.inc\" ; quoted\nincludelib kernel32.lib\n"
+          "; include hidden.inc\ninclude <windows.inc>\ninclude\n");
+  EXPECT_EQ(printed,
+            "\n Including file: macros.inc\n Including file: \"q.inc\""
+            "\n Including file: <windows.inc>\n Including file: ");
+  ASSERT_EQ(state.sourceFiles.size(), 5u);
+  EXPECT_EQ(state.sourceFiles[1].name, "macros.inc");
+  EXPECT_EQ(state.sourceFiles[2].name, "\"q.inc\"");
+  EXPECT_EQ(state.sourceFiles[3].name, "<windows.inc>");
+  EXPECT_EQ(state.sourceFiles[4].name, "");
+  EXPECT_EQ(state.sourceFiles[4].includedBy, 0);
+}
+
+TEST_F(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
+  // a.asm (0) included b.inc (1), which included c.inc (2), now being read.
+  state.sourceFiles = {{"a.asm", -1}, {"b.inc", 0}, {"c.inc", 1}, {"d.inc", -1}};
+  state.currentEntry = 2;
+  runPass(1, "include c.inc\ninclude a.asm\ninclude b.inc\ninclude d.inc\ninclude A.ASM\n");
+  EXPECT_EQ(printed,
+            "\n Including file: c.inc - INCLUDE CYCLE, SKIPPED!"
+            "\n Including file: a.asm - INCLUDE CYCLE, SKIPPED!"
+            "\n Including file: b.inc - INCLUDE CYCLE, SKIPPED!"
+            "\n Including file: d.inc\n Including file: A.ASM");
+  ASSERT_EQ(state.sourceFiles.size(), 6u);
+  EXPECT_EQ(state.sourceFiles[4].name, "d.inc");
+  EXPECT_EQ(state.sourceFiles[5].name, "A.ASM");
+}
+
+}  // namespace
+}  // namespace deadsym

@@ -1,0 +1,101 @@
+#include "analysis/dispatch.h"
+
+#include <string>
+#include <vector>
+
+#include "support/analysis_fixture.h"
+#include "text/datatypes.h"
+
+namespace deadsym {
+namespace {
+
+using Names = std::vector<std::string>;
+using DispatchTest = AnalysisTest;
+
+TEST_F(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
+  const std::string text = "Foo PROC\nLOCAL a:DWORD\nmov a, 1\nFoo ENDP\n";
+  state.verbose = true;
+  runPass(3, text);
+  EXPECT_EQ(printed,
+            "\n Found/Entering procedure: Foo\n Found local variable: a at line 2."
+            "\n Local variable referenced: a");
+  EXPECT_FALSE(state.insideProc);
+  EXPECT_TRUE(state.procLocals.empty());
+  EXPECT_TRUE(state.unrefLocals.empty());  // a was referenced, and released
+  EXPECT_EQ(state.currentProc, "Foo");
+  printed.clear();
+  runPass(4, text);
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(state.procsAndLabels.size(), 1u);
+  EXPECT_EQ(state.procsAndLabels[0]->refCount, 0);
+}
+
+TEST_F(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
+  // One structure never closed: depth 1 after pass 1, 2 after pass 2, so pass 3 sees no
+  // global variable, but still procedures, labels and locals.
+  runAllPasses({"POINT STRUCT\n x DWORD ?\n", "g DWORD 0\nF proc\nLOCAL v:DWORD\nL:\n"});
+  EXPECT_EQ(state.structDepth, 4);
+  EXPECT_TRUE(state.globalVars.empty());
+  EXPECT_EQ(names(state.procsAndLabels), (Names{"F", "L"}));
+  EXPECT_EQ(names(state.procLocals), (Names{"v"}));
+}
+
+TEST_F(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
+  state.pass = 2;
+  const struct {
+    int depthBefore;
+    std::string line;
+    int depthAfter;
+  } cases[] = {
+      {1, "POINT ENDS", 0}, {0, "_DATA ENDS", 0}, {1, "_DATA ENDS", 0},
+      {1, "x ENDSX", 1},    {2, "ends", 1},       {1, "AppendStr ENDP", 1},
+  };
+  for (const auto& c : cases) {
+    state.structDepth = c.depthBefore;
+    runPass(2, c.line + "\n");
+    EXPECT_EQ(state.structDepth, c.depthAfter) << c.line;
+  }
+}
+
+TEST_F(DispatchTest, ProcedureWhoseNameHoldsEndsIsNeverClosed) {
+  runPass(3,
+          "SendString proc\nLOCAL s:DWORD\nSendString endp\n"
+          "Next proc\nLOCAL n:DWORD\nmov n, s\nNext endp\n");
+  // s stayed in the open list over Next, was named there, and both were judged at 'Next endp'.
+  EXPECT_FALSE(state.insideProc);
+  EXPECT_TRUE(state.procLocals.empty());
+  EXPECT_TRUE(state.unrefLocals.empty());
+  runPass(3, "Third proc\nLOCAL t:DWORD\nAppendStr ENDP\n");
+  EXPECT_TRUE(state.insideProc);
+  EXPECT_EQ(names(state.procLocals), (Names{"t"}));
+}
+
+TEST_F(DispatchTest, GlobalVariableTest) {
+  datatypeTable().append("POINT");
+  runPass(3,
+          "count DWORD 0\n"
+          "inc DWORD PTR [esi]\n"
+          "push dword ptr [ebx]\n"
+          "pt POINT <>\n"
+          "pt2 point <>\n"
+          "buf db 64 dup(0)\n"
+          "STRUCT DWORD 0\n"
+          "ends\n"
+          "S struct\n"
+          "x DWORD ?\n"
+          "S ends\n"
+          "y DWORD ?\n");
+  EXPECT_EQ(names(state.globalVars), (Names{"count", "pt", "buf", "y"}));
+}
+
+TEST_F(DispatchTest, EndpOutsidePassThreeOrOutsideAProcedureChangesNothing) {
+  state.insideProc = true;
+  for (int pass : {1, 2, 4}) runPass(pass, "Foo ENDP\n");
+  EXPECT_TRUE(state.insideProc);
+  state.insideProc = false;
+  runPass(3, "LOCAL x:DWORD\nFoo ENDP\n");
+  EXPECT_TRUE(state.procLocals.empty());
+}
+
+}  // namespace
+}  // namespace deadsym

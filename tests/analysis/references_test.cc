@@ -1,0 +1,98 @@
+#include "analysis/references.h"
+
+#include <string>
+#include <vector>
+
+#include "support/analysis_fixture.h"
+
+namespace deadsym {
+namespace {
+
+TEST(IsReference, ExactSearchThenWholeWord) {
+  const struct {
+    std::string text, name;
+    bool isLabel, expected;
+  } cases[] = {
+      {"mov eax, Count", "Count", false, true},
+      {"mov Count, eax", "Count", false, true},
+      {"mov eax, [Count+4]", "Count", false, true},
+      {"lea esi, Count.x", "Count", false, true},
+      {"mov eax, [Count]", "Count", false, false},
+      {"mov eax, (Count)", "Count", false, false},
+      {"mov eax, COUNT", "Count", false, false},
+      {"mov eax, Counter", "Count", false, false},
+      {"mov eax, xCount", "Count", false, true},
+      {"mov Counter, COUNT", "Count", false, true},
+      {"jmp Next", "Next", true, true},
+      {"Next:", "Next", true, false},
+      {"Next: jmp Next", "Next", true, false},
+      {"Next: jmp Next", "Next", false, true},  // no ':' check for a procedure
+      {"jmp Next", "Next", false, true},
+      {"Next", "Next", true, true},
+      {":x", "", true, false},
+      {"x", "", true, true},
+      {"push hDC", "hDC ", false, false},
+      {"mov eax, hDC + 4", "hDC ", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isReference(c.text, c.name, c.isLabel), c.expected)
+        << c.text << " / " << c.name << (c.isLabel ? " (label)" : "");
+  }
+}
+
+using ReferencesTest = AnalysisTest;
+
+TEST_F(ReferencesTest, GlobalsCountEveryLineOnce) {
+  runAllPasses({"once DWORD 0\ntwice DWORD 0\nthrice DWORD 0\nmov twice, eax\n"
+                "add thrice, thrice\nsub thrice, thrice\nmov eax, [once]\n"});
+  ASSERT_EQ(state.globalVars.size(), 3u);
+  EXPECT_EQ(state.globalVars[0]->refCount, 1);
+  EXPECT_EQ(state.globalVars[1]->refCount, 2);
+  EXPECT_EQ(state.globalVars[2]->refCount, 3);
+}
+
+TEST_F(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
+  state.verbose = true;
+  runAllPasses({"Foo PROTO :DWORD\nFoo PROC\nFoo ENDP\nBar proc\ncall Foo\ninvoke Foo, 1\n"
+                "push offset Foo\ncall [Foo]\nNext: jmp Next\nBar endp\njmp Bar\n"});
+  ASSERT_EQ(state.procsAndLabels.size(), 3u);
+  EXPECT_EQ(state.procsAndLabels[0]->refCount, 3);
+  EXPECT_EQ(state.procsAndLabels[1]->refCount, 1);
+  EXPECT_EQ(state.procsAndLabels[2]->refCount, 0);
+  EXPECT_NE(printed.find("\n Procedure referenced: Foo at line 5"
+                         "\n Procedure referenced: Foo at line 6"
+                         "\n Procedure referenced: Foo at line 7"
+                         "\n Procedure referenced: Bar at line 11"),
+            std::string::npos);
+}
+
+TEST_F(ReferencesTest, ProcedureAndLabelOfOneNameAreTwoRecords) {
+  state.verbose = true;
+  runAllPasses({"Foo proc\nFoo endp\nFoo:\njmp Foo\n"});
+  ASSERT_EQ(state.procsAndLabels.size(), 2u);
+  EXPECT_EQ(state.procsAndLabels[0]->refCount, 1);
+  EXPECT_EQ(state.procsAndLabels[1]->refCount, 1);
+  EXPECT_NE(printed.find("\n Procedure referenced: Foo at line 4"
+                         "\n Label referenced: Foo at line 4"),
+            std::string::npos);
+}
+
+TEST_F(ReferencesTest, LocalsAreJudgedAtTheEndOfTheirProcedure) {
+  runPass(3,
+          "P proc\nLOCAL used:DWORD, unused:DWORD, last:DWORD\nmov used, 1\n"
+          "P endp last\n"
+          "Q proc\nLOCAL hDC :DWORD\npush hDC\nQ endp\n"
+          "R proc\nLOCAL open:DWORD\n");
+  EXPECT_EQ(names(state.unrefLocals), (std::vector<std::string>{"unused", "hDC "}));
+  EXPECT_EQ(state.unrefLocals[0]->procName, "P");
+  EXPECT_EQ(state.unrefLocals[1]->procName, "Q");
+  EXPECT_EQ(names(state.procLocals), (std::vector<std::string>{"open"}));
+}
+
+TEST_F(ReferencesTest, EndOfProcedureLineIsSearchedForItsLocals) {
+  runPass(3, "P proc\nLOCAL x:DWORD\nP endp x\n");
+  EXPECT_TRUE(state.unrefLocals.empty());
+}
+
+}  // namespace
+}  // namespace deadsym

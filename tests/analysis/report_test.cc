@@ -1,0 +1,50 @@
+#include "analysis/report.h"
+
+#include <memory>
+#include <string>
+
+#include "support/analysis_fixture.h"
+#include "support/expected.h"
+
+namespace deadsym {
+namespace {
+
+using ReportTest = AnalysisTest;
+
+std::unique_ptr<Symbol> symbol(const std::string& name, int64_t refCount, bool isLabel = false,
+                               const std::string& procName = "") {
+  auto s = std::make_unique<Symbol>();
+  s->name = name;
+  s->procName = procName;
+  s->refCount = refCount;
+  s->line = 7;
+  s->isLabel = isLabel;
+  s->fileName = "f.asm";
+  return s;
+}
+
+TEST_F(ReportTest, ListsByTheRulesOfEachList) {
+  state.procsAndLabels.push_back(symbol("P", 0));
+  state.procsAndLabels.push_back(symbol("Used", 1));
+  state.procsAndLabels.push_back(symbol("L", 0, true));
+  state.globalVars.push_back(symbol("zero", 0));
+  state.globalVars.push_back(symbol("one", 1));
+  state.globalVars.push_back(symbol("two", 2));
+  state.unrefLocals.push_back(symbol("loc", 0, false, ""));
+  state.unrefLocals.push_back(symbol("loc2", 0, false, "Worker"));
+  state.totalLines = 0;
+  EXPECT_EQ(printReport(state), 5);
+  EXPECT_EQ("\nTotal lines: 0\n" + printed,
+            totalAndReport(0, {" FILE: f.asm LINE: 7 Proc: P.", " FILE: f.asm LINE: 7 Label: L."},
+                           {" FILE: f.asm LINE: 7 VAR (global): one.",
+                            " FILE: f.asm LINE: 7 VAR (local): loc PROC: .",
+                            " FILE: f.asm LINE: 7 VAR (local): loc2 PROC: Worker."}));
+}
+
+TEST_F(ReportTest, NothingUnreferenced) {
+  EXPECT_EQ(printReport(state), 0);
+  EXPECT_EQ("\nTotal lines: 0\n" + printed, totalAndReport(0, {}, {}));
+}
+
+}  // namespace
+}  // namespace deadsym

@@ -1,0 +1,89 @@
+#include "text/line_reader.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/temp_dir.h"
+
+namespace deadsym {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> readAll(const TempDir& dir, const std::string& bytes, size_t limit) {
+  dir.write("f", bytes);
+  LineReader reader;
+  EXPECT_TRUE(reader.open((dir.path() / "f").string()));
+  std::vector<std::string> reads;
+  std::string_view text;
+  while (reader.read(limit, &text)) reads.emplace_back(text);
+  return reads;
+}
+
+using Reads = std::vector<std::string>;
+
+TEST(LineReader, ReadsLikeAWindowsTextModeLineRead) {
+  TempDir dir;
+  EXPECT_EQ(readAll(dir, "", 1023), Reads{});
+  EXPECT_EQ(readAll(dir, "a\nb", 1023), (Reads{"a\n", "b"}));
+  EXPECT_EQ(readAll(dir, "a\r\nb\r\n", 1023), (Reads{"a\n", "b\n"}));
+  EXPECT_EQ(readAll(dir, "a\r\r\nb\rc\r", 1023), (Reads{"a\r\n", "b\rc\r"}));
+  EXPECT_EQ(readAll(dir, "\n\n", 1023), (Reads{"\n", "\n"}));
+  EXPECT_EQ(readAll(dir, "ab\0cd\nef\n"s, 1023), (Reads{"ab", "ef\n"}));
+  EXPECT_EQ(readAll(dir, "\0\0\0\n"s, 1023), (Reads{"", }));
+  EXPECT_EQ(readAll(dir, "abcdefg\n", 3), (Reads{"abc", "def", "g\n"}));
+  EXPECT_EQ(readAll(dir, "abc\n", 3), (Reads{"abc", "\n"}));
+  // The limit counts the text after CR LF became LF.
+  EXPECT_EQ(readAll(dir, "ab\r\n", 3), (Reads{"ab\n"}));
+}
+
+TEST(LineReader, LongLinesArriveInPieces) {
+  TempDir dir;
+  const Reads reads = readAll(dir, std::string(2500, 'x') + "\nnext\n", kSourceReadLimit);
+  ASSERT_EQ(reads.size(), 4u);
+  EXPECT_EQ(reads[0].size(), 1023u);
+  EXPECT_EQ(reads[1].size(), 1023u);
+  EXPECT_EQ(reads[2], std::string(454, 'x') + "\n");
+  EXPECT_EQ(reads[3], "next\n");
+}
+
+TEST(LineReader, CarriageReturnsAcrossBufferRefills) {
+  // Random runs of text, CR, LF and CR LF over several buffer refills, so that CR LF pairs
+  // fall on the boundaries between two reads from the file.
+  TempDir dir;
+  std::mt19937 random(7);
+  std::string bytes;
+  while (bytes.size() < 1100 * 1024) {
+    static const char* const pieces[] = {"x", "\r", "\n", "\r\n", "\r\r\n", "abcdefgh"};
+    bytes += pieces[random() % 6];
+  }
+  std::string translated;  // what a Windows text-mode read delivers
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    translated += bytes[i];
+  }
+  Reads expected;
+  for (size_t at = 0; at < translated.size();) {
+    size_t length = std::min(translated.find('\n', at) - at + 1, size_t{1023});
+    length = std::min(length, translated.size() - at);
+    expected.push_back(translated.substr(at, length));
+    at += length;
+  }
+  EXPECT_EQ(readAll(dir, bytes, 1023), expected);
+}
+
+TEST(LineReader, MissingFilesAndDirectoriesCannotBeOpened) {
+  TempDir dir;
+  LineReader reader;
+  EXPECT_FALSE(reader.open((dir.path() / "missing").string()));
+  EXPECT_FALSE(reader.open(dir.path().string()));
+  EXPECT_FALSE(reader.open(""));
+  std::string_view text;
+  EXPECT_FALSE(reader.read(10, &text));
+}
+
+}  // namespace
+}  // namespace deadsym
