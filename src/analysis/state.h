@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/reference_index.h"
 #include "analysis/symbol.h"
 #include "text/output.h"
 
@@ -50,6 +51,15 @@ struct AnalysisState {
   SymbolList globalVars;
   SymbolList procLocals;
   SymbolList unrefLocals;
+
+  // Indexes over the names of the lists, so that a line is scanned once per list instead of
+  // once per record. With simpleMatching every record is tested in turn instead: slower, and
+  // plainly right, which is what the indexes are checked against.
+  bool simpleMatching = false;
+  ReferenceIndex globalIndex;
+  ReferenceIndex procLabelIndex;
+  ReferenceIndex localIndex;
+  uint64_t procLocalsGeneration = 0;  // raised whenever procLocals is emptied
 
   SourceFileList sourceFiles;
   size_t currentEntry = 0;  // index in sourceFiles of the file being read

@@ -90,8 +90,9 @@ void readSourceFile(AnalysisState& state, LineReader& reader) {
 
 void printBanner(Output& out) { out.print(kBanner, kDashLine, kDashLine); }
 
-int64_t runDeadsym(int argc, const char* const* argv, Output& out) {
+int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
   AnalysisState state(out);
+  state.simpleMatching = options.simpleMatching;
   printBanner(out);
   if (argc <= 1) {
     out.print(kUsage);

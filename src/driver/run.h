@@ -13,7 +13,13 @@ namespace deadsym {
 // Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes
 // everything to `out`. Returns -1 when there is no argument, -2 when no source file is
 // named, else the number of unreferenced items reported.
-int64_t runDeadsym(int argc, const char* const* argv, Output& out);
+struct RunOptions {
+  // Test every symbol against every line instead of scanning through name indexes; the
+  // output is the same, only slower. For checking the indexes on whole projects.
+  bool simpleMatching = false;
+};
+
+int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options = {});
 
 // Reads the open file of `reader` to its end: numbers, cleans and dispatches every line.
 void readSourceFile(AnalysisState& state, LineReader& reader);

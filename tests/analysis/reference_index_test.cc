@@ -1,0 +1,85 @@
+#include "analysis/reference_index.h"
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/references.h"
+#include "gtest/gtest.h"
+
+namespace deadsym {
+namespace {
+
+// What the index must reproduce: every record tested in turn.
+std::vector<const Symbol*> simpleMatches(std::string_view line, const SymbolList& list,
+                                         bool labelCheck) {
+  std::vector<const Symbol*> found;
+  for (const auto& symbol : list) {
+    if (isReference(line, symbol->name, labelCheck && symbol->isLabel)) found.push_back(symbol.get());
+  }
+  return found;
+}
+
+std::string randomText(std::mt19937& random, size_t maxLength) {
+  // Few letters in both cases, so that names overlap, nest and differ only by case, and the
+  // characters that decide the whole-word and label tests.
+  static const char kAlphabet[] = "aAbBc:,. ]+\t\xE9";
+  std::string text(random() % (maxLength + 1), ' ');
+  for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+  return text;
+}
+
+TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 300; ++round) {
+    SymbolList list;
+    const size_t records = 1 + random() % 40;
+    for (size_t r = 0; r < records; ++r) {
+      auto symbol = std::make_unique<Symbol>();
+      // Reuse an earlier name now and then: records that share a name.
+      symbol->name = (r > 0 && random() % 4 == 0) ? list[random() % r]->name
+                                                  : randomText(random, 4);
+      symbol->isLabel = random() % 2 == 0;
+      list.push_back(std::move(symbol));
+    }
+    ReferenceIndex index;
+    index.update(list);
+    for (int l = 0; l < 50; ++l) {
+      const std::string line = randomText(random, 30);
+      const bool labelCheck = random() % 2 == 0;
+      std::vector<const Symbol*> indexed;
+      index.forEachReference(line, list, labelCheck,
+                             [&](const Symbol& symbol) { indexed.push_back(&symbol); });
+      ASSERT_EQ(indexed, simpleMatches(line, list, labelCheck))
+          << "round " << round << " line '" << line << "'";
+    }
+  }
+}
+
+std::unique_ptr<Symbol> named(const char* name) {
+  auto symbol = std::make_unique<Symbol>();
+  symbol->name = name;
+  return symbol;
+}
+
+TEST(ReferenceIndex, RebuildsWhenTheListChanges) {
+  SymbolList list;
+  list.push_back(named("alpha"));
+  ReferenceIndex index;
+  index.update(list, 0);
+  list.push_back(named("beta"));
+  index.update(list, 0);
+  int found = 0;
+  index.forEachReference("mov alpha, beta", list, false, [&](const Symbol&) { ++found; });
+  EXPECT_EQ(found, 2);
+  list.clear();
+  list.push_back(named("gamma"));
+  index.update(list, 1);
+  found = 0;
+  index.forEachReference("mov alpha, gamma", list, false, [&](const Symbol&) { ++found; });
+  EXPECT_EQ(found, 1);
+}
+
+}  // namespace
+}  // namespace deadsym
