@@ -5,27 +5,46 @@
 namespace deadsym {
 
 void ReferenceIndex::update(const SymbolList& list, uint64_t generation) {
-  if (built_ && builtSize_ == list.size() && builtGeneration_ == generation) return;
-  built_ = true;
-  builtSize_ = list.size();
-  builtGeneration_ = generation;
+  if (generation != generation_ || (!segments_.empty() && segments_.back().end > list.size())) {
+    segments_.clear();
+    generation_ = generation;
+  }
+  const size_t indexed = segments_.empty() ? 0 : segments_.back().end;
+  if (indexed == list.size()) return;
+  segments_.emplace_back();
+  segments_.back().build(list, indexed, list.size());
+  // Merge while the newest segment is at least as large as the one before it.
+  while (segments_.size() >= 2) {
+    const Segment& last = segments_.back();
+    Segment& before = segments_[segments_.size() - 2];
+    if (last.end - last.begin < before.end - before.begin) break;
+    const size_t end = last.end;
+    segments_.pop_back();
+    segments_.back().build(list, segments_.back().begin, end);
+  }
+}
 
+void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t last) {
+  begin = first;
+  end = last;
   // Records that share a name share one entry of the index.
   std::unordered_map<std::string_view, uint32_t> idOf;
-  std::vector<uint32_t> nameOf(list.size());
-  names_.clear();
-  for (size_t r = 0; r < list.size(); ++r) {
-    auto [it, added] = idOf.emplace(list[r]->name, static_cast<uint32_t>(names_.size()));
-    if (added) names_.push_back(list[r]->name);
-    nameOf[r] = it->second;
+  std::vector<uint32_t> nameOf(end - begin);
+  names.clear();
+  for (size_t r = begin; r < end; ++r) {
+    auto [it, added] = idOf.emplace(list[r]->name, static_cast<uint32_t>(names.size()));
+    if (added) names.push_back(list[r]->name);
+    nameOf[r - begin] = it->second;
   }
-  firstRecord_.assign(names_.size() + 1, 0);
-  for (uint32_t id : nameOf) ++firstRecord_[id + 1];
-  for (size_t i = 1; i < firstRecord_.size(); ++i) firstRecord_[i] += firstRecord_[i - 1];
-  records_.resize(list.size());
-  std::vector<uint32_t> filled(firstRecord_.begin(), firstRecord_.end() - 1);
-  for (size_t r = 0; r < list.size(); ++r) records_[filled[nameOf[r]]++] = static_cast<uint32_t>(r);
-  index_.build(names_);
+  firstRecord.assign(names.size() + 1, 0);
+  for (uint32_t id : nameOf) ++firstRecord[id + 1];
+  for (size_t i = 1; i < firstRecord.size(); ++i) firstRecord[i] += firstRecord[i - 1];
+  records.resize(end - begin);
+  std::vector<uint32_t> filled(firstRecord.begin(), firstRecord.end() - 1);
+  for (size_t r = begin; r < end; ++r) {
+    records[filled[nameOf[r - begin]]++] = static_cast<uint32_t>(r);
+  }
+  index.build(names);
 }
 
 }  // namespace deadsym

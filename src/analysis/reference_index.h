@@ -1,5 +1,6 @@
-// Which records of a symbol list a line references, found with one scan of the line over the
-// distinct names of the list. Gives exactly what testing every record in turn gives.
+// Which records of a symbol list a line references, found with one scan of the line per
+// segment of the list, over the distinct names of the segment. Gives exactly what testing every
+// record in turn gives, in the same order.
 #ifndef DEADSYM_ANALYSIS_REFERENCE_INDEX_H_
 #define DEADSYM_ANALYSIS_REFERENCE_INDEX_H_
 
@@ -16,8 +17,11 @@ namespace deadsym {
 
 class ReferenceIndex {
  public:
-  // Indexes the names of `list` unless it is still indexed: a list is told by its generation
-  // (changed by whoever removes records from it) and its size (records are only appended).
+  // Brings the index up to date with `list`. A list is told by its generation (changed by
+  // whoever removes records from it) and its size (records are only ever appended). Appended
+  // records go into a new segment, and segments merge like the digits of a binary counter, so
+  // a list that grows a few records at a time costs O(n log n) to index in all, and a line
+  // is scanned once per segment, at most log2(n) + 1 times.
   void update(const SymbolList& list, uint64_t generation = 0);
 
   // Calls visit(symbol) for every record of `list` that `line` references, in list order.
@@ -28,39 +32,47 @@ class ReferenceIndex {
                         Visit&& visit);
 
  private:
-  NameIndex index_;
-  std::vector<std::string_view> names_;    // distinct names, views into the records
-  std::vector<uint32_t> firstRecord_;      // records of name i: records_[firstRecord_[i] ...
-  std::vector<uint32_t> records_;          // ... firstRecord_[i + 1]), in list order
-  std::vector<uint32_t> hits_;             // records referenced by the current line
-  size_t builtSize_ = 0;
-  uint64_t builtGeneration_ = 0;
-  bool built_ = false;
+  // The records [begin, end) of the list, their distinct names in a NameIndex.
+  struct Segment {
+    void build(const SymbolList& list, size_t first, size_t last);
+
+    size_t begin = 0;
+    size_t end = 0;
+    NameIndex index;
+    std::vector<std::string_view> names;  // distinct names, views into the records
+    std::vector<uint32_t> firstRecord;    // records of name i: records[firstRecord[i] ...
+    std::vector<uint32_t> records;        // ... firstRecord[i + 1]), positions in the list
+  };
+
+  std::vector<Segment> segments_;
+  std::vector<uint32_t> hits_;  // records referenced by the current line, in one segment
+  uint64_t generation_ = 0;
 };
 
 template <typename Visit>
 void ReferenceIndex::forEachReference(std::string_view line, const SymbolList& list,
                                       bool labelCheck, Visit&& visit) {
-  hits_.clear();
-  size_t namesFound = 0;
-  index_.scan(line, [&](int32_t id, size_t first) {
-    const std::string_view name = names_[id];
-    const size_t after = first + name.size();
-    const bool endsHere = after == line.size();
-    const bool colonAfter = !endsHere && line[after] == ':';
-    // The first exact occurrence followed by a delimiter settles the whole-word test at once.
-    const bool wholeWord =
-        endsHere || isWordDelimiter(line[after]) || containsWord(line, name);
-    if (!wholeWord) return;
-    ++namesFound;
-    for (uint32_t k = firstRecord_[id]; k < firstRecord_[id + 1]; ++k) {
-      const uint32_t record = records_[k];
-      if (labelCheck && colonAfter && list[record]->isLabel) continue;
-      hits_.push_back(record);
-    }
-  });
-  if (namesFound > 1) std::sort(hits_.begin(), hits_.end());
-  for (uint32_t record : hits_) visit(*list[record]);
+  for (Segment& segment : segments_) {
+    hits_.clear();
+    size_t namesFound = 0;
+    segment.index.scan(line, [&](int32_t id, size_t first) {
+      const std::string_view name = segment.names[id];
+      const size_t after = first + name.size();
+      const bool endsHere = after == line.size();
+      const bool colonAfter = !endsHere && line[after] == ':';
+      // The first exact occurrence followed by a delimiter settles the whole-word test at once.
+      const bool wholeWord = endsHere || isWordDelimiter(line[after]) || containsWord(line, name);
+      if (!wholeWord) return;
+      ++namesFound;
+      for (uint32_t k = segment.firstRecord[id]; k < segment.firstRecord[id + 1]; ++k) {
+        const uint32_t record = segment.records[k];
+        if (labelCheck && colonAfter && list[record]->isLabel) continue;
+        hits_.push_back(record);
+      }
+    });
+    if (namesFound > 1) std::sort(hits_.begin(), hits_.end());
+    for (uint32_t record : hits_) visit(*list[record]);
+  }
 }
 
 }  // namespace deadsym

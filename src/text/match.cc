@@ -10,6 +10,28 @@ bool equalsAtIgnoreCase(std::string_view text, size_t at, std::string_view word)
   return true;
 }
 
+// Calls found(at) for every place where `word` occurs in `text`, ignoring case, from the first
+// on, until found returns true. Returns whether it did.
+template <typename Found>
+bool findIgnoreCase(std::string_view text, std::string_view word, Found&& found) {
+  if (word.size() > text.size()) return false;
+  if (word.empty()) {  // the empty word occurs everywhere, the end of the text included
+    for (size_t at = 0; at <= text.size(); ++at) {
+      if (found(at)) return true;
+    }
+    return false;
+  }
+  // Most places fail on their first byte; compare the rest only where that one matches.
+  const char first = upperAscii(word[0]);
+  const std::string_view tail = word.substr(1);
+  for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+    if (upperAscii(text[at]) == first && equalsAtIgnoreCase(text, at + 1, tail) && found(at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
@@ -17,21 +39,14 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 bool containsIgnoreCase(std::string_view text, std::string_view word) {
-  if (word.size() > text.size()) return false;
-  for (size_t at = 0; at + word.size() <= text.size(); ++at) {
-    if (equalsAtIgnoreCase(text, at, word)) return true;
-  }
-  return false;
+  return findIgnoreCase(text, word, [](size_t) { return true; });
 }
 
 bool containsWord(std::string_view line, std::string_view word) {
-  if (word.size() > line.size()) return false;
-  for (size_t at = 0; at + word.size() <= line.size(); ++at) {
-    if (!equalsAtIgnoreCase(line, at, word)) continue;
+  return findIgnoreCase(line, word, [&](size_t at) {
     const size_t after = at + word.size();
-    if (after == line.size() || isWordDelimiter(line[after])) return true;
-  }
-  return false;
+    return after == line.size() || isWordDelimiter(line[after]);
+  });
 }
 
 }  // namespace deadsym

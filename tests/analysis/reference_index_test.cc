@@ -32,27 +32,32 @@ std::string randomText(std::mt19937& random, size_t maxLength) {
 
 TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
   std::mt19937 random(20261212);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 200; ++round) {
     SymbolList list;
-    const size_t records = 1 + random() % 40;
-    for (size_t r = 0; r < records; ++r) {
-      auto symbol = std::make_unique<Symbol>();
-      // Reuse an earlier name now and then: records that share a name.
-      symbol->name = (r > 0 && random() % 4 == 0) ? list[random() % r]->name
-                                                  : randomText(random, 4);
-      symbol->isLabel = random() % 2 == 0;
-      list.push_back(std::move(symbol));
-    }
     ReferenceIndex index;
-    index.update(list);
-    for (int l = 0; l < 50; ++l) {
-      const std::string line = randomText(random, 30);
-      const bool labelCheck = random() % 2 == 0;
-      std::vector<const Symbol*> indexed;
-      index.forEachReference(line, list, labelCheck,
-                             [&](const Symbol& symbol) { indexed.push_back(&symbol); });
-      ASSERT_EQ(indexed, simpleMatches(line, list, labelCheck))
-          << "round " << round << " line '" << line << "'";
+    // The list grows a few records at a time, as the locals of an unclosed procedure do, so
+    // that the index is checked with one segment and with several.
+    for (int growth = 0; growth < 6; ++growth) {
+      const size_t added = 1 + random() % 12;
+      for (size_t a = 0; a < added; ++a) {
+        auto symbol = std::make_unique<Symbol>();
+        // Reuse an earlier name now and then: records that share a name.
+        const size_t r = list.size();
+        symbol->name = (r > 0 && random() % 4 == 0) ? list[random() % r]->name
+                                                    : randomText(random, 4);
+        symbol->isLabel = random() % 2 == 0;
+        list.push_back(std::move(symbol));
+      }
+      index.update(list);
+      for (int l = 0; l < 30; ++l) {
+        const std::string line = randomText(random, 30);
+        const bool labelCheck = random() % 2 == 0;
+        std::vector<const Symbol*> indexed;
+        index.forEachReference(line, list, labelCheck,
+                               [&](const Symbol& symbol) { indexed.push_back(&symbol); });
+        ASSERT_EQ(indexed, simpleMatches(line, list, labelCheck))
+            << "round " << round << " line '" << line << "'";
+      }
     }
   }
 }

@@ -1,0 +1,71 @@
+// Microbenchmarks of the per-line text operations and of the name index scan.
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/reference_index.h"
+#include "benchmark/benchmark.h"
+#include "text/clean.h"
+#include "text/match.h"
+
+namespace deadsym {
+namespace {
+
+const std::string kLine = "    mov     ecx, [lpBufferIndex_1234+4]      ; load the next entry\r\n";
+
+void BM_CleanView(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(cleanView(kLine));
+}
+BENCHMARK(BM_CleanView);
+
+void BM_CleanLine(benchmark::State& state) {
+  std::string line;
+  for (auto _ : state) {
+    line.assign(kLine);
+    benchmark::DoNotOptimize(cleanLine(line));
+  }
+}
+BENCHMARK(BM_CleanLine);
+
+void BM_TakeThreeWords(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string_view rest = kLine;
+    benchmark::DoNotOptimize(takeWord(rest));
+    benchmark::DoNotOptimize(takeWord(rest));
+    benchmark::DoNotOptimize(takeWord(rest));
+  }
+}
+BENCHMARK(BM_TakeThreeWords);
+
+void BM_ContainsWord(benchmark::State& state) {
+  const std::string_view line = cleanView(kLine);
+  for (auto _ : state) benchmark::DoNotOptimize(containsWord(line, "lpBufferIndex_1234"));
+}
+BENCHMARK(BM_ContainsWord);
+
+// One line scanned through an index of state.range(0) names.
+void BM_IndexScan(benchmark::State& state) {
+  std::mt19937 random(1);
+  SymbolList list;
+  for (int i = 0; i < state.range(0); ++i) {
+    auto symbol = std::make_unique<Symbol>();
+    symbol->name = "lpBufferIndex_" + std::to_string(random() % 1000000);
+    list.push_back(std::move(symbol));
+  }
+  list[0]->name = "lpBufferIndex_1234";
+  ReferenceIndex index;
+  index.update(list);
+  const std::string_view line = cleanView(kLine);
+  for (auto _ : state) {
+    int found = 0;
+    index.forEachReference(line, list, false, [&](const Symbol&) { ++found; });
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_IndexScan)->Arg(100)->Arg(10000)->Arg(100000);
+
+}  // namespace
+}  // namespace deadsym
+
+BENCHMARK_MAIN();
