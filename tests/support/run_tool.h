@@ -3,6 +3,7 @@
 #define DEADSYM_TESTS_SUPPORT_RUN_TOOL_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,26 @@ namespace deadsym {
 struct RunResult {
   std::string output;
   int64_t status = 0;  // the run's result (in-process) or the process exit status
+  long peakKiB = 0;    // the executable's peak resident memory
 };
 
 // Runs the analysis in-process, with `dir` as the working directory.
 RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args);
 
-// Runs the executable named by DEADSYM_BIN with `dir` as its working directory, through the
-// command named by DEADSYM_RUNNER if that is set (an emulator for a foreign executable).
-// Line ends of the output come back as LF when a runner is used.
-RunResult runBinary(const TempDir& dir, const std::vector<std::string>& args);
+// The executable the end-to-end tests run, set from their command line.
+struct ToolUnderTest {
+  std::string binary;    // the executable
+  std::string runner;    // if not empty, the executable is run through it (an emulator)
+  std::string examples;  // the directory of the example project
+};
+ToolUnderTest& toolUnderTest();
+
+// Runs the executable under test with `dir` as its working directory. Line ends of the output
+// come back as LF when a runner is used.
+RunResult runBinary(const std::filesystem::path& dir, const std::vector<std::string>& args);
+inline RunResult runBinary(const TempDir& dir, const std::vector<std::string>& args) {
+  return runBinary(dir.path(), args);
+}
 
 // The banner every run prints first.
 std::string banner();

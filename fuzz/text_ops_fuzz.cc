@@ -1,0 +1,76 @@
+// Fuzzes the line text operations against the properties they promise.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/clean.h"
+#include "text/match.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool isSeparator(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The whole-word rule written out plainly: uppercase copies, then every occurrence in turn.
+bool referenceContainsWord(std::string line, std::string word) {
+  for (char& c : line) c = deadsym::upperAscii(c);
+  for (char& c : word) c = deadsym::upperAscii(c);
+  static const std::string kDelimiters(" ,.[\t\r\n\f-+*/");
+  for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+    if (at + word.size() == line.size()) return true;
+    if (kDelimiters.find(line[at + word.size()]) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  // Texts reach these operations without NUL bytes.
+  const std::string text = input.substr(0, input.find('\0'));
+
+  // cleanLine never grows a line and is idempotent.
+  std::string cleaned = text;
+  deadsym::cleanLine(cleaned);
+  check(cleaned.size() <= text.size());
+  check(cleaned.find(';') == std::string::npos);
+  std::string again = cleaned;
+  check(deadsym::cleanLine(again) == cleaned);
+
+  // takeWord hands back a word without separators, and removes exactly the word and the one
+  // separator after it from the cleaned line.
+  std::string line = text;
+  std::string word;
+  deadsym::takeWord(line, word);
+  for (char c : word) check(!isSeparator(c) && c != ';');
+  check(cleaned.compare(0, word.size(), word) == 0);
+  if (word.size() == cleaned.size()) {
+    check(line.empty());
+  } else {
+    check(isSeparator(cleaned[word.size()]));
+    check(line == cleaned.substr(word.size() + 1));
+  }
+
+  // containsWord agrees with the plain rule; the first bytes of the input give the word.
+  const size_t split = size > 0 ? data[0] % 16 : 0;
+  const std::string name = text.substr(0, std::min(split, text.size()));
+  const std::string rest = text.substr(std::min(split, text.size()));
+  check(deadsym::containsWord(rest, name) == referenceContainsWord(rest, name));
+  check(deadsym::containsWord(text, name) == referenceContainsWord(text, name));
+
+  // trimListLine never grows the buffer's text and keeps its middle.
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  const std::string trimmed = deadsym::trimListLine(buffer.data());
+  check(trimmed.size() <= text.size());
+  check(text.find(trimmed) != std::string::npos);
+  return 0;
+}
