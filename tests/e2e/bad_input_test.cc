@@ -42,14 +42,14 @@ TEST(BadInput, BinaryFile) {
 
 TEST(BadInput, NulAndHighBytes) {
   TempDir dir;
-  dir.write("nul.asm", std::string(10000, '\0'));
+  dir.write("zeros.asm", std::string(10000, '\0'));
   std::string high;
   for (int i = 0; i < 4096; ++i) high += static_cast<char>(0x80 + (i * 7) % 128);
   dir.write("high.asm", high + "\n\x80\xff DWORD 0\n\xe9t\xe9 proc\nmov eax, \x80\xff\n\xe9t\xe9 endp\n");
-  const RunResult run = runBinary(dir, {"nul.asm", "high.asm"});
+  const RunResult run = runBinary(dir, {"zeros.asm", "high.asm"});
   // 10,000 NUL bytes are 10 reads of up to 1,023 characters, each an empty line; 4,096 high
   // bytes and their line feed are 5 reads, then come 4 lines.
-  EXPECT_EQ(run.output, banner() + fourPasses(processing("nul.asm") + processing("high.asm")) +
+  EXPECT_EQ(run.output, banner() + fourPasses(processing("zeros.asm") + processing("high.asm")) +
                             totalAndReport(10 + 5 + 4, {" FILE: high.asm LINE: 7 Proc: \xe9t\xe9."},
                                            {}));
   EXPECT_EQ(run.status, 1);

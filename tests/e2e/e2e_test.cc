@@ -169,17 +169,17 @@ TEST(EndToEnd, LineNumbersFollowTheReadBound) {
 TEST(EndToEnd, LineEndsNulBytesAndEmptyFiles) {
   TempDir dir;
   dir.write("crlf.asm", "a DWORD 0\r\nFoo proc\r\nFoo endp\r\n");
-  dir.write("nul.asm", std::string("b DWORD 0\0 c DWORD 0\nd DWORD 0", 30));
+  dir.write("zeros.asm", std::string("b DWORD 0\0 c DWORD 0\nd DWORD 0", 30));
   dir.write("empty.asm", "");
-  const RunResult run = runBinary(dir, {"crlf.asm", "nul.asm", "empty.asm"});
+  const RunResult run = runBinary(dir, {"crlf.asm", "zeros.asm", "empty.asm"});
   EXPECT_EQ(run.output,
             banner() +
-                fourPasses(processing("crlf.asm") + processing("nul.asm") +
+                fourPasses(processing("crlf.asm") + processing("zeros.asm") +
                            processing("empty.asm")) +
                 totalAndReport(5, {" FILE: crlf.asm LINE: 2 Proc: Foo."},
                                {" FILE: crlf.asm LINE: 1 VAR (global): a.",
-                                " FILE: nul.asm LINE: 1 VAR (global): b.",
-                                " FILE: nul.asm LINE: 2 VAR (global): d."}));
+                                " FILE: zeros.asm LINE: 1 VAR (global): b.",
+                                " FILE: zeros.asm LINE: 2 VAR (global): d."}));
   EXPECT_EQ(run.status, 4);
 }
 
