@@ -15,7 +15,8 @@ namespace {
 const std::string kLine = "    mov     ecx, [lpBufferIndex_1234+4]      ; load the next entry\r\n";
 
 void BM_CleanView(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(cleanView(kLine));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(cleanView(kLine));
 }
 BENCHMARK(BM_CleanView);
 
@@ -40,7 +41,8 @@ BENCHMARK(BM_TakeThreeWords);
 
 void BM_ContainsWord(benchmark::State& state) {
   const std::string_view line = cleanView(kLine);
-  for (auto _ : state) benchmark::DoNotOptimize(containsWord(line, "lpBufferIndex_1234"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(containsWord(line, "lpBufferIndex_1234"));
 }
 BENCHMARK(BM_ContainsWord);
 

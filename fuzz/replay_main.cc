@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
       if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.') continue;
       std::ifstream file(entry.path(), std::ios::binary);
-      const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      const std::string data((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
       LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.data()), data.size());
       ++inputs;
     }

@@ -16,12 +16,16 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-bool isSeparator(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool isSeparator(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
 
 // The whole-word rule written out plainly: uppercase copies, then every occurrence in turn.
 bool referenceContainsWord(std::string line, std::string word) {
-  for (char& c : line) c = deadsym::upperAscii(c);
-  for (char& c : word) c = deadsym::upperAscii(c);
+  for (char& c : line)
+    c = deadsym::upperAscii(c);
+  for (char& c : word)
+    c = deadsym::upperAscii(c);
   static const std::string kDelimiters(" ,.[\t\r\n\f-+*/");
   for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
     if (at + word.size() == line.size()) return true;
@@ -50,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line = text;
   std::string word;
   deadsym::takeWord(line, word);
-  for (char c : word) check(!isSeparator(c) && c != ';');
+  for (char c : word)
+    check(!isSeparator(c) && c != ';');
   check(cleaned.compare(0, word.size(), word) == 0);
   if (word.size() == cleaned.size()) {
     check(line.empty());

@@ -18,7 +18,8 @@ void NameIndex::build(const std::vector<std::string_view>& names) {
   // gets its edges in increasing byte order.
   std::vector<uint32_t> order(names.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
   struct RawEdge {
     int32_t parent;
     unsigned char byte;
@@ -50,7 +51,8 @@ void NameIndex::build(const std::vector<std::string_view>& names) {
   }
 
   // Group the edges by parent; within a parent they already stand in byte order.
-  for (const RawEdge& e : raw) ++nodes_[e.parent].edgeCount;
+  for (const RawEdge& e : raw)
+    ++nodes_[e.parent].edgeCount;
   uint32_t start = 0;
   for (Node& n : nodes_) {
     n.firstEdge = start;
@@ -71,7 +73,8 @@ void NameIndex::build(const std::vector<std::string_view>& names) {
   // Failure and output links, breadth first so that every shorter text is done before it is
   // needed. Children of the root fail to the root.
   std::vector<int32_t> queue;
-  for (uint32_t k = 0; k < root.edgeCount; ++k) queue.push_back(edges_[root.firstEdge + k].target);
+  for (uint32_t k = 0; k < root.edgeCount; ++k)
+    queue.push_back(edges_[root.firstEdge + k].target);
   for (size_t head = 0; head < queue.size(); ++head) {
     const int32_t node = queue[head];
     Node& n = nodes_[node];

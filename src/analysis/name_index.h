@@ -66,9 +66,8 @@ inline int32_t NameIndex::child(int32_t node, unsigned char byte) const {
       last = mid;
     }
   }
-  return (first != edges_.data() + n.firstEdge + n.edgeCount && first->byte == byte)
-             ? first->target
-             : -1;
+  return (first != edges_.data() + n.firstEdge + n.edgeCount && first->byte == byte) ? first->target
+                                                                                     : -1;
 }
 
 inline int32_t NameIndex::next(int32_t node, unsigned char byte) const {

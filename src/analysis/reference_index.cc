@@ -37,8 +37,10 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
     nameOf[r - begin] = it->second;
   }
   firstRecord.assign(names.size() + 1, 0);
-  for (uint32_t id : nameOf) ++firstRecord[id + 1];
-  for (size_t i = 1; i < firstRecord.size(); ++i) firstRecord[i] += firstRecord[i - 1];
+  for (uint32_t id : nameOf)
+    ++firstRecord[id + 1];
+  for (size_t i = 1; i < firstRecord.size(); ++i)
+    firstRecord[i] += firstRecord[i - 1];
   records.resize(end - begin);
   std::vector<uint32_t> filled(firstRecord.begin(), firstRecord.end() - 1);
   for (size_t r = begin; r < end; ++r) {

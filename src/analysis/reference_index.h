@@ -71,7 +71,8 @@ void ReferenceIndex::forEachReference(std::string_view line, const SymbolList& l
       }
     });
     if (namesFound > 1) std::sort(hits_.begin(), hits_.end());
-    for (uint32_t record : hits_) visit(*list[record]);
+    for (uint32_t record : hits_)
+      visit(*list[record]);
   }
 }
 

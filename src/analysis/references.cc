@@ -15,8 +15,7 @@ constexpr size_t kIndexThreshold = 8;
 // Calls visit(symbol) for every record of `list` that `line` references, in list order.
 template <typename Visit>
 void forEachReference(const AnalysisState& state, ReferenceIndex& index, const SymbolList& list,
-                      uint64_t generation, std::string_view line, bool labelCheck,
-                      Visit&& visit) {
+                      uint64_t generation, std::string_view line, bool labelCheck, Visit&& visit) {
   if (state.simpleMatching || list.size() < kIndexThreshold) {
     for (const auto& symbol : list) {
       if (isReference(line, symbol->name, labelCheck && symbol->isLabel)) visit(*symbol);
@@ -61,8 +60,8 @@ void closeProcedure(AnalysisState& state) {
   state.insideProc = false;
 }
 
-void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine,
-                        std::string_view word2, int64_t lineNumber) {
+void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,
+                        int64_t lineNumber) {
   if (equalsIgnoreCase(word2, "endp") || equalsIgnoreCase(word2, "proto") ||
       equalsIgnoreCase(word2, "proc")) {
     return;
@@ -70,9 +69,8 @@ void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine,
   forEachReference(state, state.procLabelIndex, state.procsAndLabels, 0, wholeLine, true,
                    [&](Symbol& symbol) {
                      if (state.verbose) {
-                       state.out.print(kProcLabelReferenced,
-                                       symbol.isLabel ? "Label" : "Procedure", symbol.name,
-                                       lineNumber);
+                       state.out.print(kProcLabelReferenced, symbol.isLabel ? "Label" : "Procedure",
+                                       symbol.name, lineNumber);
                      }
                      ++symbol.refCount;
                    });

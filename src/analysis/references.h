@@ -27,8 +27,8 @@ void closeProcedure(AnalysisState& state);
 
 // Pass 4: every procedure and label named on the line gains one reference, unless word 2
 // makes the line a PROC, ENDP or PROTO line.
-void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine,
-                        std::string_view word2, int64_t lineNumber);
+void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,
+                        int64_t lineNumber);
 
 }  // namespace deadsym
 

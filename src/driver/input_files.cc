@@ -39,7 +39,8 @@ bool loadDatatypeFile(const std::string& name) {
   LineReader reader;
   if (!reader.open(name)) return false;
   std::string_view text;
-  while (reader.read(kDatatypeReadLimit, &text)) datatypeTable().append(cleanView(text));
+  while (reader.read(kDatatypeReadLimit, &text))
+    datatypeTable().append(cleanView(text));
   return true;
 }
 

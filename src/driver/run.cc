@@ -88,7 +88,9 @@ void readSourceFile(AnalysisState& state, LineReader& reader) {
   }
 }
 
-void printBanner(Output& out) { out.print(kBanner, kDashLine, kDashLine); }
+void printBanner(Output& out) {
+  out.print(kBanner, kDashLine, kDashLine);
+}
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
   AnalysisState state(out);
@@ -106,7 +108,8 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     out.print(kNoFiles);
   } else {
     LineReader reader;
-    for (state.pass = 1; state.pass <= 4; ++state.pass) runPass(state, reader);
+    for (state.pass = 1; state.pass <= 4; ++state.pass)
+      runPass(state, reader);
     state.pass = 4;
     out.print(kTotalLines, state.totalLines);
     result = printReport(state);

@@ -13,7 +13,9 @@ constexpr size_t kBufferSize = 256 * 1024;
 
 LineReader::LineReader() : buffer_(new char[kBufferSize]) {}
 
-LineReader::~LineReader() { close(); }
+LineReader::~LineReader() {
+  close();
+}
 
 bool LineReader::open(const std::string& name) {
   close();

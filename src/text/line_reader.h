@@ -42,8 +42,8 @@ class LineReader {
 
   FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
-  size_t begin_ = 0;  // first byte not yet handed out
-  size_t end_ = 0;    // end of the translated bytes
+  size_t begin_ = 0;                 // first byte not yet handed out
+  size_t end_ = 0;                   // end of the translated bytes
   bool heldCarriageReturn_ = false;  // a CR ended the last chunk; the next byte decides
   bool atEnd_ = false;
 };

@@ -7,17 +7,15 @@
 
 namespace deadsym {
 
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char upperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // The characters after which a name still counts as a whole word.
+inline constexpr std::string_view kWordDelimiters = " ,.[\t\r\n\f-+*/";
+
 inline bool isWordDelimiter(char c) {
-  switch (c) {
-    case ' ': case ',': case '.': case '[': case '\t': case '\r':
-    case '\n': case '\f': case '-': case '+': case '*': case '/':
-      return true;
-    default:
-      return false;
-  }
+  return kWordDelimiters.find(c) != std::string_view::npos;
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

@@ -90,7 +90,8 @@ TEST_F(DispatchTest, GlobalVariableTest) {
 
 TEST_F(DispatchTest, EndpOutsidePassThreeOrOutsideAProcedureChangesNothing) {
   state.insideProc = true;
-  for (int pass : {1, 2, 4}) runPass(pass, "Foo ENDP\n");
+  for (int pass : {1, 2, 4})
+    runPass(pass, "Foo ENDP\n");
   EXPECT_TRUE(state.insideProc);
   state.insideProc = false;
   runPass(3, "LOCAL x:DWORD\nFoo ENDP\n");

@@ -16,7 +16,8 @@ std::vector<const Symbol*> simpleMatches(std::string_view line, const SymbolList
                                          bool labelCheck) {
   std::vector<const Symbol*> found;
   for (const auto& symbol : list) {
-    if (isReference(line, symbol->name, labelCheck && symbol->isLabel)) found.push_back(symbol.get());
+    if (isReference(line, symbol->name, labelCheck && symbol->isLabel))
+      found.push_back(symbol.get());
   }
   return found;
 }
@@ -26,7 +27,8 @@ std::string randomText(std::mt19937& random, size_t maxLength) {
   // characters that decide the whole-word and label tests.
   static const char kAlphabet[] = "aAbBc:,. ]+\t\xE9";
   std::string text(random() % (maxLength + 1), ' ');
-  for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+  for (char& c : text)
+    c = kAlphabet[random() % (sizeof kAlphabet - 1)];
   return text;
 }
 
@@ -43,8 +45,8 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
         auto symbol = std::make_unique<Symbol>();
         // Reuse an earlier name now and then: records that share a name.
         const size_t r = list.size();
-        symbol->name = (r > 0 && random() % 4 == 0) ? list[random() % r]->name
-                                                    : randomText(random, 4);
+        symbol->name =
+            (r > 0 && random() % 4 == 0) ? list[random() % r]->name : randomText(random, 4);
         symbol->isLabel = random() % 2 == 0;
         list.push_back(std::move(symbol));
       }

@@ -43,8 +43,9 @@ TEST(IsReference, ExactSearchThenWholeWord) {
 using ReferencesTest = AnalysisTest;
 
 TEST_F(ReferencesTest, GlobalsCountEveryLineOnce) {
-  runAllPasses({"once DWORD 0\ntwice DWORD 0\nthrice DWORD 0\nmov twice, eax\n"
-                "add thrice, thrice\nsub thrice, thrice\nmov eax, [once]\n"});
+  runAllPasses(
+      {"once DWORD 0\ntwice DWORD 0\nthrice DWORD 0\nmov twice, eax\n"
+       "add thrice, thrice\nsub thrice, thrice\nmov eax, [once]\n"});
   ASSERT_EQ(state.globalVars.size(), 3u);
   EXPECT_EQ(state.globalVars[0]->refCount, 1);
   EXPECT_EQ(state.globalVars[1]->refCount, 2);
@@ -53,8 +54,9 @@ TEST_F(ReferencesTest, GlobalsCountEveryLineOnce) {
 
 TEST_F(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
   state.verbose = true;
-  runAllPasses({"Foo PROTO :DWORD\nFoo PROC\nFoo ENDP\nBar proc\ncall Foo\ninvoke Foo, 1\n"
-                "push offset Foo\ncall [Foo]\nNext: jmp Next\nBar endp\njmp Bar\n"});
+  runAllPasses(
+      {"Foo PROTO :DWORD\nFoo PROC\nFoo ENDP\nBar proc\ncall Foo\ninvoke Foo, 1\n"
+       "push offset Foo\ncall [Foo]\nNext: jmp Next\nBar endp\njmp Bar\n"});
   ASSERT_EQ(state.procsAndLabels.size(), 3u);
   EXPECT_EQ(state.procsAndLabels[0]->refCount, 3);
   EXPECT_EQ(state.procsAndLabels[1]->refCount, 1);

@@ -17,7 +17,8 @@ class InputFilesTest : public testing::Test {
 
   std::vector<std::string> sourceNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : sources) names.push_back(entry.name);
+    for (const auto& entry : sources)
+      names.push_back(entry.name);
     return names;
   }
 
@@ -65,9 +66,8 @@ TEST_F(InputFilesTest, DatatypeFileLines) {
   dir.write("types.txt", "HWND ; a window\n\n; comment\nTWO WORDS\r\n" + std::string(126, 'a') +
                              "\n" + std::string(200, 'b'));
   EXPECT_TRUE(loadDatatypeFile("types.txt"));
-  EXPECT_EQ(datatypeTable().entries(),
-            (Names{"HWND", "", "", "TWO WORDS", std::string(126, 'a'), "", std::string(126, 'b'),
-                   std::string(74, 'b')}));
+  EXPECT_EQ(datatypeTable().entries(), (Names{"HWND", "", "", "TWO WORDS", std::string(126, 'a'),
+                                              "", std::string(126, 'b'), std::string(74, 'b')}));
   EXPECT_FALSE(loadDatatypeFile("missing.txt"));
   EXPECT_FALSE(loadDatatypeFile("."));
   dir.write("empty.txt", "");

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "gtest/gtest.h"
 #include "support/expected.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
-#include "gtest/gtest.h"
 
 namespace deadsym {
 namespace {
@@ -28,8 +28,8 @@ TEST(Run, IncludedFilesAreReadInPassOneAfterEveryEarlierName) {
   const RunResult run = runInProcess(dir, {"a.asm", "b.asm"});
   EXPECT_EQ(run.output,
             banner() +
-                fourPasses({processing("a.asm") + "\n Including file: c.inc" +
-                                processing("b.asm") + processing("c.inc"),
+                fourPasses({processing("a.asm") + "\n Including file: c.inc" + processing("b.asm") +
+                                processing("c.inc"),
                             processing("a.asm") + processing("b.asm") + processing("c.inc"),
                             processing("a.asm") + processing("b.asm") + processing("c.inc"),
                             processing("a.asm") + processing("b.asm") + processing("c.inc")}) +

@@ -44,14 +44,16 @@ TEST(BadInput, NulAndHighBytes) {
   TempDir dir;
   dir.write("zeros.asm", std::string(10000, '\0'));
   std::string high;
-  for (int i = 0; i < 4096; ++i) high += static_cast<char>(0x80 + (i * 7) % 128);
-  dir.write("high.asm", high + "\n\x80\xff DWORD 0\n\xe9t\xe9 proc\nmov eax, \x80\xff\n\xe9t\xe9 endp\n");
+  for (int i = 0; i < 4096; ++i)
+    high += static_cast<char>(0x80 + (i * 7) % 128);
+  dir.write("high.asm",
+            high + "\n\x80\xff DWORD 0\n\xe9t\xe9 proc\nmov eax, \x80\xff\n\xe9t\xe9 endp\n");
   const RunResult run = runBinary(dir, {"zeros.asm", "high.asm"});
   // 10,000 NUL bytes are 10 reads of up to 1,023 characters, each an empty line; 4,096 high
   // bytes and their line feed are 5 reads, then come 4 lines.
-  EXPECT_EQ(run.output, banner() + fourPasses(processing("zeros.asm") + processing("high.asm")) +
-                            totalAndReport(10 + 5 + 4, {" FILE: high.asm LINE: 7 Proc: \xe9t\xe9."},
-                                           {}));
+  EXPECT_EQ(run.output,
+            banner() + fourPasses(processing("zeros.asm") + processing("high.asm")) +
+                totalAndReport(10 + 5 + 4, {" FILE: high.asm LINE: 7 Proc: \xe9t\xe9."}, {}));
   EXPECT_EQ(run.status, 1);
 }
 
@@ -60,7 +62,8 @@ TEST(BadInput, HundredMegabytesWithoutALineFeed) {
   {
     std::ofstream file(dir.path() / "huge.asm", std::ios::binary);
     const std::string block(1 << 20, 'x');
-    for (int i = 0; i < 100; ++i) file.write(block.data(), block.size());
+    for (int i = 0; i < 100; ++i)
+      file.write(block.data(), block.size());
   }
   const RunResult run = runBinary(dir, {"huge.asm"});
   EXPECT_EQ(run.output,
@@ -78,15 +81,14 @@ TEST(BadInput, LongLastLinesWithoutALineFeed) {
   dir.write("l1024.asm", "a2 DWORD 0\n" + std::string(1023, ';') + "x");
   dir.write("l2047.asm", "a3 DWORD 0\n" + std::string(2046, ';') + "y");
   const RunResult run = runBinary(dir, {"l1023.asm", "l1024.asm", "l2047.asm"});
-  EXPECT_EQ(run.output,
-            banner() +
-                fourPasses(processing("l1023.asm") + processing("l1024.asm") +
-                           processing("l2047.asm")) +
-                totalAndReport(2 + 3 + 4, {},
-                               {" FILE: l1023.asm LINE: 1 VAR (global): a1.",
-                                " FILE: l1023.asm LINE: 2 VAR (global): q.",
-                                " FILE: l1024.asm LINE: 1 VAR (global): a2.",
-                                " FILE: l2047.asm LINE: 1 VAR (global): a3."}));
+  EXPECT_EQ(run.output, banner() +
+                            fourPasses(processing("l1023.asm") + processing("l1024.asm") +
+                                       processing("l2047.asm")) +
+                            totalAndReport(2 + 3 + 4, {},
+                                           {" FILE: l1023.asm LINE: 1 VAR (global): a1.",
+                                            " FILE: l1023.asm LINE: 2 VAR (global): q.",
+                                            " FILE: l1024.asm LINE: 1 VAR (global): a2.",
+                                            " FILE: l2047.asm LINE: 1 VAR (global): a3."}));
   EXPECT_EQ(run.status, 4);
 }
 
@@ -96,11 +98,11 @@ TEST(BadInput, LocalContinuationAtTheEndOfAFile) {
   // The procedure is still open when the next file begins; its end there judges a.
   dir.write("q.asm", "Q proc\nQ endp\n");
   const RunResult run = runBinary(dir, {"p.asm", "q.asm"});
-  EXPECT_EQ(run.output, banner() + fourPasses(processing("p.asm") + processing("q.asm")) +
-                            totalAndReport(4,
-                                           {" FILE: p.asm LINE: 1 Proc: P.",
-                                            " FILE: q.asm LINE: 1 Proc: Q."},
-                                           {" FILE: p.asm LINE: 2 VAR (local): a PROC: P."}));
+  EXPECT_EQ(
+      run.output,
+      banner() + fourPasses(processing("p.asm") + processing("q.asm")) +
+          totalAndReport(4, {" FILE: p.asm LINE: 1 Proc: P.", " FILE: q.asm LINE: 1 Proc: Q."},
+                         {" FILE: p.asm LINE: 2 VAR (local): a PROC: P."}));
   EXPECT_EQ(run.status, 3);
 }
 
@@ -115,16 +117,17 @@ TEST(BadInput, IncludeChainFiveThousandDeep) {
   EXPECT_EQ(countOf(run.output, "\n Processing file: "), 4u * depth);
   EXPECT_EQ(countOf(run.output, "\n Including file: "), depth - 1u);
   EXPECT_EQ(countOf(run.output, "SKIPPED"), 0u);
-  EXPECT_NE(run.output.find(totalAndReport(
-                depth, {}, {" FILE: f4999.asm LINE: 1 VAR (global): deep."})),
-            std::string::npos);
+  EXPECT_NE(
+      run.output.find(totalAndReport(depth, {}, {" FILE: f4999.asm LINE: 1 VAR (global): deep."})),
+      std::string::npos);
   EXPECT_EQ(run.status, 1);
 }
 
 TEST(BadInput, IncludeCycleOfFiftyFiles) {
   TempDir dir;
   for (int i = 0; i < 50; ++i) {
-    dir.write("c" + std::to_string(i) + ".asm", "include c" + std::to_string((i + 1) % 50) + ".asm\n");
+    dir.write("c" + std::to_string(i) + ".asm",
+              "include c" + std::to_string((i + 1) % 50) + ".asm\n");
   }
   const RunResult run = runBinary(dir, {"c0.asm"});
   EXPECT_EQ(countOf(run.output, "\n Processing file: "), 4u * 50);

@@ -64,32 +64,31 @@ TEST(EndToEnd, SampleProjectVerbose) {
   dir.write("a.asm", kSample);
   const RunResult run = runBinary(dir, {"-v", "a.asm"});
   const std::string file = processing("a.asm");
-  EXPECT_EQ(run.output,
-            banner() +
-                fourPasses({
-                    file + "\n Adding datatype: POINT at line 5",
-                    file + "\n Found EQU'd datatype: HANDLE = DWORD",
-                    file + "\n Found global variable: count at line 13"
-                           "\n Found global variable: spare at line 14"
-                           "\n Found global variable: pt at line 15"
-                           "\n Found global variable: hMain at line 16"
-                           "\n Found/Entering procedure: Worker"
-                           "\n Found local variable: a at line 20."
-                           "\n Found local variable: b at line 20."
-                           "\n Local variable referenced: a"
-                           "\n Found label: start"
-                           "\n Found label: skip"
-                           "\n Found label: done",
-                    file + "\n Variable referenced: count"
-                           "\n Variable referenced: spare"
-                           "\n Variable referenced: pt"
-                           "\n Variable referenced: hMain"
-                           "\n Procedure referenced: Worker at line 26"
-                           "\n Variable referenced: count"
-                           "\n Label referenced: done at line 28"
-                           "\n Label referenced: start at line 32",
-                }) +
-                totalAndReport(32, {" " + kSampleLabels[0]}, kSampleVariables));
+  EXPECT_EQ(run.output, banner() +
+                            fourPasses({
+                                file + "\n Adding datatype: POINT at line 5",
+                                file + "\n Found EQU'd datatype: HANDLE = DWORD",
+                                file + "\n Found global variable: count at line 13"
+                                       "\n Found global variable: spare at line 14"
+                                       "\n Found global variable: pt at line 15"
+                                       "\n Found global variable: hMain at line 16"
+                                       "\n Found/Entering procedure: Worker"
+                                       "\n Found local variable: a at line 20."
+                                       "\n Found local variable: b at line 20."
+                                       "\n Local variable referenced: a"
+                                       "\n Found label: start"
+                                       "\n Found label: skip"
+                                       "\n Found label: done",
+                                file + "\n Variable referenced: count"
+                                       "\n Variable referenced: spare"
+                                       "\n Variable referenced: pt"
+                                       "\n Variable referenced: hMain"
+                                       "\n Procedure referenced: Worker at line 26"
+                                       "\n Variable referenced: count"
+                                       "\n Label referenced: done at line 28"
+                                       "\n Label referenced: start at line 32",
+                            }) +
+                            totalAndReport(32, {" " + kSampleLabels[0]}, kSampleVariables));
   EXPECT_EQ(run.status, 5);
 }
 
@@ -112,7 +111,8 @@ TEST(EndToEnd, CommandLineWithoutSources) {
       {{"-x", "-Verbose"}, "\n Unrecognized switch: -x\n No files to process!", 254},
       {{"@missing.lst"}, "\nError opening list: missing.lst\n No files to process!", 254},
       {{"!missing.txt"},
-       "\n Error loading datatypes from file: !missing.txt\n No files to process!", 254},
+       "\n Error loading datatypes from file: !missing.txt\n No files to process!",
+       254},
   };
   for (const auto& c : cases) {
     const RunResult run = runBinary(dir, c.args);
@@ -133,11 +133,11 @@ TEST(EndToEnd, MissingFileAndDirectoryBesideAnExistingOne) {
   dir.write("a.asm", "x dd 0\nmov eax, x\n");
   dir.write("sub/b.asm", "");
   const RunResult run = runBinary(dir, {"missing.asm", "a.asm", "sub"});
-  EXPECT_EQ(run.output, banner() +
-                            fourPasses(processing("missing.asm") + " - ERROR OPENING!" +
-                                       processing("a.asm") + processing("sub") +
-                                       " - ERROR OPENING!") +
-                            totalAndReport(2, {}, {}));
+  EXPECT_EQ(run.output,
+            banner() +
+                fourPasses(processing("missing.asm") + " - ERROR OPENING!" + processing("a.asm") +
+                           processing("sub") + " - ERROR OPENING!") +
+                totalAndReport(2, {}, {}));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -146,11 +146,10 @@ TEST(EndToEnd, FileNamedTwiceIsReadTwice) {
   dir.write("a.asm", "Count DWORD 0\nFoo proc\nFoo endp\n");
   const RunResult run = runBinary(dir, {"a.asm", "a.asm"});
   // Each declaring line counts for both records of Count, so neither is listed.
-  EXPECT_EQ(run.output, banner() + fourPasses(processing("a.asm") + processing("a.asm")) +
-                            totalAndReport(6,
-                                           {" FILE: a.asm LINE: 2 Proc: Foo.",
-                                            " FILE: a.asm LINE: 2 Proc: Foo."},
-                                           {}));
+  EXPECT_EQ(run.output,
+            banner() + fourPasses(processing("a.asm") + processing("a.asm")) +
+                totalAndReport(
+                    6, {" FILE: a.asm LINE: 2 Proc: Foo.", " FILE: a.asm LINE: 2 Proc: Foo."}, {}));
   EXPECT_EQ(run.status, 2);
 }
 
@@ -158,8 +157,8 @@ TEST(EndToEnd, LineNumbersFollowTheReadBound) {
   TempDir dir;
   // 2,500 characters read as 1,023 + 1,023 + 454; a line of exactly 1,023 characters is
   // followed by a read that holds its line feed alone.
-  dir.write("long.asm", std::string(2500, ';') + "\n" + std::string(1023, ';') +
-                            "\nlost DWORD 0\n");
+  dir.write("long.asm",
+            std::string(2500, ';') + "\n" + std::string(1023, ';') + "\nlost DWORD 0\n");
   const RunResult run = runBinary(dir, {"long.asm"});
   EXPECT_EQ(run.output, banner() + fourPasses(processing("long.asm")) +
                             totalAndReport(6, {}, {" FILE: long.asm LINE: 6 VAR (global): lost."}));
@@ -172,14 +171,13 @@ TEST(EndToEnd, LineEndsNulBytesAndEmptyFiles) {
   dir.write("zeros.asm", std::string("b DWORD 0\0 c DWORD 0\nd DWORD 0", 30));
   dir.write("empty.asm", "");
   const RunResult run = runBinary(dir, {"crlf.asm", "zeros.asm", "empty.asm"});
-  EXPECT_EQ(run.output,
-            banner() +
-                fourPasses(processing("crlf.asm") + processing("zeros.asm") +
-                           processing("empty.asm")) +
-                totalAndReport(5, {" FILE: crlf.asm LINE: 2 Proc: Foo."},
-                               {" FILE: crlf.asm LINE: 1 VAR (global): a.",
-                                " FILE: zeros.asm LINE: 1 VAR (global): b.",
-                                " FILE: zeros.asm LINE: 2 VAR (global): d."}));
+  EXPECT_EQ(run.output, banner() +
+                            fourPasses(processing("crlf.asm") + processing("zeros.asm") +
+                                       processing("empty.asm")) +
+                            totalAndReport(5, {" FILE: crlf.asm LINE: 2 Proc: Foo."},
+                                           {" FILE: crlf.asm LINE: 1 VAR (global): a.",
+                                            " FILE: zeros.asm LINE: 1 VAR (global): b.",
+                                            " FILE: zeros.asm LINE: 2 VAR (global): d."}));
   EXPECT_EQ(run.status, 4);
 }
 
@@ -191,13 +189,12 @@ TEST(EndToEnd, ListAndDatatypeFiles) {
   dir.write("more.txt", "WPARAM\n");
   dir.write("project.lst", "  a.asm  \r\n!types.txt\r\n\r\n!missing.txt\r\nb.asm\r\n");
   const RunResult run = runBinary(dir, {"@project.lst", "!more.txt"});
-  EXPECT_EQ(run.output,
-            banner() + "\n Error loading datatypes from file: missing.txt" +
-                fourPasses(processing("a.asm") + processing("b.asm")) +
-                totalAndReport(3, {},
-                               {" FILE: a.asm LINE: 1 VAR (global): h.",
-                                " FILE: a.asm LINE: 2 VAR (global): w.",
-                                " FILE: b.asm LINE: 1 VAR (global): w2."}));
+  EXPECT_EQ(run.output, banner() + "\n Error loading datatypes from file: missing.txt" +
+                            fourPasses(processing("a.asm") + processing("b.asm")) +
+                            totalAndReport(3, {},
+                                           {" FILE: a.asm LINE: 1 VAR (global): h.",
+                                            " FILE: a.asm LINE: 2 VAR (global): w.",
+                                            " FILE: b.asm LINE: 1 VAR (global): w2."}));
   EXPECT_EQ(run.status, 3);
 }
 
@@ -212,11 +209,10 @@ TEST(EndToEnd, ListAndDatatypeReadBounds) {
   dir.write("u.asm", "v " + std::string(74, 'U') + " 0\n");
   const RunResult run = runBinary(dir, {"@long.lst", "!types.txt", "u.asm"});
   const std::string missing = processing(std::string(258, 'n')) + " - ERROR OPENING!";
-  EXPECT_EQ(run.output,
-            banner() +
-                fourPasses(missing + missing + processing(std::string(84, 'n')) +
-                           " - ERROR OPENING!" + processing("u.asm")) +
-                totalAndReport(1, {}, {" FILE: u.asm LINE: 1 VAR (global): v."}));
+  EXPECT_EQ(run.output, banner() +
+                            fourPasses(missing + missing + processing(std::string(84, 'n')) +
+                                       " - ERROR OPENING!" + processing("u.asm")) +
+                            totalAndReport(1, {}, {" FILE: u.asm LINE: 1 VAR (global): v."}));
   EXPECT_EQ(run.status, 1);
 }
 

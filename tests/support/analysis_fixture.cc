@@ -6,7 +6,9 @@
 
 namespace deadsym {
 
-void AnalysisTest::TearDown() { datatypeTable().clear(); }
+void AnalysisTest::TearDown() {
+  datatypeTable().clear();
+}
 
 void AnalysisTest::runPass(int pass, const std::string& text, const std::string& name) {
   dir.write(name, text);
@@ -28,7 +30,8 @@ void AnalysisTest::runAllPasses(const std::vector<std::string>& texts) {
 
 std::vector<std::string> AnalysisTest::names(const SymbolList& list) {
   std::vector<std::string> result;
-  for (const auto& symbol : list) result.push_back(symbol->name);
+  for (const auto& symbol : list)
+    result.push_back(symbol->name);
   return result;
 }
 

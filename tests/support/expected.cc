@@ -19,15 +19,19 @@ std::string fourPasses(const std::string& eachPass) {
   return fourPasses({eachPass, eachPass, eachPass, eachPass});
 }
 
-std::string processing(const std::string& name) { return "\n Processing file: " + name; }
+std::string processing(const std::string& name) {
+  return "\n Processing file: " + name;
+}
 
 std::string totalAndReport(long long totalLines, const std::vector<std::string>& procsAndLabels,
                            const std::vector<std::string>& variables) {
   std::string text = "\nTotal lines: " + std::to_string(totalLines) + "\n";
   text += "\n" + kDashes + "\n UNREFERENCED PROCEDURES/LABELS\n" + kDashes;
-  for (const auto& item : procsAndLabels) text += "\n" + item;
+  for (const auto& item : procsAndLabels)
+    text += "\n" + item;
   text += "\n" + kDashes + "\n UNREFERENCED VARIABLES\n" + kDashes;
-  for (const auto& item : variables) text += "\n" + item;
+  for (const auto& item : variables)
+    text += "\n" + item;
   text += "\n\n Total unreferenced variables, procedures, and labels: " +
           std::to_string(procsAndLabels.size() + variables.size()) + "\n All done.\n";
   return text;

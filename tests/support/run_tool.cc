@@ -17,7 +17,8 @@ namespace deadsym {
 
 RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args) {
   std::vector<const char*> argv{"deadsym"};
-  for (const auto& arg : args) argv.push_back(arg.c_str());
+  for (const auto& arg : args)
+    argv.push_back(arg.c_str());
   ScopedCurrentPath cwd(dir.path());
   RunResult result;
   Output out(&result.output);
@@ -41,7 +42,8 @@ RunResult runBinary(const std::filesystem::path& dir, const std::vector<std::str
   command.push_back(tool.binary);
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (auto& word : command) argv.push_back(word.data());
+  for (auto& word : command)
+    argv.push_back(word.data());
   argv.push_back(nullptr);
 
   TempDir scratch;
@@ -67,7 +69,8 @@ RunResult runBinary(const std::filesystem::path& dir, const std::vector<std::str
   if (!tool.runner.empty()) {
     std::string plain;
     for (size_t i = 0; i < result.output.size(); ++i) {
-      if (result.output[i] == '\r' && i + 1 < result.output.size() && result.output[i + 1] == '\n') {
+      if (result.output[i] == '\r' && i + 1 < result.output.size() &&
+          result.output[i + 1] == '\n') {
         continue;
       }
       plain += result.output[i];

@@ -31,6 +31,8 @@ ScopedCurrentPath::ScopedCurrentPath(const std::filesystem::path& path)
   std::filesystem::current_path(path);
 }
 
-ScopedCurrentPath::~ScopedCurrentPath() { std::filesystem::current_path(previous_); }
+ScopedCurrentPath::~ScopedCurrentPath() {
+  std::filesystem::current_path(previous_);
+}
 
 }  // namespace deadsym

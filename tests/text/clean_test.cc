@@ -68,9 +68,12 @@ TEST(TrimListLine, TrimsBlanksAndLineFeedsOnly) {
   const struct {
     std::string given, expected;
   } cases[] = {
-      {"  file1.asm  \n", "file1.asm"}, {"!types.txt\n", "!types.txt"},
-      {"\tfile1.asm\n", "\tfile1.asm"}, {"file1.asm \r\n", "file1.asm \r"},
-      {" \n", ""},                      {"", ""},
+      {"  file1.asm  \n", "file1.asm"},
+      {"!types.txt\n", "!types.txt"},
+      {"\tfile1.asm\n", "\tfile1.asm"},
+      {"file1.asm \r\n", "file1.asm \r"},
+      {" \n", ""},
+      {"", ""},
       {"a.asm ;x\t", "a.asm ;x\t"},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,8 @@ std::vector<std::string> readAll(const TempDir& dir, const std::string& bytes, s
   EXPECT_TRUE(reader.open((dir.path() / "f").string()));
   std::vector<std::string> reads;
   std::string_view text;
-  while (reader.read(limit, &text)) reads.emplace_back(text);
+  while (reader.read(limit, &text))
+    reads.emplace_back(text);
   return reads;
 }
 
@@ -33,7 +34,9 @@ TEST(LineReader, ReadsLikeAWindowsTextModeLineRead) {
   EXPECT_EQ(readAll(dir, "a\r\r\nb\rc\r", 1023), (Reads{"a\r\n", "b\rc\r"}));
   EXPECT_EQ(readAll(dir, "\n\n", 1023), (Reads{"\n", "\n"}));
   EXPECT_EQ(readAll(dir, "ab\0cd\nef\n"s, 1023), (Reads{"ab", "ef\n"}));
-  EXPECT_EQ(readAll(dir, "\0\0\0\n"s, 1023), (Reads{"", }));
+  EXPECT_EQ(readAll(dir, "\0\0\0\n"s, 1023), (Reads{
+                                                 "",
+                                             }));
   EXPECT_EQ(readAll(dir, "abcdefg\n", 3), (Reads{"abc", "def", "g\n"}));
   EXPECT_EQ(readAll(dir, "abc\n", 3), (Reads{"abc", "\n"}));
   // The limit counts the text after CR LF became LF.
