@@ -1,6 +1,7 @@
 // Fuzzes a whole run: the input is cut into a few files (two sources, a list file and a
 // datatype file) in a scratch directory, and the tool runs on them in-process. The run must
-// end, and its count must equal the number of items its report lists.
+// end, its count must equal the number of items its report lists, and a run that tests every
+// symbol against every line must print exactly the same.
 #include <unistd.h>
 
 #include <cstddef>
@@ -76,5 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(count >= 0);
     check(static_cast<size_t>(count) == countOf(output, "\n FILE: ", report));
   }
+  std::string simpleOutput;
+  deadsym::Output simpleOut(&simpleOutput);
+  deadsym::RunOptions simple;
+  simple.simpleMatching = true;
+  check(deadsym::runDeadsym(static_cast<int>(argv.size()), argv.data(), simpleOut, simple) ==
+        count);
+  check(simpleOutput == output);
   return 0;
 }
