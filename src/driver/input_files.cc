@@ -7,11 +7,6 @@
 #include "text/line_reader.h"
 
 namespace deadsym {
-namespace {
-
-constexpr Format kErrorLoadingDatatypes = "\n Error loading datatypes from file: %s";
-
-}  // namespace
 
 int64_t loadListFile(const std::string& name, SourceFileList& sources, Output& out) {
   LineReader reader;

@@ -11,6 +11,9 @@
 
 namespace deadsym {
 
+// Printed for a datatype file that cannot be opened, by whoever named it.
+inline constexpr Format kErrorLoadingDatatypes = "\n Error loading datatypes from file: %s";
+
 // Appends the names of a list file to `sources`, reading a datatype file at once for every
 // line that begins with '!'. Returns the number of names appended, or -1 if the list file
 // cannot be opened.

@@ -26,7 +26,6 @@ constexpr Format kUsageLine =
     "  !datatypefile  read datatype names from datatypefile, one per line\n";
 constexpr Format kUnrecognizedSwitch = "\n Unrecognized switch: %s";
 constexpr Format kErrorOpeningList = "\nError opening list: %s";
-constexpr Format kErrorLoadingDatatypes = "\n Error loading datatypes from file: %s";
 constexpr Format kNoFiles = "\n No files to process!";
 constexpr Format kPass = "\n ==== Pass %d of 4";
 constexpr Format kProcessingFile = "\n Processing file: %s";
@@ -37,22 +36,26 @@ constexpr Format kTotalLines = "\nTotal lines: %d\n";
 void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.empty()) {
-      state.sourceFiles.push_back({arg, -1});
-    } else if (arg[0] == '-') {
-      if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
-        state.verbose = true;
-      } else {
-        state.out.print(kUnrecognizedSwitch, arg);
-      }
-    } else if (arg[0] == '@') {
-      if (loadListFile(arg.substr(1), state.sourceFiles, state.out) == -1) {
-        state.out.print(kErrorOpeningList, arg.substr(1));
-      }
-    } else if (arg[0] == '!') {
-      if (!loadDatatypeFile(arg.substr(1))) state.out.print(kErrorLoadingDatatypes, arg);
-    } else {
-      state.sourceFiles.push_back({arg, -1});
+    switch (arg.empty() ? '\0' : arg[0]) {
+      case '-':
+        // Only the letter after the dash counts: "-v", "-V" and "-verbose" all switch it on.
+        if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
+          state.verbose = true;
+        } else {
+          state.out.print(kUnrecognizedSwitch, arg);
+        }
+        break;
+      case '@':
+        if (loadListFile(arg.substr(1), state.sourceFiles, state.out) == -1) {
+          state.out.print(kErrorOpeningList, arg.substr(1));
+        }
+        break;
+      case '!':
+        if (!loadDatatypeFile(arg.substr(1))) state.out.print(kErrorLoadingDatatypes, arg);
+        break;
+      default:  // a source file, an empty argument included
+        state.sourceFiles.push_back({arg, -1});
+        break;
     }
   }
 }
@@ -108,9 +111,10 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     out.print(kNoFiles);
   } else {
     LineReader reader;
-    for (state.pass = 1; state.pass <= 4; ++state.pass)
+    for (int pass = 1; pass <= 4; ++pass) {
+      state.pass = pass;
       runPass(state, reader);
-    state.pass = 4;
+    }
     out.print(kTotalLines, state.totalLines);
     result = printReport(state);
   }
