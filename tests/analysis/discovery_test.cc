@@ -45,6 +45,11 @@ TEST_F(DiscoveryTest, EquAliasesOfDatatypes) {
             "\n Found EQU'd datatype: P2 = HANDLE\n Found EQU'd datatype: PB = DWORD");
 }
 
+TEST_F(DiscoveryTest, AnAliasOfAnAliasIsLearntOnlyAfterIt) {
+  runPass(2, "P1 EQU <P2>\nP2 EQU <DWORD>\nQ2 EQU <DWORD>\nQ1 EQU <Q2>\n");
+  EXPECT_EQ(datatypeTable().entries(), (Names{"P2", "Q2", "Q1"}));
+}
+
 TEST_F(DiscoveryTest, AliasWithoutTargetNeedsAnEmptyTableEntry) {
   runPass(2, "X =<BYTE>\n");
   EXPECT_FALSE(isDatatype("X"));
