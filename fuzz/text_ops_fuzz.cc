@@ -1,4 +1,5 @@
 // Fuzzes the line text operations against the properties they promise.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 // symbol against every line must print exactly the same.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #ifndef DEADSYM_ANALYSIS_NAME_INDEX_H_
 #define DEADSYM_ANALYSIS_NAME_INDEX_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -3,6 +3,7 @@
 // print only what the tool prints, and return the number of items its report lists.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
