@@ -1,5 +1,9 @@
 #include "text/match.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace deadsym {
 namespace {
 
@@ -10,8 +14,8 @@ bool equalsAtIgnoreCase(std::string_view text, size_t at, std::string_view word)
   return true;
 }
 
-// Calls found(at) for every place where `word` occurs in `text`, ignoring case, from the first
-// on, until found returns true. Returns whether it did.
+// Calls found(at) for places where `word` occurs in `text`, ignoring case, until found returns
+// true; returns whether it did. Every place is tried, though not always from left to right.
 template <typename Found>
 bool findIgnoreCase(std::string_view text, std::string_view word, Found&& found) {
   if (word.size() > text.size()) return false;
@@ -21,13 +25,30 @@ bool findIgnoreCase(std::string_view text, std::string_view word, Found&& found)
     }
     return false;
   }
-  // Most places fail on their first byte; compare the rest only where that one matches.
   const char first = upperAscii(word[0]);
   const std::string_view tail = word.substr(1);
-  for (size_t at = 0; at + word.size() <= text.size(); ++at) {
-    if (upperAscii(text[at]) == first && equalsAtIgnoreCase(text, at + 1, tail) && found(at)) {
-      return true;
+  const size_t lastStart = text.size() - word.size();
+  auto tryAt = [&](size_t at) {
+    return upperAscii(text[at]) == first && equalsAtIgnoreCase(text, at + 1, tail) && found(at);
+  };
+  size_t at = 0;
+  if (first >= 'A' && first <= 'Z') {
+    // Eight bytes at a time: with bit 0x20 set in every byte, a letter and only that letter
+    // matches in either case. The zero-byte test below can flag a byte after a true match
+    // wrongly; tryAt checks every flagged place properly.
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(first | 0x20);
+    for (; at + 8 <= lastStart + 1; at += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, text.data() + at, 8);
+      const uint64_t diff = (bytes | (kOnes * 0x20)) ^ pattern;
+      for (uint64_t hits = (diff - kOnes) & ~diff & (kOnes * 0x80); hits != 0; hits &= hits - 1) {
+        if (tryAt(at + std::countr_zero(hits) / 8)) return true;
+      }
     }
+  }
+  for (; at <= lastStart; ++at) {
+    if (tryAt(at)) return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "text/match.h"
 
+#include <random>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -47,6 +48,39 @@ TEST(ContainsWord, WorksOnTextsOfAnyLength) {
   const std::string name(300, 'n');
   EXPECT_TRUE(containsWord(std::string(5000, 'x') + name, name));
   EXPECT_FALSE(containsWord(std::string(5000, 'x') + name + "y", name));
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    c = upperAscii(c);
+  return text;
+}
+
+// The whole-word rule written out plainly: uppercase copies, then every occurrence in turn.
+bool plainContainsWord(const std::string& line, const std::string& word) {
+  const std::string l = upper(line), w = upper(word);
+  for (size_t at = l.find(w); at != std::string::npos; at = l.find(w, at + 1)) {
+    if (at + w.size() == l.size() || isWordDelimiter(l[at + w.size()])) return true;
+  }
+  return false;
+}
+
+TEST(ContainsWord, AgreesWithThePlainRuleOnRandomTexts) {
+  std::mt19937 random(3);
+  // Characters whose codes differ by 0x20 from letters or from each other ('@' and '`', '['
+  // and '{', bytes above 0x80) check that only the letters a to z are folded.
+  const std::string alphabet = "eEnNdDsS@`[{ ,:\xC5\xE5";
+  for (int i = 0; i < 20000; ++i) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line)
+      c = alphabet[random() % alphabet.size()];
+    std::string word(random() % 4, ' ');
+    for (char& c : word)
+      c = alphabet[random() % alphabet.size()];
+    ASSERT_EQ(containsWord(line, word), plainContainsWord(line, word)) << line << " / " << word;
+    ASSERT_EQ(containsIgnoreCase(line, word), upper(line).find(upper(word)) != std::string::npos)
+        << line << " / " << word;
+  }
 }
 
 TEST(EqualsIgnoreCase, FoldsAsciiLettersOnly) {
