@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   deadsym::Output out(stdout);
   deadsym::RunOptions options;
-  options.simpleMatching = true;
+  options.matching.testEveryRecord = true;
   const int64_t result = deadsym::runDeadsym(argc, argv, out, options);
   out.flush();
   return deadsym::exitStatusFor(result);

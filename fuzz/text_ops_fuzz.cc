@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/plain_match.h"
 #include "text/clean.h"
 #include "text/match.h"
 
@@ -19,20 +20,6 @@ void check(bool condition) {
 
 bool isSeparator(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// The whole-word rule written out plainly: uppercase copies, then every occurrence in turn.
-bool referenceContainsWord(std::string line, std::string word) {
-  for (char& c : line)
-    c = deadsym::upperAscii(c);
-  for (char& c : word)
-    c = deadsym::upperAscii(c);
-  static const std::string kDelimiters(" ,.[\t\r\n\f-+*/");
-  for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
-    if (at + word.size() == line.size()) return true;
-    if (kDelimiters.find(line[at + word.size()]) != std::string::npos) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -52,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // takeWord hands back a word without separators, and removes exactly the word and the one
   // separator after it from the cleaned line.
-  std::string line = text;
-  std::string word;
-  deadsym::takeWord(line, word);
+  std::string_view line = text;
+  const std::string_view word = deadsym::takeWord(line);
   for (char c : word)
     check(!isSeparator(c) && c != ';');
   check(cleaned.compare(0, word.size(), word) == 0);
@@ -69,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t split = size > 0 ? data[0] % 16 : 0;
   const std::string name = text.substr(0, std::min(split, text.size()));
   const std::string rest = text.substr(std::min(split, text.size()));
-  check(deadsym::containsWord(rest, name) == referenceContainsWord(rest, name));
-  check(deadsym::containsWord(text, name) == referenceContainsWord(text, name));
+  check(deadsym::containsWord(rest, name) == deadsym::plainContainsWord(rest, name));
+  check(deadsym::containsWord(text, name) == deadsym::plainContainsWord(text, name));
 
   // trimListLine never grows the buffer's text and keeps its middle.
   std::vector<char> buffer(text.begin(), text.end());

@@ -47,7 +47,8 @@ void checkLabel(AnalysisState& state, std::string_view word1) {
 }
 
 void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader& reader) {
-  std::string& rest = state.scratch.rest;
+  // LOCAL lines are few: a string of their own costs nothing that matters.
+  std::string rest;
   // Drop the keyword: everything before the first blank or tab.
   const size_t blank = wholeLine.find_first_of(" \t");
   rest.assign(blank == std::string_view::npos ? std::string_view() : wholeLine.substr(blank));

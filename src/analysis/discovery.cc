@@ -34,7 +34,7 @@ void followInclude(AnalysisState& state, std::string_view word1, std::string_vie
 
 void addStructDatatype(AnalysisState& state, std::string_view word1) {
   if (state.verbose) state.out.print(kAddingDatatype, word1, state.lineNumber);
-  datatypeTable().append(word1);
+  state.datatypes.append(word1);
 }
 
 void removeAngleBrackets(std::string& word) {
@@ -48,12 +48,11 @@ void learnEquAlias(AnalysisState& state, std::string_view word1, std::string_vie
                    std::string_view word3) {
   const bool alias = equalsIgnoreCase(word2, "equ") || (!word2.empty() && word2[0] == '=');
   if (!alias) return;
-  std::string& target = state.scratch.word;
-  target.assign(word3);
+  std::string target(word3);
   removeAngleBrackets(target);
-  if (!isDatatype(target)) return;
+  if (!isDatatype(state.datatypes, target)) return;
   if (state.verbose) state.out.print(kEquDatatype, word1, target);
-  datatypeTable().append(word1);
+  state.datatypes.append(word1);
 }
 
 }  // namespace deadsym

@@ -35,7 +35,10 @@ void structuresAndDeclarations(AnalysisState& state, std::string_view wholeLine,
   } else if (word2.empty()) {
     // nothing to declare
   } else if (state.pass == 3 && state.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
-             isDatatype(word2)) {
+             isDatatype(state.datatypes, word2)) {
+    // The global and LOCAL rows come before the structure row below: a line taken as a
+    // global variable or a LOCAL list never raises the depth, whatever its word 2
+    // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).
     recordGlobalVar(state, word1);
   } else if (state.pass == 3 && state.insideProc && equalsIgnoreCase(word1, "local")) {
     readLocalList(state, wholeLine, reader);
@@ -50,15 +53,16 @@ void structuresAndDeclarations(AnalysisState& state, std::string_view wholeLine,
 }  // namespace
 
 void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reader) {
-  std::string& wholeLine = state.scratch.wholeLine;
-  wholeLine.assign(line);
-  line = wholeLine;
+  state.lineCopy.assign(line);
+  line = state.lineCopy;
 
   if (state.pass == 4) countGlobalRefs(state, line);
+  // Locals are counted before the end-of-procedure test: the line that closes a procedure
+  // ('P endp x') still references its locals, and only then are they judged.
   if (state.pass == 3 && state.insideProc) countLocalRefs(state, line);
   watchEnds(state, line);
 
-  // Words are views into wholeLine, which stays unchanged until the next line.
+  // Words are views into lineCopy, which stays unchanged until the next line.
   std::string_view rest = line;
   const std::string_view word1 = takeWord(rest);
   const std::string_view word2 = takeWord(rest);

@@ -4,11 +4,7 @@
 
 namespace deadsym {
 
-void ReferenceIndex::update(const SymbolList& list, uint64_t generation) {
-  if (generation != generation_ || (!segments_.empty() && segments_.back().end > list.size())) {
-    segments_.clear();
-    generation_ = generation;
-  }
+void ReferenceIndex::update(const SymbolList& list) {
   const size_t indexed = segments_.empty() ? 0 : segments_.back().end;
   if (indexed == list.size()) return;
   segments_.emplace_back();

@@ -15,14 +15,23 @@
 
 namespace deadsym {
 
+// The index is made for one list and holds views of the names of its records.
+//
+// REQUIRES: between two calls of clear(), records are only ever appended to that list, never
+// removed, moved or renamed; update() and forEachReference() are given that same list; a
+// forEachReference() call comes after the update() that saw the list's current length.
+// Lifetime: the records of the list must outlive the index, or the index must be cleared
+// before they go.
 class ReferenceIndex {
  public:
-  // Brings the index up to date with `list`. A list is told by its generation (changed by
-  // whoever removes records from it) and its size (records are only ever appended). Appended
-  // records go into a new segment, and segments merge like the digits of a binary counter, so
-  // a list that grows a few records at a time costs O(n log n) to index in all, and a line
-  // is scanned once per segment, at most log2(n) + 1 times.
-  void update(const SymbolList& list, uint64_t generation = 0);
+  // Brings the index up to date with the records appended to `list` since the last call.
+  // Appended records go into a new segment, and segments merge like the digits of a binary
+  // counter, so a list that grows a few records at a time costs O(n log n) to index in all,
+  // and a line is scanned once per segment, at most log2(n) + 1 times.
+  void update(const SymbolList& list);
+
+  // Forgets every record, for a list that was emptied.
+  void clear() { segments_.clear(); }
 
   // Calls visit(symbol) for every record of `list` that `line` references, in list order.
   // With `labelCheck`, a label is not referenced by a line whose first occurrence of its name
@@ -46,7 +55,6 @@ class ReferenceIndex {
 
   std::vector<Segment> segments_;
   std::vector<uint32_t> hits_;  // records referenced by the current line, in one segment
-  uint64_t generation_ = 0;
 };
 
 template <typename Visit>

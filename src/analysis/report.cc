@@ -14,7 +14,7 @@ constexpr Format kAllDone = "\n All done.\n";
 
 }  // namespace
 
-int64_t printReport(AnalysisState& state) {
+int64_t printReport(const AnalysisState& state) {
   Output& out = state.out;
   int64_t count = 0;
   out.print(kSeparator, kDashLine);

@@ -14,7 +14,7 @@ inline constexpr char kDashLine[] =
 
 // Lists the procedures and labels with no reference, the global variables named on their
 // declaring line alone, and the locals judged unreferenced. Returns how many it listed.
-int64_t printReport(AnalysisState& state);
+int64_t printReport(const AnalysisState& state);
 
 }  // namespace deadsym
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/reference_index.h"
+#include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
+#include "text/datatypes.h"
 #include "text/output.h"
 
 namespace deadsym {
@@ -22,16 +23,11 @@ struct SourceFile {
 // Only ever appended to while a run lasts; the same name may stand in it more than once.
 using SourceFileList = std::vector<SourceFile>;
 
-// Working texts of the line being dispatched, kept here so that their storage is reused from
-// line to line instead of being allocated anew.
-struct LineScratch {
-  std::string wholeLine;
-  std::string rest;
-  std::string word;
-};
-
+// One per run, made by the driver before anything is printed and kept to the end of the run.
+// `out` must outlive it.
 struct AnalysisState {
-  explicit AnalysisState(Output& output) : out(output) {}
+  explicit AnalysisState(Output& output, const MatchingOptions& matching = {})
+      : out(output), references(matching) {}
 
   Output& out;
 
@@ -49,22 +45,21 @@ struct AnalysisState {
 
   SymbolList procsAndLabels;
   SymbolList globalVars;
-  SymbolList procLocals;
+  SymbolList procLocals;  // of the open procedure; emptied only by closeProcedure()
   SymbolList unrefLocals;
 
-  // Indexes over the names of the lists, so that a line is scanned once per list instead of
-  // once per record. With simpleMatching every record is tested in turn instead: slower, and
-  // plainly right, which is what the indexes are checked against.
-  bool simpleMatching = false;
-  ReferenceIndex globalIndex;
-  ReferenceIndex procLabelIndex;
-  ReferenceIndex localIndex;
-  uint64_t procLocalsGeneration = 0;  // raised whenever procLocals is emptied
+  // Which records a line references. Declared after the lists, so that it goes first.
+  ReferenceCounter references;
+
+  DatatypeTable datatypes;
 
   SourceFileList sourceFiles;
   size_t currentEntry = 0;  // index in sourceFiles of the file being read
 
-  LineScratch scratch;
+  // The line being dispatched, copied out of the reader's buffer: its words are views into it,
+  // and a LOCAL list may read on from the same file, which moves that buffer. Kept here so that
+  // its storage is reused from line to line instead of being allocated for each.
+  std::string lineCopy;
 };
 
 // Releases every record, list by list, in the order the end of a run uses.

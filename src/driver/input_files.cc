@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "text/clean.h"
-#include "text/datatypes.h"
 #include "text/line_reader.h"
 
 namespace deadsym {
 
-int64_t loadListFile(const std::string& name, SourceFileList& sources, Output& out) {
-  LineReader reader;
+int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList& sources,
+                     DatatypeTable& datatypes, Output& out) {
+  LineReader reader(files);
   if (!reader.open(name)) return -1;
   int64_t count = 0;
   char buffer[kListReadLimit + 1];
@@ -21,7 +21,8 @@ int64_t loadListFile(const std::string& name, SourceFileList& sources, Output& o
     if (buffer[0] == '!') {
       // The list file stays open while the datatype file is read to its end.
       const std::string datatypeFile = buffer + 1;
-      if (!loadDatatypeFile(datatypeFile)) out.print(kErrorLoadingDatatypes, datatypeFile);
+      if (!loadDatatypeFile(datatypeFile, files, datatypes))
+        out.print(kErrorLoadingDatatypes, datatypeFile);
     } else {
       sources.push_back({buffer, -1});
       ++count;
@@ -30,12 +31,12 @@ int64_t loadListFile(const std::string& name, SourceFileList& sources, Output& o
   return count;
 }
 
-bool loadDatatypeFile(const std::string& name) {
-  LineReader reader;
+bool loadDatatypeFile(const std::string& name, FileSystem& files, DatatypeTable& datatypes) {
+  LineReader reader(files);
   if (!reader.open(name)) return false;
   std::string_view text;
   while (reader.read(kDatatypeReadLimit, &text))
-    datatypeTable().append(cleanView(text));
+    datatypes.append(cleanView(text));
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "analysis/state.h"
+#include "text/datatypes.h"
+#include "text/file_system.h"
 #include "text/output.h"
 
 namespace deadsym {
@@ -14,14 +16,15 @@ namespace deadsym {
 // Printed for a datatype file that cannot be opened, by whoever named it.
 inline constexpr Format kErrorLoadingDatatypes = "\n Error loading datatypes from file: %s";
 
-// Appends the names of a list file to `sources`, reading a datatype file at once for every
-// line that begins with '!'. Returns the number of names appended, or -1 if the list file
-// cannot be opened.
-int64_t loadListFile(const std::string& name, SourceFileList& sources, Output& out);
+// Appends the names of a list file to `sources`, reading a datatype file into `datatypes` at
+// once for every line that begins with '!'. Returns the number of names appended, or -1 if the
+// list file cannot be opened.
+int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList& sources,
+                     DatatypeTable& datatypes, Output& out);
 
-// Appends every line of a datatype file, cleaned, to the datatype table. False if the file
-// cannot be opened.
-bool loadDatatypeFile(const std::string& name);
+// Appends every line of a datatype file, cleaned, to `datatypes`. False if the file cannot be
+// opened.
+bool loadDatatypeFile(const std::string& name, FileSystem& files, DatatypeTable& datatypes);
 
 }  // namespace deadsym
 

@@ -7,7 +7,6 @@
 #include "analysis/state.h"
 #include "driver/input_files.h"
 #include "text/clean.h"
-#include "text/datatypes.h"
 #include "text/line_reader.h"
 #include "text/match.h"
 
@@ -33,7 +32,7 @@ constexpr Format kErrorOpening = " - ERROR OPENING!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
 
 // Takes the arguments in order; list and datatype files are read as soon as they are met.
-void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
+void readCommandLine(int argc, const char* const* argv, AnalysisState& state, FileSystem& files) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     switch (arg.empty() ? '\0' : arg[0]) {
@@ -46,12 +45,14 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
         }
         break;
       case '@':
-        if (loadListFile(arg.substr(1), state.sourceFiles, state.out) == -1) {
+        if (loadListFile(arg.substr(1), files, state.sourceFiles, state.datatypes, state.out) ==
+            -1) {
           state.out.print(kErrorOpeningList, arg.substr(1));
         }
         break;
       case '!':
-        if (!loadDatatypeFile(arg.substr(1))) state.out.print(kErrorLoadingDatatypes, arg);
+        if (!loadDatatypeFile(arg.substr(1), files, state.datatypes))
+          state.out.print(kErrorLoadingDatatypes, arg);
         break;
       default:  // a source file, an empty argument included
         state.sourceFiles.push_back({arg, -1});
@@ -96,21 +97,22 @@ void printBanner(Output& out) {
 }
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
-  AnalysisState state(out);
-  state.simpleMatching = options.simpleMatching;
+  DiskFileSystem disk;
+  FileSystem& files = options.files != nullptr ? *options.files : disk;
+  AnalysisState state(out, options.matching);
   printBanner(out);
   if (argc <= 1) {
     out.print(kUsage);
     out.print(kUsageLine);
     return -1;
   }
-  readCommandLine(argc, argv, state);
+  readCommandLine(argc, argv, state, files);
   state.totalLines = 0;
   int64_t result = -2;
   if (state.sourceFiles.empty()) {
     out.print(kNoFiles);
   } else {
-    LineReader reader;
+    LineReader reader(files);
     for (int pass = 1; pass <= 4; ++pass) {
       state.pass = pass;
       runPass(state, reader);
@@ -119,7 +121,6 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     result = printReport(state);
   }
   releaseSymbols(state);
-  datatypeTable().clear();
   return result;
 }
 

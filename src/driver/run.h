@@ -5,20 +5,25 @@
 #include <cstdint>
 
 #include "analysis/state.h"
+#include "text/file_system.h"
 #include "text/line_reader.h"
 #include "text/output.h"
 
 namespace deadsym {
 
-// Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes
-// everything to `out`. Returns -1 when there is no argument, -2 when no source file is
-// named, else the number of unreferenced items reported.
+// What a run takes besides its command line. The defaults are those of the program.
 struct RunOptions {
-  // Test every symbol against every line instead of scanning through name indexes; the
-  // output is the same, only slower. For checking the indexes on whole projects.
-  bool simpleMatching = false;
+  // Where files are opened; null for the disk. Must outlive the run.
+  FileSystem* files = nullptr;
+  // How lines are matched against names. Every setting gives the same output; testing every
+  // record is slower, and is what the name indexes are checked against on whole projects.
+  MatchingOptions matching;
 };
 
+// Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes
+// everything to `out`. Returns -1 when there is no argument, -2 when no source file is
+// named, else the number of unreferenced items reported. Everything a run builds is its own,
+// so runs may follow one another in one process.
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options = {});
 
 // Reads the open file of `reader` to its end: numbers, cleans and dispatches every line.

@@ -49,14 +49,6 @@ std::string_view takeWord(std::string_view& line) {
   return word;
 }
 
-void takeWord(std::string& line, std::string& word) {
-  std::string_view rest = line;
-  word.assign(takeWord(rest));
-  const size_t first = rest.data() - line.data();
-  line.erase(first + rest.size());
-  line.erase(0, first);
-}
-
 char* trimListLine(char* buffer) {
   const size_t length = std::strlen(buffer);
   size_t first = 0;

@@ -20,9 +20,6 @@ std::string& cleanLine(std::string& line);
 // into the text that `line` viewed before the call.
 std::string_view takeWord(std::string_view& line);
 
-// The same on owned strings: `word` gets a copy of the first word of `line`.
-void takeWord(std::string& line, std::string& word);
-
 // Removes blanks and line feeds from both ends of the NUL-terminated text in `buffer`, in
 // place (tabs and carriage returns stay). Returns `buffer`.
 char* trimListLine(char* buffer);

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "text/platform.h"
-
 namespace deadsym {
 namespace {
 
@@ -11,15 +9,11 @@ constexpr size_t kBufferSize = 256 * 1024;
 
 }  // namespace
 
-LineReader::LineReader() : buffer_(new char[kBufferSize]) {}
-
-LineReader::~LineReader() {
-  close();
-}
+LineReader::LineReader(FileSystem& files) : files_(files), buffer_(new char[kBufferSize]) {}
 
 bool LineReader::open(const std::string& name) {
   close();
-  file_ = openForReading(name);
+  file_ = files_.open(name);
   begin_ = end_ = 0;
   heldCarriageReturn_ = false;
   atEnd_ = false;
@@ -27,8 +21,7 @@ bool LineReader::open(const std::string& name) {
 }
 
 void LineReader::close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  file_.reset();
 }
 
 // Moves what is left to the front of the buffer and reads more behind it.
@@ -41,7 +34,7 @@ void LineReader::refill() {
   if (heldCarriageReturn_) buffer_[end_++] = '\r';
   heldCarriageReturn_ = false;
   while (end_ < kBufferSize) {
-    size_t got = std::fread(buffer_.get() + end_, 1, kBufferSize - end_, file_);
+    const size_t got = file_->read(buffer_.get() + end_, kBufferSize - end_);
     if (got == 0) {
       atEnd_ = true;
       break;

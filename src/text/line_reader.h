@@ -6,10 +6,11 @@
 #ifndef DEADSYM_TEXT_LINE_READER_H_
 #define DEADSYM_TEXT_LINE_READER_H_
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "text/file_system.h"
 
 namespace deadsym {
 
@@ -20,8 +21,8 @@ inline constexpr size_t kDatatypeReadLimit = 126;
 
 class LineReader {
  public:
-  LineReader();
-  ~LineReader();
+  // Opens its files from `files`, which must outlive the reader.
+  explicit LineReader(FileSystem& files);
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -40,7 +41,8 @@ class LineReader {
   void refill();
   size_t dropCarriageReturns(size_t from, size_t to);
 
-  FILE* file_ = nullptr;
+  FileSystem& files_;
+  std::unique_ptr<InputFile> file_;
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;                 // first byte not yet handed out
   size_t end_ = 0;                   // end of the translated bytes

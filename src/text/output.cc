@@ -1,5 +1,6 @@
 #include "text/output.h"
 
+#include <cassert>
 #include <charconv>
 
 namespace deadsym {
@@ -15,6 +16,7 @@ void Output::write(std::string_view format, const FormatArg* args, size_t count)
     start = i + 1;
     if (next >= count) continue;  // a missing argument prints as nothing
     const FormatArg& arg = args[next++];
+    assert(arg.isNumber == (conversion == 'd') && "a %d takes a number, a %s a text");
     if (conversion == 'd') {
       char digits[24];
       auto result = std::to_chars(digits, digits + sizeof digits, arg.number);

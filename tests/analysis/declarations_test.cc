@@ -11,7 +11,7 @@ namespace {
 using Names = std::vector<std::string>;
 using DeclarationsTest = AnalysisTest;
 
-TEST_F(DeclarationsTest, ProceduresAndLabels) {
+TEST_P(DeclarationsTest, ProceduresAndLabels) {
   state.verbose = true;
   runPass(3,
           "WinMain proc hInst:HINSTANCE, hPrevInst:HINSTANCE\n"
@@ -33,14 +33,14 @@ TEST_F(DeclarationsTest, ProceduresAndLabels) {
             "\n Found label: total\n Found label: ");
 }
 
-TEST_F(DeclarationsTest, LabelOpensTheDoorToLocals) {
+TEST_P(DeclarationsTest, LabelOpensTheDoorToLocals) {
   runPass(3, "LOCAL early:DWORD\nStart:\nLOCAL late:DWORD\n");
   EXPECT_TRUE(state.insideProc);
   EXPECT_EQ(names(state.procLocals), (Names{"late"}));
   EXPECT_EQ(state.procLocals[0]->procName, "");
 }
 
-TEST_F(DeclarationsTest, LocalListItems) {
+TEST_P(DeclarationsTest, LocalListItems) {
   const struct {
     std::string line;
     Names locals;
@@ -56,14 +56,14 @@ TEST_F(DeclarationsTest, LocalListItems) {
       {"LOCAL", {}},
   };
   for (const auto& c : cases) {
-    state.procLocals.clear();
+    forgetLocals();
     state.insideProc = true;
     runPass(3, c.line + "\n");
     EXPECT_EQ(names(state.procLocals), c.locals) << c.line;
   }
 }
 
-TEST_F(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
+TEST_P(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
   state.verbose = true;
   state.insideProc = true;
   state.currentProc = "P";
@@ -84,17 +84,19 @@ TEST_F(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
             "\n Found local variable: c at line 12.\n Found label: d");
 }
 
-TEST_F(DeclarationsTest, ContinuationAtTheEndOfTheFileOrBeforeABlankLine) {
+TEST_P(DeclarationsTest, ContinuationAtTheEndOfTheFileOrBeforeABlankLine) {
   state.insideProc = true;
   runPass(3, "LOCAL a:DWORD,");
   EXPECT_EQ(names(state.procLocals), (Names{"a"}));
   EXPECT_EQ(state.lineNumber, 1);
-  state.procLocals.clear();
+  forgetLocals();
   runPass(3, "LOCAL a:DWORD,\n\nx:\n");
   EXPECT_EQ(names(state.procLocals), (Names{"a", ""}));
   EXPECT_EQ(state.procLocals[1]->line, 2);
   EXPECT_EQ(names(state.procsAndLabels), (Names{"x"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothMatchers, DeclarationsTest, kBothMatchers, matcherName);
 
 }  // namespace
 }  // namespace deadsym

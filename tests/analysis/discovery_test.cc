@@ -27,7 +27,16 @@ TEST(RemoveAngleBrackets, EachBracketTakesItsIndexPlusOneCharacters) {
 
 using DiscoveryTest = AnalysisTest;
 
-TEST_F(DiscoveryTest, EquAliasesOfDatatypes) {
+// The names among `candidates` that the table holds, in the order given.
+Names known(const DatatypeTable& table, const Names& candidates) {
+  Names found;
+  for (const auto& name : candidates) {
+    if (table.contains(name)) found.push_back(name);
+  }
+  return found;
+}
+
+TEST_P(DiscoveryTest, EquAliasesOfDatatypes) {
   state.verbose = true;
   runPass(2,
           "HANDLE EQU <DWORD>\n"
@@ -39,38 +48,40 @@ TEST_F(DiscoveryTest, EquAliasesOfDatatypes) {
           "PB EQU <DWORD PTR>\n"
           "T TEXTEQU <DWORD>\n"
           "hwnd equ <Hwnd>\n");
-  EXPECT_EQ(datatypeTable().entries(), (Names{"HANDLE", "H2", "P2", "PB"}));
+  EXPECT_EQ(known(state.datatypes, {"HANDLE", "H2", "TEN", "X", "P1", "P2", "PB", "T", "hwnd"}),
+            (Names{"HANDLE", "H2", "P2", "PB"}));
   EXPECT_EQ(printed,
             "\n Found EQU'd datatype: HANDLE = DWORD\n Found EQU'd datatype: H2 = DWORD"
             "\n Found EQU'd datatype: P2 = HANDLE\n Found EQU'd datatype: PB = DWORD");
 }
 
-TEST_F(DiscoveryTest, AnAliasOfAnAliasIsLearntOnlyAfterIt) {
+TEST_P(DiscoveryTest, AnAliasOfAnAliasIsLearntOnlyAfterIt) {
   runPass(2, "P1 EQU <P2>\nP2 EQU <DWORD>\nQ2 EQU <DWORD>\nQ1 EQU <Q2>\n");
-  EXPECT_EQ(datatypeTable().entries(), (Names{"P2", "Q2", "Q1"}));
+  EXPECT_EQ(known(state.datatypes, {"P1", "P2", "Q2", "Q1"}), (Names{"P2", "Q2", "Q1"}));
 }
 
-TEST_F(DiscoveryTest, AliasWithoutTargetNeedsAnEmptyTableEntry) {
+TEST_P(DiscoveryTest, AliasWithoutTargetNeedsAnEmptyTableEntry) {
   runPass(2, "X =<BYTE>\n");
-  EXPECT_FALSE(isDatatype("X"));
-  datatypeTable().append("");
+  EXPECT_FALSE(isDatatype(state.datatypes, "X"));
+  state.datatypes.append("");
   runPass(2, "X =<BYTE>\n");
-  EXPECT_TRUE(isDatatype("X"));
+  EXPECT_TRUE(isDatatype(state.datatypes, "X"));
 }
 
-TEST_F(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
+TEST_P(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
   state.verbose = true;
   runPass(1,
           "\n\n\nPOINT STRUCT\n x DWORD ?\n Inner union\n a db ?\n Inner ends\nPOINT ENDS\n"
           "DWORD STRUCT\nDWORD ends\nSTRUCT\nends\n");
-  EXPECT_EQ(datatypeTable().entries(), (Names{"POINT", "Inner", "DWORD"}));
+  EXPECT_EQ(known(state.datatypes, {"POINT", "x", "Inner", "a", "DWORD", "STRUCT", ""}),
+            (Names{"POINT", "Inner", "DWORD"}));
   EXPECT_EQ(printed,
             "\n Adding datatype: POINT at line 4\n Adding datatype: Inner at line 6"
             "\n Adding datatype: DWORD at line 10");
   EXPECT_EQ(state.structDepth, 0);
 }
 
-TEST_F(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
+TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
   state.sourceFiles = {{"t.asm", -1}};
   runPass(1,
           "INCLUDE macros.inc\ninclude \"q.inc\" ; quoted\nincludelib kernel32.lib\n"
@@ -86,7 +97,7 @@ TEST_F(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
   EXPECT_EQ(state.sourceFiles[4].includedBy, 0);
 }
 
-TEST_F(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
+TEST_P(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
   // a.asm (0) included b.inc (1), which included c.inc (2), now being read.
   state.sourceFiles = {{"a.asm", -1}, {"b.inc", 0}, {"c.inc", 1}, {"d.inc", -1}};
   state.currentEntry = 2;
@@ -100,6 +111,8 @@ TEST_F(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
   EXPECT_EQ(state.sourceFiles[4].name, "d.inc");
   EXPECT_EQ(state.sourceFiles[5].name, "A.ASM");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothMatchers, DiscoveryTest, kBothMatchers, matcherName);
 
 }  // namespace
 }  // namespace deadsym

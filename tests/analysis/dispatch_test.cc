@@ -12,7 +12,7 @@ namespace {
 using Names = std::vector<std::string>;
 using DispatchTest = AnalysisTest;
 
-TEST_F(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
+TEST_P(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
   const std::string text = "Foo PROC\nLOCAL a:DWORD\nmov a, 1\nFoo ENDP\n";
   state.verbose = true;
   runPass(3, text);
@@ -30,7 +30,7 @@ TEST_F(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
   EXPECT_EQ(state.procsAndLabels[0]->refCount, 0);
 }
 
-TEST_F(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
+TEST_P(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
   // One structure never closed: depth 1 after pass 1, 2 after pass 2, so pass 3 sees no
   // global variable, but still procedures, labels and locals.
   runAllPasses({"POINT STRUCT\n x DWORD ?\n", "g DWORD 0\nF proc\nLOCAL v:DWORD\nL:\n"});
@@ -40,7 +40,7 @@ TEST_F(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
   EXPECT_EQ(names(state.procLocals), (Names{"v"}));
 }
 
-TEST_F(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
+TEST_P(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
   state.pass = 2;
   const struct {
     int depthBefore;
@@ -57,7 +57,7 @@ TEST_F(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
   }
 }
 
-TEST_F(DispatchTest, ProcedureWhoseNameHoldsEndsIsNeverClosed) {
+TEST_P(DispatchTest, ProcedureWhoseNameHoldsEndsIsNeverClosed) {
   runPass(3,
           "SendString proc\nLOCAL s:DWORD\nSendString endp\n"
           "Next proc\nLOCAL n:DWORD\nmov n, s\nNext endp\n");
@@ -70,8 +70,8 @@ TEST_F(DispatchTest, ProcedureWhoseNameHoldsEndsIsNeverClosed) {
   EXPECT_EQ(names(state.procLocals), (Names{"t"}));
 }
 
-TEST_F(DispatchTest, GlobalVariableTest) {
-  datatypeTable().append("POINT");
+TEST_P(DispatchTest, GlobalVariableTest) {
+  state.datatypes.append("POINT");
   runPass(3,
           "count DWORD 0\n"
           "inc DWORD PTR [esi]\n"
@@ -88,7 +88,7 @@ TEST_F(DispatchTest, GlobalVariableTest) {
   EXPECT_EQ(names(state.globalVars), (Names{"count", "pt", "buf", "y"}));
 }
 
-TEST_F(DispatchTest, EndpOutsidePassThreeOrOutsideAProcedureChangesNothing) {
+TEST_P(DispatchTest, EndpOutsidePassThreeOrOutsideAProcedureChangesNothing) {
   state.insideProc = true;
   for (int pass : {1, 2, 4})
     runPass(pass, "Foo ENDP\n");
@@ -97,6 +97,8 @@ TEST_F(DispatchTest, EndpOutsidePassThreeOrOutsideAProcedureChangesNothing) {
   runPass(3, "LOCAL x:DWORD\nFoo ENDP\n");
   EXPECT_TRUE(state.procLocals.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothMatchers, DispatchTest, kBothMatchers, matcherName);
 
 }  // namespace
 }  // namespace deadsym

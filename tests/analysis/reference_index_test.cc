@@ -70,19 +70,20 @@ std::unique_ptr<Symbol> named(const char* name) {
   return symbol;
 }
 
-TEST(ReferenceIndex, RebuildsWhenTheListChanges) {
+TEST(ReferenceIndex, FollowsAppendsAndStartsOverWhenCleared) {
   SymbolList list;
   list.push_back(named("alpha"));
   ReferenceIndex index;
-  index.update(list, 0);
+  index.update(list);
   list.push_back(named("beta"));
-  index.update(list, 0);
+  index.update(list);
   int found = 0;
   index.forEachReference("mov alpha, beta", list, false, [&](const Symbol&) { ++found; });
   EXPECT_EQ(found, 2);
+  index.clear();
   list.clear();
   list.push_back(named("gamma"));
-  index.update(list, 1);
+  index.update(list);
   found = 0;
   index.forEachReference("mov alpha, gamma", list, false, [&](const Symbol&) { ++found; });
   EXPECT_EQ(found, 1);

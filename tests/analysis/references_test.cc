@@ -42,7 +42,7 @@ TEST(IsReference, ExactSearchThenWholeWord) {
 
 using ReferencesTest = AnalysisTest;
 
-TEST_F(ReferencesTest, GlobalsCountEveryLineOnce) {
+TEST_P(ReferencesTest, GlobalsCountEveryLineOnce) {
   runAllPasses(
       {"once DWORD 0\ntwice DWORD 0\nthrice DWORD 0\nmov twice, eax\n"
        "add thrice, thrice\nsub thrice, thrice\nmov eax, [once]\n"});
@@ -52,7 +52,7 @@ TEST_F(ReferencesTest, GlobalsCountEveryLineOnce) {
   EXPECT_EQ(state.globalVars[2]->refCount, 3);
 }
 
-TEST_F(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
+TEST_P(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
   state.verbose = true;
   runAllPasses(
       {"Foo PROTO :DWORD\nFoo PROC\nFoo ENDP\nBar proc\ncall Foo\ninvoke Foo, 1\n"
@@ -68,7 +68,7 @@ TEST_F(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
             std::string::npos);
 }
 
-TEST_F(ReferencesTest, ProcedureAndLabelOfOneNameAreTwoRecords) {
+TEST_P(ReferencesTest, ProcedureAndLabelOfOneNameAreTwoRecords) {
   state.verbose = true;
   runAllPasses({"Foo proc\nFoo endp\nFoo:\njmp Foo\n"});
   ASSERT_EQ(state.procsAndLabels.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(ReferencesTest, ProcedureAndLabelOfOneNameAreTwoRecords) {
             std::string::npos);
 }
 
-TEST_F(ReferencesTest, LocalsAreJudgedAtTheEndOfTheirProcedure) {
+TEST_P(ReferencesTest, LocalsAreJudgedAtTheEndOfTheirProcedure) {
   runPass(3,
           "P proc\nLOCAL used:DWORD, unused:DWORD, last:DWORD\nmov used, 1\n"
           "P endp last\n"
@@ -91,10 +91,32 @@ TEST_F(ReferencesTest, LocalsAreJudgedAtTheEndOfTheirProcedure) {
   EXPECT_EQ(names(state.procLocals), (std::vector<std::string>{"open"}));
 }
 
-TEST_F(ReferencesTest, EndOfProcedureLineIsSearchedForItsLocals) {
+TEST_P(ReferencesTest, EachProcedureIsSearchedForItsOwnLocalsOnly) {
+  // Two procedures in a row, the second with as many locals as the first: an index left over
+  // from the first would still answer for the names of the first.
+  std::string text;
+  for (const std::string proc : {"First", "Second"}) {
+    text += proc + " proc\n";
+    for (int i = 0; i < 10; ++i)
+      text += "LOCAL " + proc + std::to_string(i) + ":DWORD\n";
+    // Each procedure uses its even locals and names the other's odd ones.
+    const std::string other = proc == "First" ? "Second" : "First";
+    for (int i = 0; i < 10; i += 2)
+      text += "mov " + proc + std::to_string(i) + ", " + other + std::to_string(i + 1) + "\n";
+    text += proc + " endp\n";
+  }
+  runPass(3, text);
+  EXPECT_EQ(names(state.unrefLocals),
+            (std::vector<std::string>{"First1", "First3", "First5", "First7", "First9", "Second1",
+                                      "Second3", "Second5", "Second7", "Second9"}));
+}
+
+TEST_P(ReferencesTest, EndOfProcedureLineIsSearchedForItsLocals) {
   runPass(3, "P proc\nLOCAL x:DWORD\nP endp x\n");
   EXPECT_TRUE(state.unrefLocals.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothMatchers, ReferencesTest, kBothMatchers, matcherName);
 
 }  // namespace
 }  // namespace deadsym

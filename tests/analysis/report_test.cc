@@ -23,7 +23,7 @@ std::unique_ptr<Symbol> symbol(const std::string& name, int64_t refCount, bool i
   return s;
 }
 
-TEST_F(ReportTest, ListsByTheRulesOfEachList) {
+TEST_P(ReportTest, ListsByTheRulesOfEachList) {
   state.procsAndLabels.push_back(symbol("P", 0));
   state.procsAndLabels.push_back(symbol("Used", 1));
   state.procsAndLabels.push_back(symbol("L", 0, true));
@@ -41,10 +41,12 @@ TEST_F(ReportTest, ListsByTheRulesOfEachList) {
                             " FILE: f.asm LINE: 7 VAR (local): loc2 PROC: Worker."}));
 }
 
-TEST_F(ReportTest, NothingUnreferenced) {
+TEST_P(ReportTest, NothingUnreferenced) {
   EXPECT_EQ(printReport(state), 0);
   EXPECT_EQ("\nTotal lines: 0\n" + printed, totalAndReport(0, {}, {}));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothMatchers, ReportTest, kBothMatchers, matcherName);
 
 }  // namespace
 }  // namespace deadsym

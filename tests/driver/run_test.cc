@@ -4,7 +4,7 @@
 
 #include "gtest/gtest.h"
 #include "support/expected.h"
-#include "support/run_tool.h"
+#include "support/run_in_process.h"
 #include "support/temp_dir.h"
 
 namespace deadsym {

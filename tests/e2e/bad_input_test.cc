@@ -12,7 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "support/expected.h"
-#include "support/run_tool.h"
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace deadsym {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gtest/gtest.h"
-#include "support/run_tool.h"
+#include "support/run_binary.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

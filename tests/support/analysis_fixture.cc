@@ -1,22 +1,32 @@
 #include "support/analysis_fixture.h"
 
 #include "driver/run.h"
-#include "text/datatypes.h"
 #include "text/line_reader.h"
 
 namespace deadsym {
 
-void AnalysisTest::TearDown() {
-  datatypeTable().clear();
+MatchingOptions matchingOptions(Matching matching) {
+  MatchingOptions options;
+  if (matching == Matching::kIndexes) options.smallList = 0;
+  if (matching == Matching::kEveryRecord) options.testEveryRecord = true;
+  return options;
+}
+
+void PrintTo(Matching matching, std::ostream* out) {
+  *out << (matching == Matching::kIndexes ? "Indexes" : "EveryRecord");
+}
+
+std::string matcherName(const testing::TestParamInfo<Matching>& info) {
+  return testing::PrintToString(info.param);
 }
 
 void AnalysisTest::runPass(int pass, const std::string& text, const std::string& name) {
-  dir.write(name, text);
+  files.add(name, text);
   state.pass = pass;
   state.lineNumber = 0;
   state.currentFile = name;
-  LineReader reader;
-  ASSERT_TRUE(reader.open((dir.path() / name).string()));
+  LineReader reader(files);
+  ASSERT_TRUE(reader.open(name));
   readSourceFile(state, reader);
 }
 
@@ -26,6 +36,11 @@ void AnalysisTest::runAllPasses(const std::vector<std::string>& texts) {
       runPass(pass, texts[i], "t" + std::to_string(i) + ".asm");
     }
   }
+}
+
+void AnalysisTest::forgetLocals() {
+  state.references.closeLocals(state.procLocals, state.unrefLocals);
+  state.unrefLocals.clear();
 }
 
 std::vector<std::string> AnalysisTest::names(const SymbolList& list) {

@@ -48,11 +48,10 @@ TEST(TakeWord, SplitsOffTheFirstWordAndOneSeparator) {
       {"\rabc", "", "abc"},
   };
   for (const auto& c : cases) {
-    std::string line = c.line;
-    std::string word = "old";
-    takeWord(line, word);
+    std::string_view rest = c.line;
+    const std::string_view word = takeWord(rest);
     EXPECT_EQ(word, c.word) << "line: " << c.line;
-    EXPECT_EQ(line, c.rest) << "line: " << c.line;
+    EXPECT_EQ(rest, c.rest) << "line: " << c.line;
   }
 }
 

@@ -5,31 +5,25 @@
 namespace deadsym {
 namespace {
 
-class DatatypesTest : public testing::Test {
- protected:
-  void TearDown() override { datatypeTable().clear(); }
-};
-
-TEST_F(DatatypesTest, BuiltinNamesInAnyCase) {
+TEST(Datatypes, BuiltinNamesInAnyCase) {
+  const DatatypeTable empty;
   for (const char* word : {"DWORD", "dword", "Dw", "DB", "dq", "byte", "Word", "qWord"}) {
-    EXPECT_TRUE(isDatatype(word)) << word;
+    EXPECT_TRUE(isDatatype(empty, word)) << word;
   }
   for (const char* word : {"SDWORD", "REAL4", "TBYTE", "dt", "", "DWORDS"}) {
-    EXPECT_FALSE(isDatatype(word)) << word;
+    EXPECT_FALSE(isDatatype(empty, word)) << word;
   }
 }
 
-TEST_F(DatatypesTest, TableNamesWithCaseCounting) {
-  datatypeTable().append("Point");
-  datatypeTable().append("Point");
-  EXPECT_TRUE(isDatatype("Point"));
-  EXPECT_FALSE(isDatatype("POINT"));
-  EXPECT_FALSE(isDatatype(""));
-  datatypeTable().append("");
-  EXPECT_TRUE(isDatatype(""));
-  EXPECT_EQ(datatypeTable().entries().size(), 3u);
-  datatypeTable().clear();
-  EXPECT_FALSE(isDatatype("Point"));
+TEST(Datatypes, TableNamesWithCaseCounting) {
+  DatatypeTable table;
+  table.append("Point");
+  table.append("Point");
+  EXPECT_TRUE(isDatatype(table, "Point"));
+  EXPECT_FALSE(isDatatype(table, "POINT"));
+  EXPECT_FALSE(isDatatype(table, ""));
+  table.append("");
+  EXPECT_TRUE(isDatatype(table, ""));
 }
 
 }  // namespace

@@ -13,10 +13,11 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> readAll(const TempDir& dir, const std::string& bytes, size_t limit) {
-  dir.write("f", bytes);
-  LineReader reader;
-  EXPECT_TRUE(reader.open((dir.path() / "f").string()));
+std::vector<std::string> readAll(const std::string& bytes, size_t limit) {
+  MemoryFileSystem files;
+  files.add("f", bytes);
+  LineReader reader(files);
+  EXPECT_TRUE(reader.open("f"));
   std::vector<std::string> reads;
   std::string_view text;
   while (reader.read(limit, &text))
@@ -27,25 +28,23 @@ std::vector<std::string> readAll(const TempDir& dir, const std::string& bytes, s
 using Reads = std::vector<std::string>;
 
 TEST(LineReader, ReadsLikeAWindowsTextModeLineRead) {
-  TempDir dir;
-  EXPECT_EQ(readAll(dir, "", 1023), Reads{});
-  EXPECT_EQ(readAll(dir, "a\nb", 1023), (Reads{"a\n", "b"}));
-  EXPECT_EQ(readAll(dir, "a\r\nb\r\n", 1023), (Reads{"a\n", "b\n"}));
-  EXPECT_EQ(readAll(dir, "a\r\r\nb\rc\r", 1023), (Reads{"a\r\n", "b\rc\r"}));
-  EXPECT_EQ(readAll(dir, "\n\n", 1023), (Reads{"\n", "\n"}));
-  EXPECT_EQ(readAll(dir, "ab\0cd\nef\n"s, 1023), (Reads{"ab", "ef\n"}));
-  EXPECT_EQ(readAll(dir, "\0\0\0\n"s, 1023), (Reads{
-                                                 "",
-                                             }));
-  EXPECT_EQ(readAll(dir, "abcdefg\n", 3), (Reads{"abc", "def", "g\n"}));
-  EXPECT_EQ(readAll(dir, "abc\n", 3), (Reads{"abc", "\n"}));
+  EXPECT_EQ(readAll("", 1023), Reads{});
+  EXPECT_EQ(readAll("a\nb", 1023), (Reads{"a\n", "b"}));
+  EXPECT_EQ(readAll("a\r\nb\r\n", 1023), (Reads{"a\n", "b\n"}));
+  EXPECT_EQ(readAll("a\r\r\nb\rc\r", 1023), (Reads{"a\r\n", "b\rc\r"}));
+  EXPECT_EQ(readAll("\n\n", 1023), (Reads{"\n", "\n"}));
+  EXPECT_EQ(readAll("ab\0cd\nef\n"s, 1023), (Reads{"ab", "ef\n"}));
+  EXPECT_EQ(readAll("\0\0\0\n"s, 1023), (Reads{
+                                            "",
+                                        }));
+  EXPECT_EQ(readAll("abcdefg\n", 3), (Reads{"abc", "def", "g\n"}));
+  EXPECT_EQ(readAll("abc\n", 3), (Reads{"abc", "\n"}));
   // The limit counts the text after CR LF became LF.
-  EXPECT_EQ(readAll(dir, "ab\r\n", 3), (Reads{"ab\n"}));
+  EXPECT_EQ(readAll("ab\r\n", 3), (Reads{"ab\n"}));
 }
 
 TEST(LineReader, LongLinesArriveInPieces) {
-  TempDir dir;
-  const Reads reads = readAll(dir, std::string(2500, 'x') + "\nnext\n", kSourceReadLimit);
+  const Reads reads = readAll(std::string(2500, 'x') + "\nnext\n", kSourceReadLimit);
   ASSERT_EQ(reads.size(), 4u);
   EXPECT_EQ(reads[0].size(), 1023u);
   EXPECT_EQ(reads[1].size(), 1023u);
@@ -56,7 +55,6 @@ TEST(LineReader, LongLinesArriveInPieces) {
 TEST(LineReader, CarriageReturnsAcrossBufferRefills) {
   // Random runs of text, CR, LF and CR LF over several buffer refills, so that CR LF pairs
   // fall on the boundaries between two reads from the file.
-  TempDir dir;
   std::mt19937 random(7);
   std::string bytes;
   while (bytes.size() < 1100 * 1024) {
@@ -75,12 +73,13 @@ TEST(LineReader, CarriageReturnsAcrossBufferRefills) {
     expected.push_back(translated.substr(at, length));
     at += length;
   }
-  EXPECT_EQ(readAll(dir, bytes, 1023), expected);
+  EXPECT_EQ(readAll(bytes, 1023), expected);
 }
 
 TEST(LineReader, MissingFilesAndDirectoriesCannotBeOpened) {
   TempDir dir;
-  LineReader reader;
+  DiskFileSystem disk;
+  LineReader reader(disk);
   EXPECT_FALSE(reader.open((dir.path() / "missing").string()));
   EXPECT_FALSE(reader.open(dir.path().string()));
   EXPECT_FALSE(reader.open(""));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "support/plain_match.h"
 
 namespace deadsym {
 namespace {
@@ -54,15 +55,6 @@ std::string upper(std::string text) {
   for (char& c : text)
     c = upperAscii(c);
   return text;
-}
-
-// The whole-word rule written out plainly: uppercase copies, then every occurrence in turn.
-bool plainContainsWord(const std::string& line, const std::string& word) {
-  const std::string l = upper(line), w = upper(word);
-  for (size_t at = l.find(w); at != std::string::npos; at = l.find(w, at + 1)) {
-    if (at + w.size() == l.size() || isWordDelimiter(l[at + w.size()])) return true;
-  }
-  return false;
 }
 
 TEST(ContainsWord, AgreesWithThePlainRuleOnRandomTexts) {

@@ -1,4 +1,4 @@
-#include "support/run_tool.h"
+#include "support/run_binary.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -9,22 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/run.h"
 #include "gtest/gtest.h"
-#include "text/output.h"
 
 namespace deadsym {
-
-RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<const char*> argv{"deadsym"};
-  for (const auto& arg : args)
-    argv.push_back(arg.c_str());
-  ScopedCurrentPath cwd(dir.path());
-  RunResult result;
-  Output out(&result.output);
-  result.status = runDeadsym(static_cast<int>(argv.size()), argv.data(), out);
-  return result;
-}
 
 ToolUnderTest& toolUnderTest() {
   static ToolUnderTest tool;
@@ -78,13 +65,6 @@ RunResult runBinary(const std::filesystem::path& dir, const std::vector<std::str
     result.output = plain;
   }
   return result;
-}
-
-std::string banner() {
-  std::string text;
-  Output out(&text);
-  printBanner(out);
-  return text;
 }
 
 }  // namespace deadsym

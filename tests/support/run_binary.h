@@ -1,24 +1,17 @@
-// Running the tool on files in a test directory: in-process, or as the real executable.
-#ifndef DEADSYM_TESTS_SUPPORT_RUN_TOOL_H_
-#define DEADSYM_TESTS_SUPPORT_RUN_TOOL_H_
+// Running the real executable on files in a test directory, as a child process (POSIX only:
+// on Windows the end-to-end tests run from Linux, under Wine).
+#ifndef DEADSYM_TESTS_SUPPORT_RUN_BINARY_H_
+#define DEADSYM_TESTS_SUPPORT_RUN_BINARY_H_
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/run_in_process.h"
 #include "support/temp_dir.h"
 
 namespace deadsym {
-
-struct RunResult {
-  std::string output;
-  int64_t status = 0;  // the run's result (in-process) or the process exit status
-  long peakKiB = 0;    // the executable's peak resident memory
-};
-
-// Runs the analysis in-process, with `dir` as the working directory.
-RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args);
 
 // The executable the end-to-end tests run, set from their command line.
 struct ToolUnderTest {
@@ -35,9 +28,6 @@ inline RunResult runBinary(const TempDir& dir, const std::vector<std::string>& a
   return runBinary(dir.path(), args);
 }
 
-// The banner every run prints first.
-std::string banner();
-
 }  // namespace deadsym
 
-#endif  // DEADSYM_TESTS_SUPPORT_RUN_TOOL_H_
+#endif  // DEADSYM_TESTS_SUPPORT_RUN_BINARY_H_

@@ -1,0 +1,55 @@
+#include "analysis/reference_counter.h"
+
+#include "analysis/reference_index.h"
+#include "analysis/references.h"
+
+namespace deadsym {
+
+ReferenceCounter::ReferenceCounter(const MatchingOptions& options)
+    : options_(options),
+      globals_(std::make_unique<ReferenceIndex>()),
+      locals_(std::make_unique<ReferenceIndex>()),
+      procsAndLabels_(std::make_unique<ReferenceIndex>()) {}
+
+ReferenceCounter::~ReferenceCounter() = default;
+
+std::span<Symbol* const> ReferenceCounter::referencedGlobals(std::string_view line,
+                                                             const SymbolList& globals) {
+  return referenced(*globals_, line, globals, false);
+}
+
+std::span<Symbol* const> ReferenceCounter::referencedLocals(std::string_view line,
+                                                            const SymbolList& locals) {
+  return referenced(*locals_, line, locals, false);
+}
+
+std::span<Symbol* const> ReferenceCounter::referencedProcsAndLabels(
+    std::string_view line, const SymbolList& procsAndLabels) {
+  return referenced(*procsAndLabels_, line, procsAndLabels, true);
+}
+
+void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced) {
+  for (auto& symbol : locals) {
+    if (symbol->refCount == 0) unreferenced.push_back(std::move(symbol));
+  }
+  locals_->clear();  // before the records it views are released
+  locals.clear();    // releases the records that were referenced
+}
+
+std::span<Symbol* const> ReferenceCounter::referenced(ReferenceIndex& index, std::string_view line,
+                                                      const SymbolList& list, bool labelCheck) {
+  hits_.clear();
+  if (options_.testEveryRecord || list.size() < options_.smallList) {
+    for (const auto& symbol : list) {
+      if (isReference(line, symbol->name, labelCheck && symbol->isLabel))
+        hits_.push_back(symbol.get());
+    }
+  } else {
+    index.update(list);
+    index.forEachReference(line, list, labelCheck,
+                           [&](Symbol& symbol) { hits_.push_back(&symbol); });
+  }
+  return hits_;
+}
+
+}  // namespace deadsym

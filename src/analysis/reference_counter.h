@@ -1,0 +1,67 @@
+// Finding which declared symbols a line references: the name indexes over the three symbol
+// lists that lines are searched for, and the switch that tests every record instead.
+#ifndef DEADSYM_ANALYSIS_REFERENCE_COUNTER_H_
+#define DEADSYM_ANALYSIS_REFERENCE_COUNTER_H_
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "analysis/symbol.h"
+
+namespace deadsym {
+
+class ReferenceIndex;
+
+// How lines are matched against the names of a list. Both ways find exactly the same records.
+struct MatchingOptions {
+  // Test every record of a list against every line: slow, and plainly right, which is what
+  // the indexes are checked against.
+  bool testEveryRecord = false;
+  // Lists shorter than this are tested record by record anyway: below it, that is cheaper
+  // than a scan through an index. Tests set it to 0 so that even the smallest lists go
+  // through the indexes.
+  size_t smallList = 8;
+};
+
+// One per run, owned by the analysis state. Each of its three lists gets an index of its own.
+//
+// REQUIRES: every call for one kind of list is given the same list; between two calls, records
+// are only appended to it, except for the locals, which are emptied only through
+// closeLocals(). Lifetime: the records must outlive the counter.
+class ReferenceCounter {
+ public:
+  explicit ReferenceCounter(const MatchingOptions& options);
+  ~ReferenceCounter();
+  ReferenceCounter(const ReferenceCounter&) = delete;
+  ReferenceCounter& operator=(const ReferenceCounter&) = delete;
+
+  // The records of each list that `line` references, in list order. The span stays valid
+  // until the next call.
+  std::span<Symbol* const> referencedGlobals(std::string_view line, const SymbolList& globals);
+  std::span<Symbol* const> referencedLocals(std::string_view line, const SymbolList& locals);
+  // A label is not referenced by a line whose first exact occurrence of its name is followed by
+  // ':' (that line declares it).
+  std::span<Symbol* const> referencedProcsAndLabels(std::string_view line,
+                                                    const SymbolList& procsAndLabels);
+
+  // The end of a procedure: moves its locals that no line referenced to `unreferenced`,
+  // releases the others, and empties `locals` together with its index.
+  void closeLocals(SymbolList& locals, SymbolList& unreferenced);
+
+ private:
+  std::span<Symbol* const> referenced(ReferenceIndex& index, std::string_view line,
+                                      const SymbolList& list, bool labelCheck);
+
+  MatchingOptions options_;
+  std::unique_ptr<ReferenceIndex> globals_;
+  std::unique_ptr<ReferenceIndex> locals_;
+  std::unique_ptr<ReferenceIndex> procsAndLabels_;
+  std::vector<Symbol*> hits_;  // what the last call found; reused from line to line
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_ANALYSIS_REFERENCE_COUNTER_H_

@@ -1,0 +1,33 @@
+// Running the whole tool in-process, on files in memory or in a test directory.
+#ifndef DEADSYM_TESTS_SUPPORT_RUN_IN_PROCESS_H_
+#define DEADSYM_TESTS_SUPPORT_RUN_IN_PROCESS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "support/temp_dir.h"
+#include "text/file_system.h"
+
+namespace deadsym {
+
+struct RunResult {
+  std::string output;
+  int64_t status = 0;  // the run's result (in-process) or the process exit status
+  long peakKiB = 0;    // the executable's peak resident memory
+};
+
+// Runs the tool on the files of `files`.
+RunResult runInMemory(MemoryFileSystem& files, const std::vector<std::string>& args,
+                      const MatchingOptions& matching = {});
+
+// Runs the tool on the disk, with `dir` as the working directory.
+RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args);
+
+// The banner every run prints first.
+std::string banner();
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_TESTS_SUPPORT_RUN_IN_PROCESS_H_
