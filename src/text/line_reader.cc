@@ -5,7 +5,7 @@
 namespace deadsym {
 namespace {
 
-constexpr size_t kBufferSize = 256 * 1024;
+constexpr size_t kBufferSize = size_t{256} * 1024;
 
 }  // namespace
 
