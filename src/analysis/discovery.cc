@@ -11,11 +11,15 @@ constexpr Format kIncludeCycle = " - INCLUDE CYCLE, SKIPPED!";
 constexpr Format kAddingDatatype = "\n Adding datatype: %s at line %d";
 constexpr Format kEquDatatype = "\n Found EQU'd datatype: %s = %s";
 
-// True if `name` is the file being read or any file on the chain of includes that led to it.
+// True if `name` is the file being read or any file on the chain of includes that led to it:
+// spelt the same, or another name of the same file ('./x.asm' in x.asm, 'X.ASM' on Windows).
 bool includesItself(const AnalysisState& state, std::string_view name) {
+  const std::optional<FileIdentity> target = state.files.identify(std::string(name));
   for (int64_t at = static_cast<int64_t>(state.currentEntry); at >= 0;
        at = state.sourceFiles[at].includedBy) {
-    if (state.sourceFiles[at].name == name) return true;
+    const SourceFile& includer = state.sourceFiles[at];
+    if (includer.name == name) return true;
+    if (target.has_value() && includer.identity == target) return true;
   }
   return false;
 }
@@ -29,7 +33,8 @@ void followInclude(AnalysisState& state, std::string_view word1, std::string_vie
     state.out.print(kIncludeCycle);
     return;
   }
-  state.sourceFiles.push_back({std::string(word2), static_cast<int64_t>(state.currentEntry)});
+  state.sourceFiles.push_back(
+      {std::string(word2), static_cast<int64_t>(state.currentEntry), std::nullopt});
 }
 
 void addStructDatatype(AnalysisState& state, std::string_view word1) {

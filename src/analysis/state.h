@@ -3,33 +3,38 @@
 #define DEADSYM_ANALYSIS_STATE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
 #include "text/datatypes.h"
+#include "text/file_system.h"
 #include "text/output.h"
 
 namespace deadsym {
 
 // One name of the source list, with the entry whose include line added it (-1 for names from
-// the command line and list files), so that include cycles can be told apart.
+// the command line and list files) and, once pass 1 has opened it, which file it is, so that
+// include cycles can be told apart whatever the spelling of their names.
 struct SourceFile {
   std::string name;
   int64_t includedBy = -1;
+  std::optional<FileIdentity> identity;
 };
 
 // Only ever appended to while a run lasts; the same name may stand in it more than once.
 using SourceFileList = std::vector<SourceFile>;
 
 // One per run, made by the driver before anything is printed and kept to the end of the run.
-// `out` must outlive it.
+// `out` and `files` must outlive it.
 struct AnalysisState {
-  explicit AnalysisState(Output& output, const MatchingOptions& matching = {})
-      : out(output), references(matching) {}
+  AnalysisState(Output& output, FileSystem& fileSystem, const MatchingOptions& matching = {})
+      : out(output), files(fileSystem), references(matching) {}
 
   Output& out;
+  FileSystem& files;  // where sources, list and datatype files are opened
 
   int pass = 0;
   int64_t lineNumber = 0;

@@ -12,7 +12,7 @@ int exitStatusFor(int64_t result) {
 }
 #else
 int exitStatusFor(int64_t result) {
-  if (result == -1) return 255;
+  if (result == -1 || result == kOutputFailed) return 255;
   if (result == -2) return 254;
   if (result > 253) return 253;
   return static_cast<int>(result);

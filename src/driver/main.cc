@@ -1,14 +1,24 @@
 #include <cstdio>
+#include <cstring>
 
 #include "driver/exit_status.h"
 #include "driver/run.h"
 #include "text/output.h"
 
 int main(int argc, char** argv) {
-  // Fully buffered: a verbose run prints a line for every reference it finds.
+  // Fully buffered: a verbose run prints a line for every reference it finds. The driver
+  // flushes after each file's progress line, so that a run that blocks shows where.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   deadsym::Output out(stdout);
-  const int64_t result = deadsym::runDeadsym(argc, argv, out);
+  deadsym::RunOptions options;
+  options.output = stdout;
+  const int64_t result = deadsym::runDeadsym(argc, argv, out, options);
   out.flush();
+  if (!out.ok()) {
+    // A report that did not arrive must not pass for a clean run or for a count.
+    std::fprintf(stderr, "deadsym: cannot write to standard output: %s\n",
+                 std::strerror(out.error()));
+    return deadsym::exitStatusFor(deadsym::kOutputFailed);
+  }
   return deadsym::exitStatusFor(result);
 }

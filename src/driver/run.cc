@@ -32,7 +32,8 @@ constexpr Format kErrorOpening = " - ERROR OPENING!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
 
 // Takes the arguments in order; list and datatype files are read as soon as they are met.
-void readCommandLine(int argc, const char* const* argv, AnalysisState& state, FileSystem& files) {
+void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
+  FileSystem& files = state.files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     switch (arg.empty() ? '\0' : arg[0]) {
@@ -55,7 +56,7 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
           state.out.print(kErrorLoadingDatatypes, arg);
         break;
       default:  // a source file, an empty argument included
-        state.sourceFiles.push_back({arg, -1});
+        state.sourceFiles.push_back({arg, -1, std::nullopt});
         break;
     }
   }
@@ -71,10 +72,14 @@ void runPass(AnalysisState& state, LineReader& reader) {
     state.currentFile = state.sourceFiles[i].name;
     if (state.currentFile.empty()) continue;
     state.out.print(kProcessingFile, state.currentFile);
+    // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
+    // writer, a device), what was printed tells which file it is.
+    state.out.flush();
     if (!reader.open(state.currentFile)) {
       state.out.print(kErrorOpening);
       continue;
     }
+    if (state.pass == 1) state.sourceFiles[i].identity = state.files.identify(state.currentFile);
     readSourceFile(state, reader);
     reader.close();
     if (state.pass == 1) state.totalLines += state.lineNumber;
@@ -97,16 +102,16 @@ void printBanner(Output& out) {
 }
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
-  DiskFileSystem disk;
+  DiskFileSystem disk(options.output);
   FileSystem& files = options.files != nullptr ? *options.files : disk;
-  AnalysisState state(out, options.matching);
+  AnalysisState state(out, files, options.matching);
   printBanner(out);
   if (argc <= 1) {
     out.print(kUsage);
     out.print(kUsageLine);
     return -1;
   }
-  readCommandLine(argc, argv, state, files);
+  readCommandLine(argc, argv, state);
   state.totalLines = 0;
   int64_t result = -2;
   if (state.sourceFiles.empty()) {

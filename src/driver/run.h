@@ -3,6 +3,7 @@
 #define DEADSYM_DRIVER_RUN_H_
 
 #include <cstdint>
+#include <cstdio>
 
 #include "analysis/state.h"
 #include "text/file_system.h"
@@ -15,6 +16,8 @@ namespace deadsym {
 struct RunOptions {
   // Where files are opened; null for the disk. Must outlive the run.
   FileSystem* files = nullptr;
+  // The file that `out` writes to, if any: a source that is that same file is not read.
+  FILE* output = nullptr;
   // How lines are matched against names. Every setting gives the same output; testing every
   // record is slower, and is what the name indexes are checked against on whole projects.
   MatchingOptions matching;

@@ -1,9 +1,6 @@
 #include "text/file_system.h"
 
-#include <cstdio>
 #include <cstring>
-
-#include "text/platform.h"
 
 namespace deadsym {
 namespace {
@@ -21,37 +18,98 @@ class DiskFile : public InputFile {
   FILE* file_;
 };
 
-class MemoryFile : public InputFile {
+// A file that can be read only once: everything read is also appended to `kept`.
+class KeepingFile : public InputFile {
  public:
-  explicit MemoryFile(std::string_view text) : rest_(text) {}
+  KeepingFile(FILE* file, std::string& kept) : file_(file), kept_(kept) {}
+  ~KeepingFile() override { std::fclose(file_); }
+  KeepingFile(const KeepingFile&) = delete;
+  KeepingFile& operator=(const KeepingFile&) = delete;
 
   size_t read(char* into, size_t size) override {
-    const size_t count = size < rest_.size() ? size : rest_.size();
-    std::memcpy(into, rest_.data(), count);
-    rest_.remove_prefix(count);
+    const size_t count = std::fread(into, 1, size, file_);
+    kept_.append(into, count);
     return count;
   }
 
  private:
-  std::string_view rest_;
+  FILE* file_;
+  std::string& kept_;
+};
+
+// Reads a text held elsewhere. The text is looked up again on every read, so it may grow
+// meanwhile (a copy still being kept).
+class TextFile : public InputFile {
+ public:
+  explicit TextFile(const std::string& text) : text_(text) {}
+
+  size_t read(char* into, size_t size) override {
+    const size_t count = std::min(size, text_.size() - at_);
+    std::memcpy(into, text_.data() + at_, count);
+    at_ += count;
+    return count;
+  }
+
+ private:
+  const std::string& text_;
+  size_t at_ = 0;
+};
+
+// A TextFile that shares the ownership of its text.
+class SharedTextFile : public TextFile {
+ public:
+  explicit SharedTextFile(std::shared_ptr<const std::string> text)
+      : TextFile(*text), owner_(std::move(text)) {}
+
+ private:
+  std::shared_ptr<const std::string> owner_;
 };
 
 }  // namespace
 
+DiskFileSystem::DiskFileSystem(FILE* output) {
+  if (output != nullptr) output_ = identityOf(output);
+}
+
+DiskFileSystem::~DiskFileSystem() = default;
+
 std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
+  // Looked up before the name is opened again: a FIFO would wait for a second writer.
+  if (const auto kept = kept_.find(name); kept != kept_.end()) {
+    return std::make_unique<TextFile>(kept->second);
+  }
   FILE* file = openForReading(name);
   if (file == nullptr) return nullptr;
+  if (output_.has_value() && identityOf(file) == output_) {
+    std::fclose(file);
+    return nullptr;
+  }
+  if (!isRegularFile(file)) return std::make_unique<KeepingFile>(file, kept_[name]);
   return std::make_unique<DiskFile>(file);
 }
 
+std::optional<FileIdentity> DiskFileSystem::identify(const std::string& name) {
+  return identityOf(name);
+}
+
 void MemoryFileSystem::add(const std::string& name, std::string_view text) {
-  files_[name] = std::string(text);
+  files_[name] = {std::make_shared<std::string>(text), nextSerial_++};
+}
+
+void MemoryFileSystem::link(const std::string& name, const std::string& existing) {
+  files_[name] = files_.at(existing);
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open(const std::string& name) {
   const auto it = files_.find(name);
   if (it == files_.end()) return nullptr;
-  return std::make_unique<MemoryFile>(it->second);
+  return std::make_unique<SharedTextFile>(it->second.text);
+}
+
+std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
+  const auto it = files_.find(name);
+  if (it == files_.end()) return std::nullopt;
+  return FileIdentity{0, it->second.serial};
 }
 
 }  // namespace deadsym

@@ -4,10 +4,14 @@
 #define DEADSYM_TEXT_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/platform.h"
 
 namespace deadsym {
 
@@ -26,24 +30,53 @@ class FileSystem {
   // Opens `name` exactly as written. Null when it cannot be opened for reading or names a
   // directory.
   virtual std::unique_ptr<InputFile> open(const std::string& name) = 0;
+  // Which file `name` is, without reading it. Nothing when that cannot be told.
+  virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
 };
 
 // The real files, relative names taken from the working directory.
+//
+// A file that can be read only once (a pipe such as `<(cat a.asm)` or /dev/stdin, a character
+// device, a socket) is kept in memory as its first reading got it, and every later opening of
+// the same name reads that copy: the four passes see the same text. The copy is bounded only
+// by memory, so a device that never ends, such as /dev/zero, is read until memory runs out.
 class DiskFileSystem : public FileSystem {
  public:
+  // `output`, if not null, is where the run writes: a file that is the same file is never
+  // opened, since reading it would read the run's own output as it grows.
+  explicit DiskFileSystem(FILE* output = nullptr);
+  ~DiskFileSystem() override;
+  DiskFileSystem(const DiskFileSystem&) = delete;
+  DiskFileSystem& operator=(const DiskFileSystem&) = delete;
+
   std::unique_ptr<InputFile> open(const std::string& name) override;
+  std::optional<FileIdentity> identify(const std::string& name) override;
+
+ private:
+  std::optional<FileIdentity> output_;
+  std::map<std::string, std::string, std::less<>> kept_;  // texts of files read only once
 };
 
-// Files made of texts given by name. A name opens only if it was added exactly so; the texts
-// are read from where they stand, so the file system must outlive every file it opened.
+// Files made of texts given by name. A name opens only if it was added exactly so. The file
+// system must outlive every file it opened, and a file must not be replaced while it is open.
 class MemoryFileSystem : public FileSystem {
  public:
   // Adds (or replaces) the file `name` with the bytes `text`.
   void add(const std::string& name, std::string_view text);
+  // Makes `name` one more name of the file `existing` (which must have been added), as a
+  // link or another spelling of a path does on a disk.
+  void link(const std::string& name, const std::string& existing);
+
   std::unique_ptr<InputFile> open(const std::string& name) override;
+  std::optional<FileIdentity> identify(const std::string& name) override;
 
  private:
-  std::map<std::string, std::string, std::less<>> files_;
+  struct File {
+    std::shared_ptr<std::string> text;
+    uint64_t serial = 0;
+  };
+  std::map<std::string, File, std::less<>> files_;
+  uint64_t nextSerial_ = 1;
 };
 
 }  // namespace deadsym

@@ -1,6 +1,7 @@
 #include "text/output.h"
 
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 
 namespace deadsym {
@@ -32,13 +33,17 @@ void Output::put(std::string_view bytes) {
   if (bytes.empty()) return;
   if (buffer_ != nullptr) {
     buffer_->append(bytes);
-  } else {
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  } else if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    fail();
   }
 }
 
 void Output::flush() {
-  if (file_ != nullptr) std::fflush(file_);
+  if (file_ != nullptr && (std::fflush(file_) != 0 || std::ferror(file_) != 0)) fail();
+}
+
+void Output::fail() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
 
 }  // namespace deadsym

@@ -59,14 +59,22 @@ class Output {
     write(format.text(), list.data(), list.size());
   }
 
+  // Hands everything written so far on to the file.
   void flush();
+
+  // False once a write or a flush has failed: some of the output never arrived (a full disk,
+  // a closed standard output). `error()` is the errno of the first failure.
+  bool ok() const { return error_ == 0; }
+  int error() const { return error_; }
 
  private:
   void write(std::string_view format, const FormatArg* args, size_t count);
   void put(std::string_view bytes);
+  void fail();
 
   FILE* file_ = nullptr;
   std::string* buffer_ = nullptr;
+  int error_ = 0;
 };
 
 }  // namespace deadsym

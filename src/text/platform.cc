@@ -2,13 +2,30 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace deadsym {
 namespace {
 
 #ifdef _WIN32
-bool isDirectory(FILE* file) {
+bool hasFileType(FILE* file, int type) {
   struct _stat64 info;
-  return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
+  return _fstat64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFMT) == type;
+}
+bool isDirectory(FILE* file) {
+  return hasFileType(file, _S_IFDIR);
+}
+
+std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 #else
 bool isDirectory(FILE* file) {
@@ -29,5 +46,44 @@ FILE* openForReading(const std::string& name) {
   std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
 }
+
+#ifdef _WIN32
+std::optional<FileIdentity> identityOf(FILE* file) {
+  return identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+}
+
+std::optional<FileIdentity> identityOf(const std::string& name) {
+  // Opening with no access right reads nothing and waits for nothing; the flag lets it open
+  // directories too.
+  HANDLE handle =
+      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = identityOfHandle(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+bool isRegularFile(FILE* file) {
+  return hasFileType(file, _S_IFREG);
+}
+#else
+std::optional<FileIdentity> identityOf(FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+std::optional<FileIdentity> identityOf(const std::string& name) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool isRegularFile(FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+#endif
 
 }  // namespace deadsym

@@ -2,14 +2,32 @@
 #ifndef DEADSYM_TEXT_PLATFORM_H_
 #define DEADSYM_TEXT_PLATFORM_H_
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace deadsym {
 
+// Which file a name or an open file is, whatever the spelling that led to it: the device and
+// inode on POSIX systems, the volume serial number and file index on Windows.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // Opens `name` for binary reading, with the stream's own buffering off (the caller reads
 // through a large buffer of its own). Null when the file cannot be opened or is a directory.
 FILE* openForReading(const std::string& name);
+
+// The identity of an open file, or of a name without opening it (opening a FIFO would wait
+// for a writer). Nothing when it cannot be told: a missing file, a console.
+std::optional<FileIdentity> identityOf(FILE* file);
+std::optional<FileIdentity> identityOf(const std::string& name);
+
+// False for what can be read only once: a pipe, a character device, a socket.
+bool isRegularFile(FILE* file);
 
 }  // namespace deadsym
 

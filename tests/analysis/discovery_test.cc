@@ -82,7 +82,7 @@ TEST_P(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
 }
 
 TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
-  state.sourceFiles = {{"t.asm", -1}};
+  state.sourceFiles = {{"t.asm", -1, std::nullopt}};
   runPass(1,
           "INCLUDE macros.inc\ninclude \"q.inc\" ; quoted\nincludelib kernel32.lib\n"
           "; include hidden.inc\ninclude <windows.inc>\ninclude\n");
@@ -99,7 +99,10 @@ TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
 
 TEST_P(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
   // a.asm (0) included b.inc (1), which included c.inc (2), now being read.
-  state.sourceFiles = {{"a.asm", -1}, {"b.inc", 0}, {"c.inc", 1}, {"d.inc", -1}};
+  state.sourceFiles = {{"a.asm", -1, std::nullopt},
+                       {"b.inc", 0, std::nullopt},
+                       {"c.inc", 1, std::nullopt},
+                       {"d.inc", -1, std::nullopt}};
   state.currentEntry = 2;
   runPass(1, "include c.inc\ninclude a.asm\ninclude b.inc\ninclude d.inc\ninclude A.ASM\n");
   EXPECT_EQ(printed,
@@ -110,6 +113,22 @@ TEST_P(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
   ASSERT_EQ(state.sourceFiles.size(), 6u);
   EXPECT_EQ(state.sourceFiles[4].name, "d.inc");
   EXPECT_EQ(state.sourceFiles[5].name, "A.ASM");
+}
+
+TEST_P(DiscoveryTest, IncludeCyclesWhateverTheSpellingOfTheName) {
+  // x.asm (0) is being read; './x.asm' and 'X.ASM' are other names of the same file, as
+  // another spelling of a path or a case-blind file system makes them.
+  files.add("x.asm", "");
+  files.link("./x.asm", "x.asm");
+  files.link("X.ASM", "x.asm");
+  files.add("y.asm", "");
+  state.sourceFiles = {{"x.asm", -1, files.identify("x.asm")}};
+  runPass(1, "include ./x.asm\ninclude X.ASM\ninclude y.asm\ninclude missing.inc\n", "x.asm");
+  EXPECT_EQ(printed,
+            "\n Including file: ./x.asm - INCLUDE CYCLE, SKIPPED!"
+            "\n Including file: X.ASM - INCLUDE CYCLE, SKIPPED!"
+            "\n Including file: y.asm\n Including file: missing.inc");
+  ASSERT_EQ(state.sourceFiles.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMatchers, DiscoveryTest, kBothMatchers, matcherName);

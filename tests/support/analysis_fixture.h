@@ -25,7 +25,7 @@ std::string matcherName(const testing::TestParamInfo<Matching>& info);
 
 class AnalysisTest : public testing::TestWithParam<Matching> {
  protected:
-  AnalysisTest() : out(&printed), state(out, matchingOptions(GetParam())) {}
+  AnalysisTest() : out(&printed), state(out, files, matchingOptions(GetParam())) {}
 
   // Reads `text` as the file `name` in the given pass, the way the driver does.
   void runPass(int pass, const std::string& text, const std::string& name = "t.asm");

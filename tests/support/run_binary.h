@@ -28,6 +28,11 @@ inline RunResult runBinary(const TempDir& dir, const std::vector<std::string>& a
   return runBinary(dir.path(), args);
 }
 
+// Runs the shell script `script` with /bin/sh in `dir`, for what takes a shell to set up
+// (pipes, redirections, closed descriptors). `$DEADSYM` in it starts the executable under
+// test, through the runner if there is one.
+RunResult runScript(const std::filesystem::path& dir, const std::string& script);
+
 }  // namespace deadsym
 
 #endif  // DEADSYM_TESTS_SUPPORT_RUN_BINARY_H_

@@ -14,6 +14,7 @@ namespace deadsym {
 
 struct RunResult {
   std::string output;
+  std::string errors;  // what the executable wrote to standard error
   int64_t status = 0;  // the run's result (in-process) or the process exit status
   long peakKiB = 0;    // the executable's peak resident memory
 };

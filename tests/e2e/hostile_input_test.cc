@@ -1,0 +1,115 @@
+// The real executable where the run's surroundings are hostile: standard output that cannot
+// be written, sources that can be read only once or never end, names that reach the same file
+// by another spelling, a source that is the run's own output.
+#include <string>
+
+#include "gtest/gtest.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace deadsym {
+namespace {
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+bool underRunner() {
+  return !toolUnderTest().runner.empty();
+}
+
+// Two items: a global and a label that nothing names.
+constexpr char kTwoItems[] = "count dd 0\nStart:\nmov eax, 1\n";
+
+TEST(HostileInput, OutputThatCannotBeWrittenNeverReadsAsSuccess) {
+  TempDir dir;
+  dir.write("clean.asm", "mov eax, 1\n");
+  dir.write("two.asm", kTwoItems);
+  const struct {
+    const char* script;
+  } cases[] = {
+      {"exec $DEADSYM clean.asm > /dev/full"},
+      {"exec $DEADSYM two.asm > /dev/full"},
+      {"exec $DEADSYM -v two.asm > /dev/full"},
+      {"exec $DEADSYM clean.asm >&-"},
+      {"exec $DEADSYM two.asm >&-"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = runScript(dir.path(), c.script);
+    if (underRunner()) {
+      // Wine passes the Windows status on in 8 bits.
+      EXPECT_NE(run.status, 0) << c.script;
+    } else {
+      EXPECT_EQ(run.status, 255) << c.script;
+    }
+    EXPECT_EQ(run.errors.rfind("deadsym: cannot write to standard output: ", 0), 0u)
+        << c.script << ": " << run.errors;
+    EXPECT_EQ(countOf(run.errors, "\n"), 1u) << c.script << ": " << run.errors;
+  }
+}
+
+TEST(HostileInput, SourcesThatCanBeReadOnlyOnce) {
+  if (underRunner()) GTEST_SKIP() << "pipes and /dev/stdin are POSIX names";
+  TempDir dir;
+  dir.write("a.asm", kTwoItems);
+  const struct {
+    const char* script;
+    const char* totalLines;
+  } cases[] = {
+      {"cat a.asm | exec $DEADSYM /dev/stdin", "\nTotal lines: 3\n"},
+      {"mkfifo fifo.asm && (cat a.asm > fifo.asm &) && exec timeout 20 $DEADSYM fifo.asm",
+       "\nTotal lines: 3\n"},
+      // Named twice, it is read twice from the kept copy, as a regular file would be: each
+      // global line now names both globals, and the two labels stay unreferenced.
+      {"cat a.asm | exec $DEADSYM /dev/stdin /dev/stdin", "\nTotal lines: 6\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = runScript(dir.path(), c.script);
+    EXPECT_EQ(run.status, 2) << c.script << run.output;
+    EXPECT_NE(run.output.find(c.totalLines), std::string::npos) << c.script << run.output;
+  }
+}
+
+TEST(HostileInput, IncludeCyclesWhateverTheSpelling) {
+  TempDir dir;
+  std::string text;
+  std::string name = "x.asm";
+  for (int i = 0; i < 8; ++i) {
+    name = "./" + name;
+    text += "include " + name + "\n";
+  }
+  dir.write("x.asm", text);
+  const RunResult run = runBinary(dir, {"x.asm"});
+  EXPECT_EQ(countOf(run.output, " - INCLUDE CYCLE, SKIPPED!"), 8u);
+  EXPECT_EQ(countOf(run.output, "\n Processing file: "), 4u);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(HostileInput, TheRunsOwnOutputIsNeverReadAsASource) {
+  TempDir dir;
+  dir.write("a.asm", kTwoItems);
+  const RunResult run = runScript(dir.path(), "timeout 60 $DEADSYM -v a.asm log.txt > log.txt");
+  EXPECT_EQ(run.status, 2);
+  const RunResult log = runScript(dir.path(), "cat log.txt");
+  EXPECT_EQ(countOf(log.output, "\n Processing file: log.txt - ERROR OPENING!"), 4u);
+}
+
+TEST(HostileInput, ABlockedRunHasShownWhichFileBlocks) {
+  if (underRunner()) GTEST_SKIP() << "FIFOs are POSIX";
+  TempDir dir;
+  dir.write("a.asm", kTwoItems);
+  // A FIFO that no one ever writes to: opening it waits forever, until the time-out.
+  const RunResult run = runScript(
+      dir.path(), "mkfifo never.asm && timeout 2 $DEADSYM a.asm never.asm > out.txt; cat out.txt");
+  EXPECT_NE(run.output.find("\n ==== Pass 1 of 4\n Processing file: a.asm"
+                            "\n Processing file: never.asm"),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace
+}  // namespace deadsym
