@@ -32,7 +32,7 @@ void recordProcedure(AnalysisState& state, std::string_view word1) {
   state.insideProc = true;
   if (state.verbose) state.out.print(kFoundProcedure, word1);
   state.procsAndLabels.push_back(makeSymbol(state, word1));
-  state.currentProc = word1;
+  state.currentProc = state.names.intern(word1);
 }
 
 void checkLabel(AnalysisState& state, std::string_view word1) {

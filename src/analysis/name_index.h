@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/match.h"
+
 namespace deadsym {
 
 class NameIndex {
@@ -21,6 +23,12 @@ class NameIndex {
   // the index of its first occurrence. The order of the calls is unspecified.
   template <typename Found>
   void scan(std::string_view text, Found&& found);
+
+  // For an index built over names in upper case: calls found(id) once for every name that
+  // occurs in `text`, ignoring the case of A to Z, at a place followed by the end of the text
+  // or by a word delimiter. Linear in the text and the names found, however the names nest.
+  template <typename Found>
+  void scanWholeWords(std::string_view text, Found&& found);
 
  private:
   struct Node {
@@ -38,6 +46,7 @@ class NameIndex {
   int32_t child(int32_t node, unsigned char byte) const;
   int32_t next(int32_t node, unsigned char byte) const;
   bool firstSighting(int32_t name);
+  void newText();
 
   std::vector<Node> nodes_;
   std::vector<Edge> edges_;  // sorted by byte within each node
@@ -86,13 +95,17 @@ inline bool NameIndex::firstSighting(int32_t name) {
   return true;
 }
 
-template <typename Found>
-void NameIndex::scan(std::string_view text, Found&& found) {
-  if (nodes_.empty()) return;
+inline void NameIndex::newText() {
   if (++stamp_ == 0) {  // the stamps wrapped: forget every old sighting
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
   }
+}
+
+template <typename Found>
+void NameIndex::scan(std::string_view text, Found&& found) {
+  if (nodes_.empty()) return;
+  newText();
   if (emptyName_ >= 0) {
     seen_[emptyName_] = stamp_;
     found(emptyName_, size_t{0});
@@ -106,6 +119,29 @@ void NameIndex::scan(std::string_view text, Found&& found) {
       const int32_t name = nodes_[out].name;
       if (!firstSighting(name)) break;
       found(name, i + 1 - nameLength_[name]);
+    }
+  }
+}
+
+template <typename Found>
+void NameIndex::scanWholeWords(std::string_view text, Found&& found) {
+  if (nodes_.empty()) return;
+  newText();
+  if (emptyName_ >= 0) {  // the empty name stands before the end of every text
+    seen_[emptyName_] = stamp_;
+    found(emptyName_);
+  }
+  int32_t node = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    node = next(node, static_cast<unsigned char>(upperAscii(text[i])));
+    if (i + 1 < text.size() && !isWordDelimiter(text[i + 1])) continue;
+    // The names that end here are this node's output chain. A walk stops at a name already
+    // reported, since the walk that reported it went on to every name after it on the chain:
+    // each name is walked over once per text, which keeps the scan linear.
+    for (int32_t out = nodes_[node].output; out >= 0; out = nodes_[nodes_[out].fail].output) {
+      const int32_t name = nodes_[out].name;
+      if (!firstSighting(name)) break;
+      found(name);
     }
   }
 }

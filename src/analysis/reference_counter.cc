@@ -28,7 +28,26 @@ std::span<Symbol* const> ReferenceCounter::referencedProcsAndLabels(
   return referenced(*procsAndLabels_, line, procsAndLabels, true);
 }
 
+void ReferenceCounter::countGlobals(std::string_view line, const SymbolList& globals) {
+  count(*globals_, line, globals, false);
+}
+
+void ReferenceCounter::countLocals(std::string_view line, const SymbolList& locals) {
+  count(*locals_, line, locals, false);
+}
+
+void ReferenceCounter::countProcsAndLabels(std::string_view line,
+                                           const SymbolList& procsAndLabels) {
+  count(*procsAndLabels_, line, procsAndLabels, true);
+}
+
+void ReferenceCounter::settle(const SymbolList& globals, const SymbolList& procsAndLabels) {
+  globals_->settle(globals);
+  procsAndLabels_->settle(procsAndLabels);
+}
+
 void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced) {
+  locals_->settle(locals);
   for (auto& symbol : locals) {
     if (symbol->refCount == 0) unreferenced.push_back(std::move(symbol));
   }
@@ -36,10 +55,25 @@ void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced)
   locals.clear();    // releases the records that were referenced
 }
 
+bool ReferenceCounter::testsEveryRecord(const SymbolList& list) const {
+  return options_.testEveryRecord || list.size() < options_.smallList;
+}
+
+void ReferenceCounter::count(ReferenceIndex& index, std::string_view line, const SymbolList& list,
+                             bool labelCheck) {
+  if (testsEveryRecord(list)) {
+    for (Symbol* symbol : referenced(index, line, list, labelCheck))
+      ++symbol->refCount;
+    return;
+  }
+  index.update(list);
+  index.countReferences(line, labelCheck);
+}
+
 std::span<Symbol* const> ReferenceCounter::referenced(ReferenceIndex& index, std::string_view line,
                                                       const SymbolList& list, bool labelCheck) {
   hits_.clear();
-  if (options_.testEveryRecord || list.size() < options_.smallList) {
+  if (testsEveryRecord(list)) {
     for (const auto& symbol : list) {
       if (isReference(line, symbol->name, labelCheck && symbol->isLabel))
         hits_.push_back(symbol.get());

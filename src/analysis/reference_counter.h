@@ -30,7 +30,8 @@ struct MatchingOptions {
 //
 // REQUIRES: every call for one kind of list is given the same list; between two calls, records
 // are only appended to it, except for the locals, which are emptied only through
-// closeLocals(). Lifetime: the records must outlive the counter.
+// closeLocals(); settle() comes before anything reads the refCount of a global, procedure or
+// label. Lifetime: the records must outlive the counter.
 class ReferenceCounter {
  public:
   explicit ReferenceCounter(const MatchingOptions& options);
@@ -47,13 +48,25 @@ class ReferenceCounter {
   std::span<Symbol* const> referencedProcsAndLabels(std::string_view line,
                                                     const SymbolList& procsAndLabels);
 
+  // Adds one reference to each record that the matching call above would give, without
+  // visiting them: records of one name are counted together, so many records of one name
+  // cost what one does. Only what prints a line per record needs the calls above.
+  void countGlobals(std::string_view line, const SymbolList& globals);
+  void countLocals(std::string_view line, const SymbolList& locals);
+  void countProcsAndLabels(std::string_view line, const SymbolList& procsAndLabels);
+
+  // Adds the counts kept by name to the refCount of the globals, procedures and labels.
+  void settle(const SymbolList& globals, const SymbolList& procsAndLabels);
+
   // The end of a procedure: moves its locals that no line referenced to `unreferenced`,
   // releases the others, and empties `locals` together with its index.
   void closeLocals(SymbolList& locals, SymbolList& unreferenced);
 
  private:
+  bool testsEveryRecord(const SymbolList& list) const;
   std::span<Symbol* const> referenced(ReferenceIndex& index, std::string_view line,
                                       const SymbolList& list, bool labelCheck);
+  void count(ReferenceIndex& index, std::string_view line, const SymbolList& list, bool labelCheck);
 
   MatchingOptions options_;
   std::unique_ptr<ReferenceIndex> globals_;

@@ -7,17 +7,89 @@ namespace deadsym {
 void ReferenceIndex::update(const SymbolList& list) {
   const size_t indexed = segments_.empty() ? 0 : segments_.back().end;
   if (indexed == list.size()) return;
-  segments_.emplace_back();
-  segments_.back().build(list, indexed, list.size());
-  // Merge while the newest segment is at least as large as the one before it.
-  while (segments_.size() >= 2) {
-    const Segment& last = segments_.back();
-    Segment& before = segments_[segments_.size() - 2];
-    if (last.end - last.begin < before.end - before.begin) break;
-    const size_t end = last.end;
+  // The new records take along every segment at the end that is not more than twice as large
+  // as what is gathered so far. Afterwards each segment is more than twice the size of the one
+  // after it, so there are at most log2(n) + 1 of them, whatever sizes the appends come in;
+  // and a record is rebuilt into a segment at least half as large again each time it moves,
+  // so indexing costs O(n log n) in all.
+  size_t begin = indexed;
+  while (!segments_.empty() &&
+         segments_.back().end - segments_.back().begin <= 2 * (list.size() - begin)) {
+    segments_.back().settle(list);  // its counts are kept by name, and the names change
+    begin = segments_.back().begin;
     segments_.pop_back();
-    segments_.back().build(list, segments_.back().begin, end);
   }
+  segments_.emplace_back();
+  segments_.back().build(list, begin, list.size());
+}
+
+void ReferenceIndex::countReferences(std::string_view line, bool labelCheck) {
+  for (Segment& segment : segments_) {
+    forEachName(segment, line, [&](int32_t id, bool colonAfter) {
+      ++(labelCheck && colonAfter ? segment.pendingProcs : segment.pendingAll)[id];
+      segment.pending = true;
+    });
+  }
+}
+
+void ReferenceIndex::settle(const SymbolList& list) {
+  for (Segment& segment : segments_)
+    segment.settle(list);
+}
+
+void ReferenceIndex::Segment::settle(const SymbolList& list) {
+  if (!pending) return;
+  for (size_t id = 0; id < names.size(); ++id) {
+    if (pendingAll[id] == 0 && pendingProcs[id] == 0) continue;
+    for (uint32_t k = firstRecord[id]; k < firstRecord[id + 1]; ++k) {
+      Symbol& symbol = *list[records[k]];
+      symbol.refCount += pendingAll[id] + (symbol.isLabel ? 0 : pendingProcs[id]);
+    }
+    pendingAll[id] = 0;
+    pendingProcs[id] = 0;
+  }
+  pending = false;
+}
+
+bool ReferenceIndex::Segment::wholeWord(int32_t id, std::string_view line, WholeWordTest& test) {
+  // A few short names are tested with a search each: that is cheap, and common, since a name
+  // in brackets ('[hMemory]') or at the start of a longer one ('L1' in 'L10:') needs it. A
+  // search costs up to the line's length times the name's, though, and a line can hold a great
+  // many names that nest ('a', 'aa', 'aaa', ...). Past the few, one scan of the line through an
+  // index of the names in upper case marks every name that stands as a whole word, in time
+  // linear in the line; that index is made the first time a line needs it.
+  constexpr int kSearches = 8;
+  constexpr size_t kSearchedNameLength = 32;
+  if (!test.lineScanned && test.searches < kSearches && names[id].size() <= kSearchedNameLength) {
+    ++test.searches;
+    return containsWord(line, names[id]);
+  }
+  if (folded == nullptr) {
+    // Names that differ only in case share one upper-case name.
+    std::unordered_map<std::string, int32_t> idOf;
+    std::vector<std::string> upper;
+    foldedOf.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string name(names[i]);
+      for (char& c : name)
+        c = upperAscii(c);
+      auto [it, added] = idOf.emplace(name, static_cast<int32_t>(upper.size()));
+      if (added) upper.push_back(std::move(name));
+      foldedOf[i] = it->second;
+    }
+    folded = std::make_unique<NameIndex>();
+    folded->build(std::vector<std::string_view>(upper.begin(), upper.end()));
+    wholeWordSeen.assign(upper.size(), 0);
+  }
+  if (!test.lineScanned) {
+    test.lineScanned = true;
+    if (++wholeWordStamp == 0) {  // the stamps wrapped: forget every old line
+      std::fill(wholeWordSeen.begin(), wholeWordSeen.end(), 0);
+      wholeWordStamp = 1;
+    }
+    folded->scanWholeWords(line, [&](int32_t name) { wholeWordSeen[name] = wholeWordStamp; });
+  }
+  return wholeWordSeen[foldedOf[id]] == wholeWordStamp;
 }
 
 void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t last) {
@@ -43,6 +115,10 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
     records[filled[nameOf[r - begin]]++] = static_cast<uint32_t>(r);
   }
   index.build(names);
+  pendingAll.assign(names.size(), 0);
+  pendingProcs.assign(names.size(), 0);
+  pending = false;
+  folded.reset();
 }
 
 }  // namespace deadsym

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,32 +20,55 @@ namespace deadsym {
 // The index is made for one list and holds views of the names of its records.
 //
 // REQUIRES: between two calls of clear(), records are only ever appended to that list, never
-// removed, moved or renamed; update() and forEachReference() are given that same list; a
-// forEachReference() call comes after the update() that saw the list's current length.
+// removed, moved or renamed; every call is given that same list; a forEachReference() or
+// countReferences() call comes after the update() that saw the list's current length; the
+// counts that countReferences() keeps are handed to the records by settle() before anything
+// reads a record's refCount.
 // Lifetime: the records of the list must outlive the index, or the index must be cleared
 // before they go.
 class ReferenceIndex {
  public:
   // Brings the index up to date with the records appended to `list` since the last call.
-  // Appended records go into a new segment, and segments merge like the digits of a binary
-  // counter, so a list that grows a few records at a time costs O(n log n) to index in all,
-  // and a line is scanned once per segment, at most log2(n) + 1 times.
+  // Appended records go into a new segment, merged with the last segments while those are not
+  // much larger, so a list that grows a few records at a time costs O(n log n) to index in
+  // all, and a line is scanned once per segment, at most log2(n) + 1 times.
   void update(const SymbolList& list);
 
-  // Forgets every record, for a list that was emptied.
+  // Forgets every record, for a list that was emptied. Counts not yet settled are lost.
   void clear() { segments_.clear(); }
+
+  // How many scans a line takes.
+  size_t segmentCount() const { return segments_.size(); }
 
   // Calls visit(symbol) for every record of `list` that `line` references, in list order.
   // With `labelCheck`, a label is not referenced by a line whose first occurrence of its name
-  // is followed by ':'.
+  // is followed by ':'. The cost grows with the records visited.
   template <typename Visit>
   void forEachReference(std::string_view line, const SymbolList& list, bool labelCheck,
                         Visit&& visit);
 
+  // Adds one reference to every record that `line` references, as forEachReference() finds
+  // them, without visiting the records: the count is kept per distinct name, so that a
+  // thousand records of one name cost what one does.
+  void countReferences(std::string_view line, bool labelCheck);
+
+  // Adds the counts kept by countReferences() to the records' refCount.
+  void settle(const SymbolList& list);
+
  private:
+  // How the whole-word test has gone so far on the line being scanned.
+  struct WholeWordTest {
+    int searches = 0;          // names tested with a search of their own
+    bool lineScanned = false;  // the upper-case index has marked the line's whole words
+  };
+
   // The records [begin, end) of the list, their distinct names in a NameIndex.
   struct Segment {
     void build(const SymbolList& list, size_t first, size_t last);
+    void settle(const SymbolList& list);
+    // Whether some occurrence of name `id` in `line`, in any case, is followed by the end of
+    // the line or a word delimiter.
+    bool wholeWord(int32_t id, std::string_view line, WholeWordTest& test);
 
     size_t begin = 0;
     size_t end = 0;
@@ -51,11 +76,40 @@ class ReferenceIndex {
     std::vector<std::string_view> names;  // distinct names, views into the records
     std::vector<uint32_t> firstRecord;    // records of name i: records[firstRecord[i] ...
     std::vector<uint32_t> records;        // ... firstRecord[i + 1]), positions in the list
+    // References counted per name and not yet added to the records: those that count for
+    // every record of the name, and those that count for its procedures only (the line's
+    // first occurrence of the name was followed by ':', which declares a label).
+    std::vector<int64_t> pendingAll;
+    std::vector<int64_t> pendingProcs;
+    bool pending = false;
+    // The upper-case index, for the whole-word decision.
+    std::unique_ptr<NameIndex> folded;
+    std::vector<int32_t> foldedOf;        // name i is folded name foldedOf[i]
+    std::vector<uint32_t> wholeWordSeen;  // == wholeWordStamp: a whole word in this line
+    uint32_t wholeWordStamp = 0;
   };
+
+  // Calls hit(segment, id, colonAfter) for every distinct name of the segment that `line`
+  // references.
+  template <typename Hit>
+  static void forEachName(Segment& segment, std::string_view line, Hit&& hit);
 
   std::vector<Segment> segments_;
   std::vector<uint32_t> hits_;  // records referenced by the current line, in one segment
 };
+
+template <typename Hit>
+void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& hit) {
+  WholeWordTest test;
+  segment.index.scan(line, [&](int32_t id, size_t first) {
+    const size_t after = first + segment.names[id].size();
+    const bool endsHere = after == line.size();
+    // The first exact occurrence followed by a delimiter settles the whole-word test at once.
+    if (endsHere || isWordDelimiter(line[after]) || segment.wholeWord(id, line, test)) {
+      hit(id, !endsHere && line[after] == ':');
+    }
+  });
+}
 
 template <typename Visit>
 void ReferenceIndex::forEachReference(std::string_view line, const SymbolList& list,
@@ -63,14 +117,7 @@ void ReferenceIndex::forEachReference(std::string_view line, const SymbolList& l
   for (Segment& segment : segments_) {
     hits_.clear();
     size_t namesFound = 0;
-    segment.index.scan(line, [&](int32_t id, size_t first) {
-      const std::string_view name = segment.names[id];
-      const size_t after = first + name.size();
-      const bool endsHere = after == line.size();
-      const bool colonAfter = !endsHere && line[after] == ':';
-      // The first exact occurrence followed by a delimiter settles the whole-word test at once.
-      const bool wholeWord = endsHere || isWordDelimiter(line[after]) || containsWord(line, name);
-      if (!wholeWord) return;
+    forEachName(segment, line, [&](int32_t id, bool colonAfter) {
       ++namesFound;
       for (uint32_t k = segment.firstRecord[id]; k < segment.firstRecord[id + 1]; ++k) {
         const uint32_t record = segment.records[k];

@@ -19,16 +19,27 @@ bool isReference(std::string_view text, std::string_view name, bool isLabel) {
   return containsWord(text, name);
 }
 
+// Verbose runs print a line for every record referenced, so they visit the records; the
+// others let the counter count records of one name together.
+
 void countGlobalRefs(AnalysisState& state, std::string_view line) {
+  if (!state.verbose) {
+    state.references.countGlobals(line, state.globalVars);
+    return;
+  }
   for (Symbol* symbol : state.references.referencedGlobals(line, state.globalVars)) {
-    if (state.verbose) state.out.print(kVariableReferenced, symbol->name);
+    state.out.print(kVariableReferenced, symbol->name);
     ++symbol->refCount;
   }
 }
 
 void countLocalRefs(AnalysisState& state, std::string_view line) {
+  if (!state.verbose) {
+    state.references.countLocals(line, state.procLocals);
+    return;
+  }
   for (Symbol* symbol : state.references.referencedLocals(line, state.procLocals)) {
-    if (state.verbose) state.out.print(kLocalReferenced, symbol->name);
+    state.out.print(kLocalReferenced, symbol->name);
     ++symbol->refCount;
   }
 }
@@ -44,14 +55,20 @@ void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::s
       equalsIgnoreCase(word2, "proc")) {
     return;
   }
+  if (!state.verbose) {
+    state.references.countProcsAndLabels(wholeLine, state.procsAndLabels);
+    return;
+  }
   for (Symbol* symbol :
        state.references.referencedProcsAndLabels(wholeLine, state.procsAndLabels)) {
-    if (state.verbose) {
-      state.out.print(kProcLabelReferenced, symbol->isLabel ? "Label" : "Procedure", symbol->name,
-                      lineNumber);
-    }
+    state.out.print(kProcLabelReferenced, symbol->isLabel ? "Label" : "Procedure", symbol->name,
+                    lineNumber);
     ++symbol->refCount;
   }
+}
+
+void settleReferences(AnalysisState& state) {
+  state.references.settle(state.globalVars, state.procsAndLabels);
 }
 
 }  // namespace deadsym

@@ -30,6 +30,9 @@ void closeProcedure(AnalysisState& state);
 void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,
                         int64_t lineNumber);
 
+// After pass 4, before the report: the counts kept by name reach the records.
+void settleReferences(AnalysisState& state);
+
 }  // namespace deadsym
 
 #endif  // DEADSYM_ANALYSIS_REFERENCES_H_

@@ -11,6 +11,7 @@
 #include "analysis/symbol.h"
 #include "text/datatypes.h"
 #include "text/file_system.h"
+#include "text/name_pool.h"
 #include "text/output.h"
 
 namespace deadsym {
@@ -36,9 +37,13 @@ struct AnalysisState {
   Output& out;
   FileSystem& files;  // where sources, list and datatype files are opened
 
+  // File and procedure names, one copy each, for the records to view. Declared before the
+  // lists, so that it outlives them.
+  NamePool names;
+
   int pass = 0;
   int64_t lineNumber = 0;
-  std::string currentFile;
+  std::string_view currentFile;  // in `names`
   int64_t totalLines = 0;
   bool verbose = false;
 
@@ -46,7 +51,7 @@ struct AnalysisState {
   // a structure or a procedure leaves it open for the next one.
   bool insideProc = false;
   int64_t structDepth = 0;
-  std::string currentProc;
+  std::string_view currentProc;  // in `names`
 
   SymbolList procsAndLabels;
   SymbolList globalVars;

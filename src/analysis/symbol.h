@@ -6,18 +6,22 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace deadsym {
 
 struct Symbol {
-  std::string name;      // as the declaring line writes it
-  std::string procName;  // for a local variable: the procedure it was declared in
-  int64_t refCount = 0;  // lines counted as references
-  int64_t line = 0;      // number of the declaring line within its file
-  bool isLabel = false;  // a label rather than a procedure
-  std::string fileName;  // the source list entry the declaration was read from
+  std::string name;           // as the declaring line writes it
+  std::string_view procName;  // for a local variable: the procedure it was declared in
+  std::string_view fileName;  // the source list entry the declaration was read from
+  int64_t refCount = 0;       // lines counted as references
+  int64_t line = 0;           // number of the declaring line within its file
+  bool isLabel = false;       // a label rather than a procedure
 };
+
+// procName and fileName view texts that many records share, kept once by the run (its
+// NamePool), which outlives every record.
 
 // Records are made one at a time and never copied: a list owns its records, and a record
 // moves from one list to another whole. Names need not be unique.

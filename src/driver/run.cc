@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/dispatch.h"
+#include "analysis/references.h"
 #include "analysis/report.h"
 #include "analysis/state.h"
 #include "driver/input_files.h"
@@ -69,17 +70,19 @@ void runPass(AnalysisState& state, LineReader& reader) {
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     state.lineNumber = 0;
     state.currentEntry = i;
-    state.currentFile = state.sourceFiles[i].name;
+    // Interned: the list may grow, and its storage move, while the file is read.
+    state.currentFile = state.names.intern(state.sourceFiles[i].name);
     if (state.currentFile.empty()) continue;
     state.out.print(kProcessingFile, state.currentFile);
     // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
     // writer, a device), what was printed tells which file it is.
     state.out.flush();
-    if (!reader.open(state.currentFile)) {
+    const std::string name(state.currentFile);
+    if (!reader.open(name)) {
       state.out.print(kErrorOpening);
       continue;
     }
-    if (state.pass == 1) state.sourceFiles[i].identity = state.files.identify(state.currentFile);
+    if (state.pass == 1) state.sourceFiles[i].identity = state.files.identify(name);
     readSourceFile(state, reader);
     reader.close();
     if (state.pass == 1) state.totalLines += state.lineNumber;
@@ -122,6 +125,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       state.pass = pass;
       runPass(state, reader);
     }
+    settleReferences(state);
     out.print(kTotalLines, state.totalLines);
     result = printReport(state);
   }

@@ -1,5 +1,6 @@
 #include "analysis/reference_index.h"
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,8 +38,10 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
   for (int round = 0; round < 200; ++round) {
     SymbolList list;
     ReferenceIndex index;
+    std::vector<int64_t> expectedCounts;  // what countReferences() must have added per record
     // The list grows a few records at a time, as the locals of an unclosed procedure do, so
-    // that the index is checked with one segment and with several.
+    // that the index is checked with one segment and with several, and with counts kept by
+    // name across the merges of segments.
     for (int growth = 0; growth < 6; ++growth) {
       const size_t added = 1 + random() % 12;
       for (size_t a = 0; a < added; ++a) {
@@ -49,16 +52,30 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
             (r > 0 && random() % 4 == 0) ? list[random() % r]->name : randomText(random, 4);
         symbol->isLabel = random() % 2 == 0;
         list.push_back(std::move(symbol));
+        expectedCounts.push_back(0);
       }
       index.update(list);
       for (int l = 0; l < 30; ++l) {
         const std::string line = randomText(random, 30);
         const bool labelCheck = random() % 2 == 0;
-        std::vector<const Symbol*> indexed;
-        index.forEachReference(line, list, labelCheck,
-                               [&](const Symbol& symbol) { indexed.push_back(&symbol); });
-        ASSERT_EQ(indexed, simpleMatches(line, list, labelCheck))
-            << "round " << round << " line '" << line << "'";
+        const std::vector<const Symbol*> expected = simpleMatches(line, list, labelCheck);
+        if (random() % 2 == 0) {
+          std::vector<const Symbol*> indexed;
+          index.forEachReference(line, list, labelCheck,
+                                 [&](const Symbol& symbol) { indexed.push_back(&symbol); });
+          ASSERT_EQ(indexed, expected) << "round " << round << " line '" << line << "'";
+        } else {
+          index.countReferences(line, labelCheck);
+          for (size_t r = 0; r < list.size(); ++r) {
+            if (std::find(expected.begin(), expected.end(), list[r].get()) != expected.end())
+              ++expectedCounts[r];
+          }
+        }
+      }
+      if (random() % 2 == 0) {
+        index.settle(list);
+        for (size_t r = 0; r < list.size(); ++r)
+          ASSERT_EQ(list[r]->refCount, expectedCounts[r]) << "round " << round << " record " << r;
       }
     }
   }
@@ -87,6 +104,33 @@ TEST(ReferenceIndex, FollowsAppendsAndStartsOverWhenCleared) {
   found = 0;
   index.forEachReference("mov alpha, gamma", list, false, [&](const Symbol&) { ++found; });
   EXPECT_EQ(found, 1);
+}
+
+TEST(ReferenceIndex, AtMostLog2PlusOneScansWhateverTheAppends) {
+  // LOCAL lists of 800, 799, ..., 1 names in a procedure whose end is never recognised, and
+  // lists that grow by one, by powers of two and by rising sizes.
+  const std::vector<std::vector<size_t>> growths = [] {
+    std::vector<size_t> falling, ones, powers, rising;
+    for (size_t n = 800; n >= 1; --n)
+      falling.push_back(n);
+    ones.assign(3000, 1);
+    for (size_t n = 1; n <= 2048; n *= 2)
+      powers.push_back(n);
+    for (size_t n = 1; n <= 300; ++n)
+      rising.push_back(n);
+    return std::vector<std::vector<size_t>>{falling, ones, powers, rising};
+  }();
+  for (const auto& growth : growths) {
+    SymbolList list;
+    ReferenceIndex index;
+    for (size_t added : growth) {
+      for (size_t a = 0; a < added; ++a)
+        list.push_back(named(("n" + std::to_string(list.size())).c_str()));
+      index.update(list);
+      ASSERT_LE(index.segmentCount(), static_cast<size_t>(std::log2(list.size())) + 1)
+          << list.size() << " records, the last " << added << " appended";
+    }
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using ReportTest = AnalysisTest;
 
 std::unique_ptr<Symbol> symbol(const std::string& name, int64_t refCount, bool isLabel = false,
-                               const std::string& procName = "") {
+                               std::string_view procName = "") {
   auto s = std::make_unique<Symbol>();
   s->name = name;
   s->procName = procName;

@@ -15,7 +15,7 @@ TEST(ExitStatus, EightBitStatusNeverReadsAsClean) {
   const struct {
     int64_t result;
     int status;
-  } cases[] = {{-1, 255},  {-2, 254},  {kOutputFailed, 255}, {0, 0},         {5, 5},
+  } cases[] = {{-1, 255},  {-2, 254},  {kOutputFailed, 255}, {0, 0},          {5, 5},
                {253, 253}, {254, 253}, {256, 253},           {1LL << 40, 253}};
   for (const auto& c : cases)
     EXPECT_EQ(exitStatusFor(c.result), c.status) << c.result;

@@ -1,5 +1,6 @@
 #include "support/analysis_fixture.h"
 
+#include "analysis/references.h"
 #include "driver/run.h"
 #include "text/line_reader.h"
 
@@ -24,10 +25,11 @@ void AnalysisTest::runPass(int pass, const std::string& text, const std::string&
   files.add(name, text);
   state.pass = pass;
   state.lineNumber = 0;
-  state.currentFile = name;
+  state.currentFile = state.names.intern(name);
   LineReader reader(files);
   ASSERT_TRUE(reader.open(name));
   readSourceFile(state, reader);
+  settleReferences(state);  // as the driver does after pass 4, so that tests read the counts
 }
 
 void AnalysisTest::runAllPasses(const std::vector<std::string>& texts) {

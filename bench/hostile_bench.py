@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Times deadsym on inputs built to make it slow or large: names that are prefixes of each
+other, thousands of records of one name, a file listed or included very many times, LOCAL lists
+of falling length, long paths and long shared name tails. Prints the wall time, the peak memory
+and the memory per record of each run, next to the same figures for another build if one is
+given (--base), so that a change can be measured on them.
+
+    bench/hostile_bench.py --tool build/deadsym [--base old/deadsym] [--work DIR] [--only NAME]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w", newline="") as f:
+        f.write(text)
+
+
+def prefix_names(d):
+    # Globals a, aa, aaa, ... and lines of a's: every name ends at every place of such a line.
+    n = 1000
+    write(os.path.join(d, "p.asm"), "".join("a" * k + " dd 0\n" for k in range(1, n + 1)))
+    return ["p.asm"], n
+
+
+def duplicate_names(d):
+    n = 100_000
+    write(os.path.join(d, "d.asm"), "x dd 0\n" * n)
+    return ["d.asm"], n
+
+
+def listed_many_times(d):
+    n = 100_000
+    write(os.path.join(d, "three.asm"), "x dd 0\nL:\njmp L\n")
+    write(os.path.join(d, "many.lst"), "three.asm\n" * n)
+    return ["@many.lst"], 2 * n
+
+
+def include_fan_out(d):
+    # Each file includes the next level twice and declares one global: 2^depth files read.
+    depth = 14
+    for level in range(depth + 1):
+        text = "g%d dd 0\n" % level
+        if level < depth:
+            text += "include f%d.inc\ninclude f%d.inc\n" % (level + 1, level + 1)
+        write(os.path.join(d, "f%d.inc" % level), text)
+    return ["f0.inc"], 2 ** (depth + 1)
+
+
+def falling_locals(d):
+    # LOCAL lists of 800, 799, ..., 1 names in a procedure whose end is never recognised.
+    lines = ["P proc\n"]
+    count = 0
+    for n in range(800, 0, -1):
+        lines.append("LOCAL " + ", ".join("v%d_%d:DWORD" % (n, i) for i in range(n)) + "\n")
+        lines.append("mov eax, v%d_0\n" % n)
+        count += n
+    write(os.path.join(d, "l.asm"), "".join(lines))
+    return ["l.asm"], count
+
+
+def long_path(d):
+    n = 100_000
+    parts = ["d" * 250] * 15
+    rel = os.path.join(*parts, "labels.asm")
+    write(os.path.join(d, rel), "".join("L%d:\n" % i for i in range(n)))
+    return [rel], n
+
+
+def shared_tails(d):
+    # About 10 MB of distinct names that share a 1,000-byte tail.
+    n = 10_000
+    tail = "t" * 1000
+    write(os.path.join(d, "t.asm"), "".join("n%d%s dd 0\n" % (i, tail) for i in range(n)))
+    return ["t.asm"], n
+
+
+def many_labels(d):
+    n = 1_000_000
+    write(os.path.join(d, "m.asm"), "".join("L%d:\n" % i for i in range(n)))
+    return ["m.asm"], n
+
+
+CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, falling_locals,
+         long_path, shared_tails, many_labels]
+
+
+def measure(tool, args, cwd, timeout):
+    start = time.monotonic()
+    proc = subprocess.Popen([tool] + args, cwd=cwd, stdout=subprocess.DEVNULL)
+    deadline = start + timeout
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid != 0:
+            return time.monotonic() - start, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
+        if time.monotonic() > deadline:
+            proc.kill()
+            os.wait4(proc.pid, 0)
+            return None, None, None
+        time.sleep(0.005)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--base")
+    parser.add_argument("--work", default="/tmp/deadsym-hostile")
+    parser.add_argument("--only")
+    parser.add_argument("--timeout", type=float, default=120)
+    options = parser.parse_args()
+    tools = [("deadsym", os.path.abspath(options.tool))]
+    if options.base:
+        tools.append(("base", os.path.abspath(options.base)))
+    print("%-18s %10s %-8s %9s %10s %12s" % ("case", "records", "build", "seconds", "peak MiB",
+                                             "bytes/record"))
+    for case in CASES:
+        if options.only and case.__name__ != options.only:
+            continue
+        d = os.path.join(options.work, case.__name__)
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        args, records = case(d)
+        for label, tool in tools:
+            seconds, peak, _ = measure(tool, args, d, options.timeout)
+            if seconds is None:
+                print("%-18s %10d %-8s %9s" % (case.__name__, records, label,
+                                              "> %d" % options.timeout))
+                continue
+            print("%-18s %10d %-8s %9.3f %10.1f %12.0f" % (
+                case.__name__, records, label, seconds, peak, peak * 1024 * 1024 / records))
+            sys.stdout.flush()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
