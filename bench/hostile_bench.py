@@ -6,6 +6,8 @@ and the memory per record of each run, next to the same figures for another buil
 given (--base), so that a change can be measured on them.
 
     bench/hostile_bench.py --tool build/deadsym [--base old/deadsym] [--work DIR] [--only NAME]
+
+Needs /usr/bin/time (Debian: time).
 """
 import argparse
 import os
@@ -58,7 +60,7 @@ def falling_locals(d):
     count = 0
     for n in range(800, 0, -1):
         lines.append("LOCAL " + ", ".join("v%d_%d:DWORD" % (n, i) for i in range(n)) + "\n")
-        lines.append("mov eax, v%d_0\n" % n)
+        lines.extend("mov eax, v%d_%d\n" % (n, i % n) for i in range(10))
         count += n
     write(os.path.join(d, "l.asm"), "".join(lines))
     return ["l.asm"], count
@@ -91,18 +93,18 @@ CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, fall
 
 
 def measure(tool, args, cwd, timeout):
+    # Through /usr/bin/time: a child forked from Python would count Python's memory as its own.
     start = time.monotonic()
-    proc = subprocess.Popen([tool] + args, cwd=cwd, stdout=subprocess.DEVNULL)
-    deadline = start + timeout
-    while True:
-        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid != 0:
-            return time.monotonic() - start, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
-        if time.monotonic() > deadline:
-            proc.kill()
-            os.wait4(proc.pid, 0)
-            return None, None, None
-        time.sleep(0.005)
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", tool] + args, cwd=cwd,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        _, errors = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        return None, None
+    seconds = time.monotonic() - start
+    return seconds, int(errors.strip().splitlines()[-1]) / 1024
 
 
 def main():
@@ -126,7 +128,7 @@ def main():
         os.makedirs(d)
         args, records = case(d)
         for label, tool in tools:
-            seconds, peak, _ = measure(tool, args, d, options.timeout)
+            seconds, peak = measure(tool, args, d, options.timeout)
             if seconds is None:
                 print("%-18s %10d %-8s %9s" % (case.__name__, records, label,
                                               "> %d" % options.timeout))
