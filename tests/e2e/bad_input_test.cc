@@ -18,14 +18,6 @@
 namespace deadsym {
 namespace {
 
-size_t countOf(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // The number of items the report lists (names never hold a line feed).
 int64_t reportedItems(const std::string& output) {
   const size_t report = output.find("\nTotal lines: ");

@@ -4,19 +4,12 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "support/expected.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace deadsym {
 namespace {
-
-size_t countOf(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 bool underRunner() {
   return !toolUnderTest().runner.empty();

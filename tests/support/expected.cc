@@ -23,6 +23,14 @@ std::string processing(const std::string& name) {
   return "\n Processing file: " + name;
 }
 
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 std::string totalAndReport(long long totalLines, const std::vector<std::string>& procsAndLabels,
                            const std::vector<std::string>& variables) {
   std::string text = "\nTotal lines: " + std::to_string(totalLines) + "\n";

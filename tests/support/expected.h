@@ -15,6 +15,9 @@ std::string fourPasses(const std::string& eachPass);
 
 std::string processing(const std::string& name);
 
+// How many times `what` occurs in `text`, overlapping occurrences included.
+size_t countOf(const std::string& text, const std::string& what);
+
 // "Total lines", the report with the given item lines (each without its leading line feed)
 // under its two headings, the total and the closing line.
 std::string totalAndReport(long long totalLines, const std::vector<std::string>& procsAndLabels,
