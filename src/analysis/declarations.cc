@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "analysis/masm_reading.h"
 #include "text/clean.h"
 
 namespace deadsym {
@@ -43,10 +44,50 @@ void checkLabel(AnalysisState& state, std::string_view word1) {
   if (state.verbose) state.out.print(kFoundLabel, name);
   auto symbol = makeSymbol(state, name);
   symbol->isLabel = true;
+  if (state.masm.names && name == "@@") noteAnonymousLabel(state, *symbol);
   state.procsAndLabels.push_back(std::move(symbol));
 }
 
+namespace {
+
+// A LOCAL list as the assembler reads it (--masm): comma-separated items, each named up to its
+// ':' or '[' with blanks and tabs around the name trimmed ('hBmpD   :DWORD' declares hBmpD);
+// an item without a type is a local of its own. A list whose line ends with ',' goes on on
+// the next line; a blank or comment-only line ends it.
+void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& reader) {
+  std::string rest(list);  // a copy: reading on from the file moves the reader's buffer
+  for (;;) {
+    std::string_view items = rest;
+    while (!items.empty()) {
+      const size_t comma = items.find(',');
+      std::string_view item = items.substr(0, comma);
+      items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
+      item = item.substr(0, item.find_first_of(":["));
+      const size_t first = item.find_first_not_of(" \t");
+      if (first == std::string_view::npos) continue;
+      item = item.substr(first, item.find_last_not_of(" \t") + 1 - first);
+      auto symbol = makeSymbol(state, item);
+      symbol->procName = state.currentProc;
+      state.procLocals.push_back(std::move(symbol));
+      if (state.verbose) state.out.print(kFoundLocal, item, state.lineNumber);
+    }
+    if (rest.empty() || rest.back() != ',') break;
+    std::string_view next;
+    if (!reader.read(kSourceReadLimit, &next)) break;
+    ++state.lineNumber;
+    rest.assign(cleanView(next));
+  }
+}
+
+}  // namespace
+
 void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader& reader) {
+  if (state.masm.names) {
+    const size_t blank = wholeLine.find_first_of(" \t");
+    if (blank != std::string_view::npos)
+      readMasmLocalList(state, cleanView(wholeLine.substr(blank)), reader);
+    return;
+  }
   // LOCAL lines are few: a string of their own costs nothing that matters.
   std::string rest;
   // Drop the keyword: everything before the first blank or tab.

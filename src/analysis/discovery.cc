@@ -10,6 +10,7 @@ constexpr Format kIncludingFile = "\n Including file: %s";
 constexpr Format kIncludeCycle = " - INCLUDE CYCLE, SKIPPED!";
 constexpr Format kAddingDatatype = "\n Adding datatype: %s at line %d";
 constexpr Format kEquDatatype = "\n Found EQU'd datatype: %s = %s";
+constexpr Format kTypedefDatatype = "\n Found TYPEDEF'd datatype: %s = %s";
 
 // True if `name` is the file being read or any file on the chain of includes that led to it:
 // spelt the same, or another name of the same file ('./x.asm' in x.asm, 'X.ASM' on Windows).
@@ -24,17 +25,41 @@ bool includesItself(const AnalysisState& state, std::string_view name) {
   return false;
 }
 
+// Under --masm: 'NAME TYPEDEF T' when T is a datatype, a pointer ('PTR T') or a procedure
+// type ('PROTO ...'), and 'NAME TEXTEQU <T>' when T is a datatype.
+bool learnMasmType(AnalysisState& state, std::string_view word1, std::string_view word2,
+                   std::string_view word3) {
+  const bool typedefLine = equalsIgnoreCase(word2, "typedef");
+  if (!typedefLine && !equalsIgnoreCase(word2, "textequ")) return false;
+  std::string target(word3);
+  removeAngleBrackets(target);
+  const bool known =
+      isDatatype(state.datatypes, target) ||
+      (typedefLine && (equalsIgnoreCase(target, "ptr") || equalsIgnoreCase(target, "proto")));
+  if (!known) return true;
+  if (state.verbose) state.out.print(kTypedefDatatype, word1, target);
+  state.datatypes.append(word1);
+  return true;
+}
+
 }  // namespace
 
 void followInclude(AnalysisState& state, std::string_view word1, std::string_view word2) {
   if (!equalsIgnoreCase(word1, "include")) return;
   state.out.print(kIncludingFile, word2);
-  if (includesItself(state, word2)) {
+  // Looked up as the assembler does, when asked to; the list then holds the name it was found
+  // under, and a file already in the list is not added again.
+  const std::string name = state.includeSearch ? state.includeSearch->find(word2, state.currentFile)
+                                               : std::string(word2);
+  if (includesItself(state, name)) {
     state.out.print(kIncludeCycle);
     return;
   }
-  state.sourceFiles.push_back(
-      {std::string(word2), static_cast<int64_t>(state.currentEntry), std::nullopt});
+  if (state.includeSearch) {
+    const std::optional<FileIdentity> identity = state.files.identify(name);
+    if (identity.has_value() && !state.knownFiles.insert(*identity).second) return;
+  }
+  state.sourceFiles.emplace_back(name, static_cast<int64_t>(state.currentEntry));
 }
 
 void addStructDatatype(AnalysisState& state, std::string_view word1) {
@@ -51,6 +76,7 @@ void removeAngleBrackets(std::string& word) {
 
 void learnEquAlias(AnalysisState& state, std::string_view word1, std::string_view word2,
                    std::string_view word3) {
+  if (state.masm.names && learnMasmType(state, word1, word2, word3)) return;
   const bool alias = equalsIgnoreCase(word2, "equ") || (!word2.empty() && word2[0] == '=');
   if (!alias) return;
   std::string target(word3);

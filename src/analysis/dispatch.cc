@@ -2,6 +2,7 @@
 
 #include "analysis/declarations.h"
 #include "analysis/discovery.h"
+#include "analysis/masm_reading.h"
 #include "analysis/references.h"
 #include "text/clean.h"
 #include "text/datatypes.h"
@@ -27,25 +28,25 @@ void watchEnds(AnalysisState& state, std::string_view line) {
 }
 
 // Structure openings and declarations: the first row whose condition holds is carried out.
-void structuresAndDeclarations(AnalysisState& state, std::string_view wholeLine,
+void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_view wholeLine,
                                std::string_view word1, std::string_view word2,
                                std::string_view word3, LineReader& reader) {
   if (opensStructure(word1)) {
     ++state.structDepth;
   } else if (word2.empty()) {
     // nothing to declare
-  } else if (state.pass == 3 && state.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
+  } else if (declares && state.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
              isDatatype(state.datatypes, word2)) {
     // The global and LOCAL rows come before the structure row below: a line taken as a
     // global variable or a LOCAL list never raises the depth, whatever its word 2
     // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).
     recordGlobalVar(state, word1);
-  } else if (state.pass == 3 && state.insideProc && equalsIgnoreCase(word1, "local")) {
+  } else if (declares && state.insideProc && equalsIgnoreCase(word1, "local")) {
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
     if (state.pass == 1) addStructDatatype(state, word1);
     ++state.structDepth;
-  } else if (state.pass == 3 && equalsIgnoreCase(word2, "proc")) {
+  } else if (declares && equalsIgnoreCase(word2, "proc")) {
     recordProcedure(state, word1);
   }
 }
@@ -77,12 +78,16 @@ void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reade
       break;
     case 4:
       countProcLabelRefs(state, line, word2, state.lineNumber);
+      if (state.masm.names) countAnonymousLabelRefs(state, line);
       break;
     default:
       break;
   }
-  structuresAndDeclarations(state, line, word1, word2, word3, reader);
-  if (state.pass == 3) checkLabel(state, word1);
+  // Pass 3 declares, except, under --masm, on a line of a macro body or one that goes on from
+  // the line before.
+  const bool declares = state.pass == 3 && !(state.masm.names && state.masmFile.declaresNothing);
+  structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
+  if (declares) checkLabel(state, word1);
 }
 
 }  // namespace deadsym

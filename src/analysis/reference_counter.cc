@@ -46,6 +46,13 @@ void ReferenceCounter::settle(const SymbolList& globals, const SymbolList& procs
   procsAndLabels_->settle(procsAndLabels);
 }
 
+void ReferenceCounter::setWordRule(WordRule rule) {
+  rule_ = rule;
+  globals_->setWordRule(rule);
+  locals_->setWordRule(rule);
+  procsAndLabels_->setWordRule(rule);
+}
+
 void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced) {
   locals_->settle(locals);
   for (auto& symbol : locals) {
@@ -75,7 +82,7 @@ std::span<Symbol* const> ReferenceCounter::referenced(ReferenceIndex& index, std
   hits_.clear();
   if (testsEveryRecord(list)) {
     for (const auto& symbol : list) {
-      if (isReference(line, symbol->name, labelCheck && symbol->isLabel))
+      if (isReference(line, symbol->name, labelCheck && symbol->isLabel, rule_))
         hits_.push_back(symbol.get());
     }
   } else {

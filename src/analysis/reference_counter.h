@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/symbol.h"
+#include "text/match.h"
 
 namespace deadsym {
 
@@ -58,6 +59,9 @@ class ReferenceCounter {
   // Adds the counts kept by name to the refCount of the globals, procedures and labels.
   void settle(const SymbolList& globals, const SymbolList& procsAndLabels);
 
+  // How a name must stand in a line to be referenced there; kPlain unless set.
+  void setWordRule(WordRule rule);
+
   // The end of a procedure: moves its locals that no line referenced to `unreferenced`,
   // releases the others, and empties `locals` together with its index.
   void closeLocals(SymbolList& locals, SymbolList& unreferenced);
@@ -69,6 +73,7 @@ class ReferenceCounter {
   void count(ReferenceIndex& index, std::string_view line, const SymbolList& list, bool labelCheck);
 
   MatchingOptions options_;
+  WordRule rule_ = WordRule::kPlain;
   std::unique_ptr<ReferenceIndex> globals_;
   std::unique_ptr<ReferenceIndex> locals_;
   std::unique_ptr<ReferenceIndex> procsAndLabels_;

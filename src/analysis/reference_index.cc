@@ -92,6 +92,54 @@ bool ReferenceIndex::Segment::wholeWord(int32_t id, std::string_view line, Whole
   return wholeWordSeen[foldedOf[id]] == wholeWordStamp;
 }
 
+bool ReferenceIndex::Segment::wholeWordMasm(int32_t id, std::string_view line, WholeWordTest& test,
+                                            LineWords& lineWords) {
+  const std::string_view name = names[id];
+  const bool plainName =
+      !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return isNameChar(c); });
+  if (!plainName) return containsWord(line, name, WordRule::kMasm);
+  if (!test.wordsListed) {
+    lineWords.list(line);
+    test.wordsListed = true;
+  }
+  return lineWords.contains(name);
+}
+
+void ReferenceIndex::LineWords::list(std::string_view line) {
+  upper.assign(line);
+  for (char& c : upper)
+    c = upperAscii(c);
+  words.clear();
+  for (size_t at = 0; at < upper.size();) {
+    if (!isNameChar(upper[at])) {
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < upper.size() && isNameChar(upper[at]))
+      ++at;
+    if (at == upper.size() || endsWord(upper[at], WordRule::kMasm)) {
+      words.push_back(std::string_view(upper).substr(start, at - start));
+    }
+  }
+  std::sort(words.begin(), words.end());
+}
+
+bool ReferenceIndex::LineWords::contains(std::string_view name) const {
+  // Compared in upper case without a copy of the name.
+  auto less = [](std::string_view word, std::string_view key) {
+    const size_t n = std::min(word.size(), key.size());
+    for (size_t i = 0; i < n; ++i) {
+      const char a = word[i];
+      const char b = upperAscii(key[i]);
+      if (a != b) return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+    }
+    return word.size() < key.size();
+  };
+  const auto it = std::lower_bound(words.begin(), words.end(), name, less);
+  return it != words.end() && equalsIgnoreCase(*it, name);
+}
+
 void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t last) {
   begin = first;
   end = last;

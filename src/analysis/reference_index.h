@@ -40,6 +40,9 @@ class ReferenceIndex {
   // How many scans a line takes.
   size_t segmentCount() const { return segments_.size(); }
 
+  // How a name must stand in a line to be referenced there; kPlain unless set.
+  void setWordRule(WordRule rule) { rule_ = rule; }
+
   // Calls visit(symbol) for every record of `list` that `line` references, in list order.
   // With `labelCheck`, a label is not referenced by a line whose first occurrence of its name
   // is followed by ':'. The cost grows with the records visited.
@@ -60,6 +63,17 @@ class ReferenceIndex {
   struct WholeWordTest {
     int searches = 0;          // names tested with a search of their own
     bool lineScanned = false;  // the upper-case index has marked the line's whole words
+    bool wordsListed = false;  // kMasm: the line's whole words are in `words`
+  };
+
+  // kMasm: the words of the line that stand whole, in upper case and sorted. A name made of
+  // name characters alone stands whole exactly where it is one of them.
+  struct LineWords {
+    void list(std::string_view line);
+    bool contains(std::string_view name) const;
+
+    std::string upper;
+    std::vector<std::string_view> words;
   };
 
   // The records [begin, end) of the list, their distinct names in a NameIndex.
@@ -69,6 +83,9 @@ class ReferenceIndex {
     // Whether some occurrence of name `id` in `line`, in any case, is followed by the end of
     // the line or a word delimiter.
     bool wholeWord(int32_t id, std::string_view line, WholeWordTest& test);
+    // The same by the MASM rule.
+    bool wholeWordMasm(int32_t id, std::string_view line, WholeWordTest& test,
+                       LineWords& lineWords);
 
     size_t begin = 0;
     size_t end = 0;
@@ -89,11 +106,12 @@ class ReferenceIndex {
     uint32_t wholeWordStamp = 0;
   };
 
-  // Calls hit(segment, id, colonAfter) for every distinct name of the segment that `line`
-  // references.
+  // Calls hit(id, colonAfter) for every distinct name of the segment that `line` references.
   template <typename Hit>
-  static void forEachName(Segment& segment, std::string_view line, Hit&& hit);
+  void forEachName(Segment& segment, std::string_view line, Hit&& hit);
 
+  WordRule rule_ = WordRule::kPlain;
+  LineWords lineWords_;
   std::vector<Segment> segments_;
   std::vector<uint32_t> hits_;  // records referenced by the current line, in one segment
 };
@@ -104,10 +122,12 @@ void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& 
   segment.index.scan(line, [&](int32_t id, size_t first) {
     const size_t after = first + segment.names[id].size();
     const bool endsHere = after == line.size();
-    // The first exact occurrence followed by a delimiter settles the whole-word test at once.
-    if (endsHere || isWordDelimiter(line[after]) || segment.wholeWord(id, line, test)) {
-      hit(id, !endsHere && line[after] == ':');
-    }
+    // A first exact occurrence that stands whole settles the whole-word test at once.
+    const bool whole =
+        ((endsHere || endsWord(line[after], rule_)) && startsWord(line, first, rule_)) ||
+        (rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
+                                   : segment.wholeWordMasm(id, line, test, lineWords_));
+    if (whole) hit(id, !endsHere && line[after] == ':');
   });
 }
 

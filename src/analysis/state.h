@@ -4,15 +4,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "analysis/masm_options.h"
+#include "analysis/masm_reading.h"
 #include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
 #include "text/datatypes.h"
 #include "text/file_system.h"
 #include "text/name_pool.h"
 #include "text/output.h"
+#include "text/path_search.h"
 
 namespace deadsym {
 
@@ -20,9 +24,15 @@ namespace deadsym {
 // the command line and list files) and, once pass 1 has opened it, which file it is, so that
 // include cycles can be told apart whatever the spelling of their names.
 struct SourceFile {
+  explicit SourceFile(std::string fileName, int64_t includer = -1)
+      : name(std::move(fileName)), includedBy(includer) {}
+
   std::string name;
   int64_t includedBy = -1;
   std::optional<FileIdentity> identity;
+  // Under --masm: not read, being another name of a file already in the list, or a file
+  // that could not be opened in pass 1 (its message is printed once).
+  bool skip = false;
 };
 
 // Only ever appended to while a run lasts; the same name may stand in it more than once.
@@ -62,6 +72,15 @@ struct AnalysisState {
   ReferenceCounter references;
 
   DatatypeTable datatypes;
+
+  // How sources are read beyond the plain rules (--masm and the include switches), where the
+  // reading of the current file stands, and the anonymous labels pass 3 met.
+  MasmOptions masm;
+  MasmFileState masmFile;
+  std::vector<AnonymousLabel> anonymousLabels;
+  size_t nextAnonymousLabel = 0;            // pass 4: the first of them not yet passed
+  std::set<FileIdentity> knownFiles;        // --masm: the files of the list, each once
+  std::optional<PathSearch> includeSearch;  // set when includes are looked up
 
   SourceFileList sourceFiles;
   size_t currentEntry = 0;  // index in sourceFiles of the file being read

@@ -24,7 +24,7 @@ int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList&
       if (!loadDatatypeFile(datatypeFile, files, datatypes))
         out.print(kErrorLoadingDatatypes, datatypeFile);
     } else {
-      sources.push_back({buffer, -1, std::nullopt});
+      sources.emplace_back(buffer);
       ++count;
     }
   }

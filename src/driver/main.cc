@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/exit_status.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   deadsym::Output out(stdout);
   deadsym::RunOptions options;
   options.output = stdout;
+  if (const char* include = std::getenv("INCLUDE")) options.includeVariable = include;
   const int64_t result = deadsym::runDeadsym(argc, argv, out, options);
   out.flush();
   if (!out.ok()) {

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "analysis/dispatch.h"
+#include "analysis/masm_reading.h"
 #include "analysis/references.h"
 #include "analysis/report.h"
 #include "analysis/state.h"
 #include "driver/input_files.h"
+#include "driver/long_switches.h"
 #include "text/clean.h"
 #include "text/line_reader.h"
 #include "text/match.h"
@@ -24,7 +26,6 @@ constexpr Format kUsageLine =
     "  -v             print every declaration and reference found\n"
     "  @listfile      read source file names from listfile, one per line\n"
     "  !datatypefile  read datatype names from datatypefile, one per line\n";
-constexpr Format kUnrecognizedSwitch = "\n Unrecognized switch: %s";
 constexpr Format kErrorOpeningList = "\nError opening list: %s";
 constexpr Format kNoFiles = "\n No files to process!";
 constexpr Format kPass = "\n ==== Pass %d of 4";
@@ -39,8 +40,10 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
     const std::string arg = argv[i];
     switch (arg.empty() ? '\0' : arg[0]) {
       case '-':
-        // Only the letter after the dash counts: "-v", "-V" and "-verbose" all switch it on.
-        if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
+        if (arg.size() > 2 && arg[1] == '-') {
+          i += readLongSwitch(argc, argv, i, state.masm, state.out) - 1;
+        } else if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
+          // Only the letter after the dash counts: "-v", "-V" and "-verbose" all switch it on.
           state.verbose = true;
         } else {
           state.out.print(kUnrecognizedSwitch, arg);
@@ -57,9 +60,18 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
           state.out.print(kErrorLoadingDatatypes, arg);
         break;
       default:  // a source file, an empty argument included
-        state.sourceFiles.push_back({arg, -1, std::nullopt});
+        state.sourceFiles.emplace_back(arg);
         break;
     }
+  }
+}
+
+// Under --masm each file is read once a pass, however often the list names it.
+void skipRepeatedFiles(AnalysisState& state) {
+  for (SourceFile& entry : state.sourceFiles) {
+    if (entry.name.empty()) continue;
+    const std::optional<FileIdentity> identity = state.files.identify(entry.name);
+    if (identity.has_value() && !state.knownFiles.insert(*identity).second) entry.skip = true;
   }
 }
 
@@ -72,7 +84,8 @@ void runPass(AnalysisState& state, LineReader& reader) {
     state.currentEntry = i;
     // Interned: the list may grow, and its storage move, while the file is read.
     state.currentFile = state.names.intern(state.sourceFiles[i].name);
-    if (state.currentFile.empty()) continue;
+    if (state.currentFile.empty() || state.sourceFiles[i].skip) continue;
+    state.masmFile = MasmFileState();
     state.out.print(kProcessingFile, state.currentFile);
     // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
     // writer, a device), what was printed tells which file it is.
@@ -80,6 +93,8 @@ void runPass(AnalysisState& state, LineReader& reader) {
     const std::string name(state.currentFile);
     if (!reader.open(name)) {
       state.out.print(kErrorOpening);
+      // Under --masm its message stands once: the later passes pass it by in silence.
+      if (state.masm.includes) state.sourceFiles[i].skip = true;
       continue;
     }
     if (state.pass == 1) state.sourceFiles[i].identity = state.files.identify(name);
@@ -93,10 +108,14 @@ void runPass(AnalysisState& state, LineReader& reader) {
 
 void readSourceFile(AnalysisState& state, LineReader& reader) {
   std::string_view text;
+  const bool masm = state.masm.names;
   while (reader.read(kSourceReadLimit, &text)) {
     ++state.lineNumber;
     const std::string_view line = cleanView(text);
-    if (!line.empty()) dispatchLine(state, line, reader);
+    if (line.empty()) continue;
+    if (masm && !beginMasmLine(state, line)) continue;
+    dispatchLine(state, line, reader);
+    if (masm) endMasmLine(state);
   }
 }
 
@@ -115,6 +134,15 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     return -1;
   }
   readCommandLine(argc, argv, state);
+  if (state.masm.includes && options.includeVariable.has_value()) {
+    state.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);
+  }
+  if (state.masm.names) state.references.setWordRule(WordRule::kMasm);
+  if (state.masm.includes) {
+    state.includeSearch.emplace(
+        files, IncludeFolders{state.masm.includeDirs, state.masm.environmentDirs, state.masm.root});
+    skipRepeatedFiles(state);
+  }
   state.totalLines = 0;
   int64_t result = -2;
   if (state.sourceFiles.empty()) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "analysis/state.h"
 #include "text/file_system.h"
@@ -18,6 +20,8 @@ struct RunOptions {
   FileSystem* files = nullptr;
   // The file that `out` writes to, if any: a source that is that same file is not read.
   FILE* output = nullptr;
+  // The INCLUDE environment variable, if set: where includes are looked for under --masm.
+  std::optional<std::string> includeVariable;
   // How lines are matched against names. Every setting gives the same output; testing every
   // record is slower, and is what the name indexes are checked against on whole projects.
   MatchingOptions matching;

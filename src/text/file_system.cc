@@ -1,6 +1,7 @@
 #include "text/file_system.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace deadsym {
 namespace {
@@ -92,6 +93,16 @@ std::optional<FileIdentity> DiskFileSystem::identify(const std::string& name) {
   return identityOf(name);
 }
 
+std::vector<std::string> DiskFileSystem::list(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
 void MemoryFileSystem::add(const std::string& name, std::string_view text) {
   files_[name] = {std::make_shared<std::string>(text), nextSerial_++};
 }
@@ -104,6 +115,17 @@ std::unique_ptr<InputFile> MemoryFileSystem::open(const std::string& name) {
   const auto it = files_.find(name);
   if (it == files_.end()) return nullptr;
   return std::make_unique<SharedTextFile>(it->second.text);
+}
+
+std::vector<std::string> MemoryFileSystem::list(const std::string& dir) {
+  const std::string prefix = dir == "." ? std::string() : dir + "/";
+  std::vector<std::string> names;
+  for (const auto& [name, file] : files_) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string entry = name.substr(prefix.size(), name.find('/', prefix.size()) - prefix.size());
+    if (!entry.empty() && (names.empty() || names.back() != entry)) names.push_back(entry);
+  }
+  return names;
 }
 
 std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {

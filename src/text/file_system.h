@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/platform.h"
 
@@ -32,6 +33,8 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> open(const std::string& name) = 0;
   // Which file `name` is, without reading it. Nothing when that cannot be told.
   virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
+  // The names in the folder `dir` ("." for the working folder); empty if it cannot be read.
+  virtual std::vector<std::string> list(const std::string& dir) = 0;
 };
 
 // The real files, relative names taken from the working directory.
@@ -51,6 +54,7 @@ class DiskFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> open(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
+  std::vector<std::string> list(const std::string& dir) override;
 
  private:
   std::optional<FileIdentity> output_;
@@ -69,6 +73,8 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> open(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
+  // Folders are the parts of the names before a '/'.
+  std::vector<std::string> list(const std::string& dir) override;
 
  private:
   struct File {

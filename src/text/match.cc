@@ -70,4 +70,12 @@ bool containsWord(std::string_view line, std::string_view word) {
   });
 }
 
+bool containsWord(std::string_view line, std::string_view word, WordRule rule) {
+  if (rule == WordRule::kPlain) return containsWord(line, word);
+  return findIgnoreCase(line, word, [&](size_t at) {
+    const size_t after = at + word.size();
+    return (after == line.size() || endsWord(line[after], rule)) && startsWord(line, at, rule);
+  });
+}
+
 }  // namespace deadsym

@@ -18,6 +18,32 @@ inline bool isWordDelimiter(char c) {
   return kWordDelimiters.find(c) != std::string_view::npos;
 }
 
+// How a name must stand in a line to be a whole word there.
+enum class WordRule {
+  // Followed by the end of the line or a word delimiter; what stands before is not looked at.
+  kPlain,
+  // As MASM reads a line (--masm): followed also by ']', ')' or '>' ('[hMemory]', 'addr
+  // Name)', '<Name>'), and not preceded by a character that can be part of a name, so that
+  // 'myCount' holds no 'Count'.
+  kMasm,
+};
+
+// Characters that can be part of a MASM name.
+inline bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '@' || c == '$' || c == '?';
+}
+
+// Whether `c` may follow a name that stands as a whole word.
+inline bool endsWord(char c, WordRule rule) {
+  return isWordDelimiter(c) || (rule == WordRule::kMasm && (c == ']' || c == ')' || c == '>'));
+}
+
+// Whether the occurrence of a name at `at` in `line` starts a word.
+inline bool startsWord(std::string_view line, size_t at, WordRule rule) {
+  return rule == WordRule::kPlain || at == 0 || !isNameChar(line[at - 1]);
+}
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 // True if `text` holds `word` anywhere, ignoring case, also inside a longer word.
@@ -27,6 +53,9 @@ bool containsIgnoreCase(std::string_view text, std::string_view word);
 // or by a word delimiter. What stands before the occurrence is never looked at, so 'count'
 // is found in 'xcount,' but not in 'countdown'. The empty word is found in every line.
 bool containsWord(std::string_view line, std::string_view word);
+
+// The same by either rule.
+bool containsWord(std::string_view line, std::string_view word, WordRule rule);
 
 }  // namespace deadsym
 

@@ -2,6 +2,7 @@
 #ifndef DEADSYM_TEXT_PLATFORM_H_
 #define DEADSYM_TEXT_PLATFORM_H_
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -15,6 +16,7 @@ struct FileIdentity {
   uint64_t device = 0;
   uint64_t file = 0;
   bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 // Opens `name` for binary reading, with the stream's own buffering off (the caller reads

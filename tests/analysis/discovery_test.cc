@@ -82,7 +82,7 @@ TEST_P(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
 }
 
 TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
-  state.sourceFiles = {{"t.asm", -1, std::nullopt}};
+  state.sourceFiles = {SourceFile("t.asm")};
   runPass(1,
           "INCLUDE macros.inc\ninclude \"q.inc\" ; quoted\nincludelib kernel32.lib\n"
           "; include hidden.inc\ninclude <windows.inc>\ninclude\n");
@@ -99,10 +99,8 @@ TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
 
 TEST_P(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
   // a.asm (0) included b.inc (1), which included c.inc (2), now being read.
-  state.sourceFiles = {{"a.asm", -1, std::nullopt},
-                       {"b.inc", 0, std::nullopt},
-                       {"c.inc", 1, std::nullopt},
-                       {"d.inc", -1, std::nullopt}};
+  state.sourceFiles = {SourceFile("a.asm"), SourceFile("b.inc", 0), SourceFile("c.inc", 1),
+                       SourceFile("d.inc")};
   state.currentEntry = 2;
   runPass(1, "include c.inc\ninclude a.asm\ninclude b.inc\ninclude d.inc\ninclude A.ASM\n");
   EXPECT_EQ(printed,
@@ -122,7 +120,8 @@ TEST_P(DiscoveryTest, IncludeCyclesWhateverTheSpellingOfTheName) {
   files.link("./x.asm", "x.asm");
   files.link("X.ASM", "x.asm");
   files.add("y.asm", "");
-  state.sourceFiles = {{"x.asm", -1, files.identify("x.asm")}};
+  state.sourceFiles = {SourceFile("x.asm")};
+  state.sourceFiles[0].identity = files.identify("x.asm");
   runPass(1, "include ./x.asm\ninclude X.ASM\ninclude y.asm\ninclude missing.inc\n", "x.asm");
   EXPECT_EQ(printed,
             "\n Including file: ./x.asm - INCLUDE CYCLE, SKIPPED!"

@@ -83,6 +83,8 @@ TEST(HostileInput, IncludeCyclesWhateverTheSpelling) {
 }
 
 TEST(HostileInput, TheRunsOwnOutputIsNeverReadAsASource) {
+  // Wine hands a Windows program a standard output whose file it cannot identify.
+  if (underRunner()) GTEST_SKIP() << "Wine cannot tell which file standard output is";
   TempDir dir;
   dir.write("a.asm", kTwoItems);
   const RunResult run = runScript(dir.path(), "timeout 60 $DEADSYM -v a.asm log.txt > log.txt");

@@ -1,0 +1,117 @@
+#include "text/path_search.h"
+
+#include "text/match.h"
+
+namespace deadsym {
+namespace {
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// Folders separated by '/': on Windows both separators are understood anyway.
+std::string withSlashes(std::string_view path) {
+  std::string result(path);
+#ifndef _WIN32
+  for (char& c : result) {
+    if (c == '\\') c = '/';
+  }
+#endif
+  return result;
+}
+
+std::string join(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string path = withSlashes(dir);
+  if (!isSeparator(path.back())) path += '/';
+  return path + std::string(name);
+}
+
+bool hasDrive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+}  // namespace
+
+PathSearch::PathSearch(FileSystem& files, IncludeFolders folders)
+    : files_(files), folders_(std::move(folders)) {}
+
+std::string PathSearch::find(std::string_view written, std::string_view includer) {
+  std::string_view name = written;
+  if (name.size() >= 2 && ((name.front() == '"' && name.back() == '"') ||
+                           (name.front() == '<' && name.back() == '>'))) {
+    name = name.substr(1, name.size() - 2);
+  }
+  if (name.empty()) return std::string(written);
+  const std::string plain = withSlashes(name);
+  std::vector<std::string> candidates{plain};
+  const bool fromDriveRoot = hasDrive(name) || isSeparator(name.front());
+  if (!fromDriveRoot) {
+    const size_t slash = includer.find_last_of("/\\");
+    if (slash != std::string_view::npos)
+      candidates.push_back(join(includer.substr(0, slash), plain));
+    for (const std::string& dir : folders_.includeDirs)
+      candidates.push_back(join(dir, plain));
+    for (const std::string& dir : folders_.environmentDirs)
+      candidates.push_back(join(dir, plain));
+  } else if (!folders_.root.empty()) {
+    std::string_view rest = name.substr(hasDrive(name) ? 2 : 0);
+    while (!rest.empty() && isSeparator(rest.front()))
+      rest.remove_prefix(1);
+    candidates.push_back(join(folders_.root, withSlashes(rest)));
+  }
+  for (const std::string& candidate : candidates) {
+    if (exists(candidate)) return candidate;
+  }
+#ifndef _WIN32
+  for (const std::string& candidate : candidates) {
+    std::string matched = matchCase(candidate);
+    if (!matched.empty()) return matched;
+  }
+#endif
+  return std::string(written);
+}
+
+bool PathSearch::exists(const std::string& path) {
+  return files_.identify(path).has_value();
+}
+
+std::string PathSearch::matchCase(const std::string& path) {
+  std::string result;
+  size_t at = 0;
+  if (!path.empty() && path[0] == '/') {
+    result = "/";
+    at = 1;
+  }
+  while (at <= path.size()) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view component = std::string_view(path).substr(at, end - at);
+    at = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      result = join(result, component);
+      continue;
+    }
+    const std::vector<std::string>& entries = listing(result.empty() ? "." : result);
+    const std::string* found = nullptr;
+    for (const std::string& entry : entries) {
+      if (entry == component) {
+        found = &entry;
+        break;
+      }
+      if (found == nullptr && equalsIgnoreCase(entry, component)) found = &entry;
+    }
+    if (found == nullptr) return {};
+    result = join(result, *found);
+  }
+  return exists(result) ? result : std::string();
+}
+
+const std::vector<std::string>& PathSearch::listing(const std::string& dir) {
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) it = listings_.emplace(dir, files_.list(dir)).first;
+  return it->second;
+}
+
+}  // namespace deadsym

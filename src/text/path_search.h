@@ -1,0 +1,48 @@
+// Finding an include file the way the assembler does: as written, beside the file that
+// includes it, in the include folders; '\' and '/' both separate folders, and on POSIX systems
+// a name that is missing as spelt is matched without regard to case, as Windows file systems
+// match it.
+#ifndef DEADSYM_TEXT_PATH_SEARCH_H_
+#define DEADSYM_TEXT_PATH_SEARCH_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/file_system.h"
+
+namespace deadsym {
+
+struct IncludeFolders {
+  std::vector<std::string> includeDirs;      // searched in order, after the includer's folder
+  std::vector<std::string> environmentDirs;  // then these
+  std::string root;  // where a name that starts at a drive root ('\masm32\...') is looked for
+};
+
+class PathSearch {
+ public:
+  // `files` must outlive the search.
+  PathSearch(FileSystem& files, IncludeFolders folders);
+
+  // The name under which the file that `written` names (quotes or angle brackets around it
+  // removed) can be opened, looked for in turn as written, in the folder of `includer`, in
+  // each include folder and, for a name from a drive root, under the root. `written` itself
+  // when it is found nowhere.
+  std::string find(std::string_view written, std::string_view includer);
+
+ private:
+  bool exists(const std::string& path);
+  // `path` with each component matched in its folder without regard to case; empty if one
+  // is missing.
+  std::string matchCase(const std::string& path);
+  const std::vector<std::string>& listing(const std::string& dir);
+
+  FileSystem& files_;
+  IncludeFolders folders_;
+  std::map<std::string, std::vector<std::string>> listings_;  // folders read so far
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_TEXT_PATH_SEARCH_H_
