@@ -103,22 +103,45 @@ std::vector<std::string> DiskFileSystem::list(const std::string& dir) {
   return names;
 }
 
+// `name` with '.' and 'dir/..' folded away, as a disk resolves them.
+std::string MemoryFileSystem::normal(const std::string& name) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= name.size()) {
+    const size_t end = std::min(name.find('/', at), name.size());
+    std::string part = name.substr(at, end - at);
+    at = end + 1;
+    if (part == "." || (part.empty() && !parts.empty())) continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(std::move(part));
+  }
+  std::string result;
+  for (const std::string& part : parts)
+    result += (result.empty() ? "" : "/") + part;
+  return result;
+}
+
 void MemoryFileSystem::add(const std::string& name, std::string_view text) {
-  files_[name] = {std::make_shared<std::string>(text), nextSerial_++};
+  files_[normal(name)] = {std::make_shared<std::string>(text), nextSerial_++};
 }
 
 void MemoryFileSystem::link(const std::string& name, const std::string& existing) {
-  files_[name] = files_.at(existing);
+  files_[name] = files_.at(normal(existing));
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::open(const std::string& name) {
-  const auto it = files_.find(name);
+  auto it = files_.find(name);  // a link's own spelling first
+  if (it == files_.end()) it = files_.find(normal(name));
   if (it == files_.end()) return nullptr;
   return std::make_unique<SharedTextFile>(it->second.text);
 }
 
 std::vector<std::string> MemoryFileSystem::list(const std::string& dir) {
-  const std::string prefix = dir == "." ? std::string() : dir + "/";
+  const std::string folder = normal(dir);
+  const std::string prefix = folder.empty() ? std::string() : folder + "/";
   std::vector<std::string> names;
   for (const auto& [name, file] : files_) {
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -129,7 +152,8 @@ std::vector<std::string> MemoryFileSystem::list(const std::string& dir) {
 }
 
 std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
-  const auto it = files_.find(name);
+  auto it = files_.find(name);
+  if (it == files_.end()) it = files_.find(normal(name));
   if (it == files_.end()) return std::nullopt;
   return FileIdentity{0, it->second.serial};
 }

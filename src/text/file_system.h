@@ -61,7 +61,8 @@ class DiskFileSystem : public FileSystem {
   std::map<std::string, std::string, std::less<>> kept_;  // texts of files read only once
 };
 
-// Files made of texts given by name. A name opens only if it was added exactly so. The file
+// Files made of texts given by name, '/' separating folders. A name opens if it was added so,
+// '.' and 'dir/..' aside. The file
 // system must outlive every file it opened, and a file must not be replaced while it is open.
 class MemoryFileSystem : public FileSystem {
  public:
@@ -77,6 +78,8 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> list(const std::string& dir) override;
 
  private:
+  static std::string normal(const std::string& name);
+
   struct File {
     std::shared_ptr<std::string> text;
     uint64_t serial = 0;

@@ -18,10 +18,12 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
 }  // namespace
 
 RunResult runInMemory(MemoryFileSystem& files, const std::vector<std::string>& args,
-                      const MatchingOptions& matching) {
+                      const MatchingOptions& matching,
+                      const std::optional<std::string>& includeVariable) {
   RunOptions options;
   options.files = &files;
   options.matching = matching;
+  options.includeVariable = includeVariable;
   return run(args, options);
 }
 

@@ -3,6 +3,7 @@
 #define DEADSYM_TESTS_SUPPORT_RUN_IN_PROCESS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct RunResult {
 
 // Runs the tool on the files of `files`.
 RunResult runInMemory(MemoryFileSystem& files, const std::vector<std::string>& args,
-                      const MatchingOptions& matching = {});
+                      const MatchingOptions& matching = {},
+                      const std::optional<std::string>& includeVariable = std::nullopt);
 
 // Runs the tool on the disk, with `dir` as the working directory.
 RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args);
