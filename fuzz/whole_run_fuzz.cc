@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<const char*> argv{"deadsym", "a.asm", "@list.lst", "!types.txt", "b.asm"};
   if (verbose) argv.push_back("-v");
+  // The second bit reads the sources as the assembler does.
+  if (size > 0 && (data[0] & 2) != 0) argv.push_back("--masm");
   const int argc = static_cast<int>(argv.size());
 
   std::string output;

@@ -66,10 +66,13 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
   }
 }
 
-// Under --masm each file is read once a pass, however often the list names it.
-void skipRepeatedFiles(AnalysisState& state) {
+// Under --masm the names of the list are looked for as include names are (a list written on
+// Windows has '\' in its names), and each file is read once a pass, however often the list
+// names it.
+void locateListedFiles(AnalysisState& state) {
   for (SourceFile& entry : state.sourceFiles) {
     if (entry.name.empty()) continue;
+    entry.name = state.includeSearch->locate(entry.name);
     const std::optional<FileIdentity> identity = state.files.identify(entry.name);
     if (identity.has_value() && !state.knownFiles.insert(*identity).second) entry.skip = true;
   }
@@ -141,7 +144,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   if (state.masm.includes) {
     state.includeSearch.emplace(
         files, IncludeFolders{state.masm.includeDirs, state.masm.environmentDirs, state.masm.root});
-    skipRepeatedFiles(state);
+    locateListedFiles(state);
   }
   state.totalLines = 0;
   int64_t result = -2;

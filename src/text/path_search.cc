@@ -73,6 +73,18 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
   return std::string(written);
 }
 
+std::string PathSearch::locate(std::string_view written) {
+  const std::string name(written);
+  if (exists(name)) return name;
+  const std::string plain = withSlashes(written);
+  if (exists(plain)) return plain;
+#ifndef _WIN32
+  std::string matched = matchCase(plain);
+  if (!matched.empty()) return matched;
+#endif
+  return name;
+}
+
 bool PathSearch::exists(const std::string& path) {
   return files_.identify(path).has_value();
 }

@@ -31,6 +31,11 @@ class PathSearch {
   // when it is found nowhere.
   std::string find(std::string_view written, std::string_view includer);
 
+  // The name under which the file `written` (a name from the command line or a list file)
+  // can be opened: as written, with '\' as a separator, or matched without regard to case.
+  // `written` itself when none opens.
+  std::string locate(std::string_view written);
+
  private:
   bool exists(const std::string& path);
   // `path` with each component matched in its folder without regard to case; empty if one

@@ -1,5 +1,6 @@
 // The end-to-end tests take the executable to run from their command line:
-//   deadsym_e2e_tests --binary=PATH [--runner=PATH] [--examples=DIR] [gtest flags]
+//   deadsym_e2e_tests --binary=PATH [--runner=PATH] [--examples=DIR] [--golden=DIR]
+//                     [gtest flags]
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     for (auto [flag, value] : {std::pair{std::string_view("--binary="), &tool.binary},
                                std::pair{std::string_view("--runner="), &tool.runner},
-                               std::pair{std::string_view("--examples="), &tool.examples}}) {
+                               std::pair{std::string_view("--examples="), &tool.examples},
+                               std::pair{std::string_view("--golden="), &tool.golden}}) {
       if (arg.substr(0, flag.size()) == flag) *value = arg.substr(flag.size());
     }
   }

@@ -18,6 +18,7 @@ struct ToolUnderTest {
   std::string binary;    // the executable
   std::string runner;    // if not empty, the executable is run through it (an emulator)
   std::string examples;  // the directory of the example project
+  std::string golden;    // the directory of the expected outputs
 };
 ToolUnderTest& toolUnderTest();
 
