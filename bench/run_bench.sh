@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-run benchmark: builds Release, generates three seeded corpora, and prints for each the
 # lines read per pass, the declared names, deadsym's wall time and peak memory, the time to read
-# the same files four times with cat, and the ratio of the two. On the small corpus it also
+# the same files four times with cat, the ratio of the two, and the time of a --masm run as a
+# multiple of the plain one (--masm reads the shared include once a pass, not once a module). On the small corpus it also
 # checks that the output equals, byte for byte, that of the build that tests every symbol
 # against every line.
 #
@@ -41,8 +42,8 @@ mean_seconds() {
   rm -f "$json"
 }
 
-printf '%-7s %12s %10s %10s %10s %10s %8s %12s\n' size lines/pass names "deadsym s" "peak MiB" \
-  "cat x4 s" ratio "ns/line"
+printf '%-7s %12s %10s %10s %10s %10s %8s %12s %10s\n' size lines/pass names "deadsym s" \
+  "peak MiB" "cat x4 s" ratio "ns/line" "--masm x"
 for size in "${sizes[@]}"; do
   dir=$work/$size
   rm -rf "$dir"
@@ -60,12 +61,14 @@ for size in "${sizes[@]}"; do
   seconds=$(mean_seconds "$tool @project.lst")
   peak_kib=$( (/usr/bin/time -f "%M" "$tool" @project.lst >/dev/null || true) 2>&1 | tail -n 1)
   cat_seconds=$(mean_seconds "sh cat4.sh")
-  python3 - "$size" "$lines" "$names" "$seconds" "$peak_kib" "$cat_seconds" <<'PY'
+  masm_seconds=$(mean_seconds "$tool --masm @project.lst")
+  python3 - "$size" "$lines" "$names" "$seconds" "$peak_kib" "$cat_seconds" "$masm_seconds" <<'PY'
 import sys
-size, lines, names, secs, peak, cat = sys.argv[1:]
-lines, names, secs, peak, cat = int(lines), int(names), float(secs), int(peak), float(cat)
-print("%-7s %12d %10d %10.3f %10.1f %10.3f %8.1f %12.1f" % (
-    size, lines, names, secs, peak / 1024, cat, secs / cat, secs * 1e9 / (4 * lines)))
+size, lines, names, secs, peak, cat, masm = sys.argv[1:]
+lines, names, secs, peak, cat, masm = (int(lines), int(names), float(secs), int(peak), float(cat),
+                                       float(masm))
+print("%-7s %12d %10d %10.3f %10.1f %10.3f %8.1f %12.1f %10.2f" % (
+    size, lines, names, secs, peak / 1024, cat, secs / cat, secs * 1e9 / (4 * lines), masm / secs))
 PY
   if [ "$size" = small ]; then
     if cmp -s <("$tool" -v @project.lst) <("$simple" -v @project.lst); then
