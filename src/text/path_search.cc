@@ -74,9 +74,9 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
 }
 
 std::string PathSearch::locate(std::string_view written) {
-  const std::string name(written);
+  std::string name(written);
   if (exists(name)) return name;
-  const std::string plain = withSlashes(written);
+  std::string plain = withSlashes(written);
   if (exists(plain)) return plain;
 #ifndef _WIN32
   std::string matched = matchCase(plain);
