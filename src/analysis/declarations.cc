@@ -18,6 +18,7 @@ std::unique_ptr<Symbol> makeSymbol(const AnalysisState& state, std::string_view 
   symbol->name = name;
   symbol->line = state.lineNumber;
   symbol->fileName = state.currentFile;
+  symbol->kept = state.lineKeeps;
   return symbol;
 }
 

@@ -60,6 +60,7 @@ void followInclude(AnalysisState& state, std::string_view word1, std::string_vie
     if (identity.has_value() && !state.knownFiles.insert(*identity).second) return;
   }
   state.sourceFiles.emplace_back(name, static_cast<int64_t>(state.currentEntry));
+  state.sourceFiles.back().includeLine = state.lineNumber;
 }
 
 void addStructDatatype(AnalysisState& state, std::string_view word1) {

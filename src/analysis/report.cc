@@ -11,37 +11,94 @@ constexpr Format kGlobalItem = "\n FILE: %s LINE: %d VAR (global): %s.";
 constexpr Format kLocalItem = "\n FILE: %s LINE: %d VAR (local): %s PROC: %s.";
 constexpr Format kTotal = "\n\n Total unreferenced variables, procedures, and labels: %d";
 constexpr Format kAllDone = "\n All done.\n";
+constexpr Format kKept = "\n Kept out of the report: %d";
+constexpr Format kStale = "\n Suppression that matches nothing: %s line %d: %s";
+constexpr Format kUnreadableHeading = "\n FILES THAT COULD NOT BE READ";
+constexpr Format kUnreadableItem = "\n FILE: %s";
+constexpr Format kUnreadableInclude = "\n FILE: %s (included by %s line %d)";
+
+ReportItem itemOf(const Symbol& symbol, ItemKind kind) {
+  return {kind, symbol.fileName, symbol.line, symbol.name, symbol.procName, symbol.kept};
+}
 
 }  // namespace
 
-int64_t printReport(const AnalysisState& state) {
-  Output& out = state.out;
+std::vector<ReportItem> unreferencedItems(const AnalysisState& state) {
+  std::vector<ReportItem> items;
+  for (const auto& symbol : state.procsAndLabels) {
+    if (symbol->refCount == 0)
+      items.push_back(itemOf(*symbol, symbol->isLabel ? ItemKind::kLabel : ItemKind::kProcedure));
+  }
+  // A global's own declaring line always counts for it, so 1 means no other line names it.
+  for (const auto& symbol : state.globalVars) {
+    if (symbol->refCount == 1) items.push_back(itemOf(*symbol, ItemKind::kGlobal));
+  }
+  for (const auto& symbol : state.unrefLocals)
+    items.push_back(itemOf(*symbol, ItemKind::kLocal));
+  return items;
+}
+
+int64_t reportedCount(const Findings& findings) {
+  int64_t count = 0;
+  for (const ReportItem& item : findings.items) {
+    if (!item.kept) ++count;
+  }
+  return count;
+}
+
+int64_t printReport(const Findings& findings, Output& out) {
+  const std::vector<ReportItem>& items = findings.items;
   int64_t count = 0;
   out.print(kSeparator, kDashLine);
   out.print(kProcsHeading);
   out.print(kSeparator, kDashLine);
-  for (const auto& symbol : state.procsAndLabels) {
-    if (symbol->refCount != 0) continue;
-    out.print(kProcLabelItem, symbol->fileName, symbol->line, symbol->isLabel ? "Label" : "Proc",
-              symbol->name);
+  size_t at = 0;
+  for (; at < items.size() &&
+         (items[at].kind == ItemKind::kProcedure || items[at].kind == ItemKind::kLabel);
+       ++at) {
+    const ReportItem& item = items[at];
+    if (item.kept) continue;
+    out.print(kProcLabelItem, item.file, item.line,
+              item.kind == ItemKind::kLabel ? "Label" : "Proc", item.name);
     ++count;
   }
   out.print(kSeparator, kDashLine);
   out.print(kVarsHeading);
   out.print(kSeparator, kDashLine);
-  // A global's own declaring line always counts for it, so 1 means no other line names it.
-  for (const auto& symbol : state.globalVars) {
-    if (symbol->refCount != 1) continue;
-    out.print(kGlobalItem, symbol->fileName, symbol->line, symbol->name);
-    ++count;
-  }
-  for (const auto& symbol : state.unrefLocals) {
-    out.print(kLocalItem, symbol->fileName, symbol->line, symbol->name, symbol->procName);
+  for (; at < items.size(); ++at) {
+    const ReportItem& item = items[at];
+    if (item.kept) continue;
+    if (item.kind == ItemKind::kGlobal) {
+      out.print(kGlobalItem, item.file, item.line, item.name);
+    } else {
+      out.print(kLocalItem, item.file, item.line, item.name, item.procedure);
+    }
     ++count;
   }
   out.print(kTotal, count);
+  if (findings.suppressionOn && findings.kept > 0) out.print(kKept, findings.kept);
+  for (const StaleSuppression& stale : findings.stale)
+    out.print(kStale, stale.file, stale.line, stale.entry);
+  if (findings.strict && !findings.unreadable.empty()) {
+    out.print(kSeparator, kDashLine);
+    out.print(kUnreadableHeading);
+    out.print(kSeparator, kDashLine);
+    for (const UnreadableFile& file : findings.unreadable) {
+      if (file.includer.empty()) {
+        out.print(kUnreadableItem, file.name);
+      } else {
+        out.print(kUnreadableInclude, file.name, file.includer, file.includerLine);
+      }
+    }
+  }
   out.print(kAllDone);
   return count;
+}
+
+int64_t printReport(const AnalysisState& state) {
+  Findings findings;
+  findings.items = unreferencedItems(state);
+  return printReport(findings, state.out);
 }
 
 }  // namespace deadsym

@@ -1,10 +1,15 @@
-// The report printed after pass 4.
+// The report printed after pass 4: what no line referenced, as items, and as the text the tool
+// prints by default.
 #ifndef DEADSYM_ANALYSIS_REPORT_H_
 #define DEADSYM_ANALYSIS_REPORT_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "analysis/state.h"
+#include "text/output.h"
 
 namespace deadsym {
 
@@ -12,8 +17,59 @@ namespace deadsym {
 inline constexpr char kDashLine[] =
     "------------------------------------------------------------------";
 
-// Lists the procedures and labels with no reference, the global variables named on their
-// declaring line alone, and the locals judged unreferenced. Returns how many it listed.
+enum class ItemKind { kProcedure, kLabel, kGlobal, kLocal };
+
+// One unreferenced item. The texts view the records of the state, which must outlive it.
+struct ReportItem {
+  ItemKind kind = ItemKind::kProcedure;
+  std::string_view file;
+  int64_t line = 0;
+  std::string_view name;
+  std::string_view procedure;  // for a local: its procedure
+  bool kept = false;           // kept out of the report by a suppression
+};
+
+// A file the run could not read, named once however often it was met.
+struct UnreadableFile {
+  enum Kind { kSource, kList, kDatatypes, kKeep, kExports } kind = kSource;
+  std::string name;
+  std::string includer;      // for an include: the file whose line named it
+  int64_t includerLine = 0;  // and that line
+};
+
+// An entry of a keep file that kept nothing out: left there, it would hide new dead code of
+// the same name.
+struct StaleSuppression {
+  std::string file;
+  int64_t line = 0;
+  std::string entry;
+};
+
+// Everything a run found, for the report in any format.
+struct Findings {
+  std::vector<ReportItem> items;
+  int64_t kept = 0;  // items kept out of the report
+  std::vector<UnreadableFile> unreadable;
+  std::vector<StaleSuppression> stale;
+  bool suppressionOn = false;  // --keep or --masm: say how many were kept
+  bool strict = false;         // --strict: list the files that could not be read
+  int64_t totalLines = 0;
+};
+
+// The number of items reported: those not kept.
+int64_t reportedCount(const Findings& findings);
+
+// The procedures and labels with no reference, the global variables named on their declaring
+// line alone, and the locals judged unreferenced, in that order. Items whose declaring line
+// asked to be kept (with suppression on) come marked as kept.
+std::vector<ReportItem> unreferencedItems(const AnalysisState& state);
+
+// Prints the report of the items that are not kept, to `out`, then, where asked for, how many
+// were kept, the stale suppressions and the files that could not be read. Returns how many
+// items it listed.
+int64_t printReport(const Findings& findings, Output& out);
+
+// The same for the items of `state`, to its output.
 int64_t printReport(const AnalysisState& state);
 
 }  // namespace deadsym

@@ -29,6 +29,7 @@ struct SourceFile {
 
   std::string name;
   int64_t includedBy = -1;
+  int64_t includeLine = 0;  // the line of the include that added it
   std::optional<FileIdentity> identity;
   // Under --masm: not read, being another name of a file already in the list, or a file
   // that could not be opened in pass 1 (its message is printed once).
@@ -81,6 +82,11 @@ struct AnalysisState {
   size_t nextAnonymousLabel = 0;            // pass 4: the first of them not yet passed
   std::set<FileIdentity> knownFiles;        // --masm: the files of the list, each once
   std::optional<PathSearch> includeSearch;  // set when includes are looked up
+
+  // With --keep or --masm: whether the line being read asks, in its comment, to keep what it
+  // declares out of the report.
+  bool keepComments = false;
+  bool lineKeeps = false;
 
   SourceFileList sourceFiles;
   size_t currentEntry = 0;  // index in sourceFiles of the file being read

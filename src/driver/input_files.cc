@@ -8,7 +8,8 @@
 namespace deadsym {
 
 int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList& sources,
-                     DatatypeTable& datatypes, Output& out) {
+                     DatatypeTable& datatypes, Output& out,
+                     std::vector<std::string>* unreadableDatatypes) {
   LineReader reader(files);
   if (!reader.open(name)) return -1;
   int64_t count = 0;
@@ -21,8 +22,10 @@ int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList&
     if (buffer[0] == '!') {
       // The list file stays open while the datatype file is read to its end.
       const std::string datatypeFile = buffer + 1;
-      if (!loadDatatypeFile(datatypeFile, files, datatypes))
+      if (!loadDatatypeFile(datatypeFile, files, datatypes)) {
         out.print(kErrorLoadingDatatypes, datatypeFile);
+        if (unreadableDatatypes != nullptr) unreadableDatatypes->push_back(datatypeFile);
+      }
     } else {
       sources.emplace_back(buffer);
       ++count;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/state.h"
 #include "text/datatypes.h"
@@ -19,8 +20,10 @@ inline constexpr Format kErrorLoadingDatatypes = "\n Error loading datatypes fro
 // Appends the names of a list file to `sources`, reading a datatype file into `datatypes` at
 // once for every line that begins with '!'. Returns the number of names appended, or -1 if the
 // list file cannot be opened.
+// The names of datatype files that cannot be opened go to `unreadableDatatypes` if given.
 int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList& sources,
-                     DatatypeTable& datatypes, Output& out);
+                     DatatypeTable& datatypes, Output& out,
+                     std::vector<std::string>* unreadableDatatypes = nullptr);
 
 // Appends every line of a datatype file, cleaned, to `datatypes`. False if the file cannot be
 // opened.

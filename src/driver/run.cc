@@ -1,14 +1,19 @@
 #include "driver/run.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "analysis/dispatch.h"
 #include "analysis/masm_reading.h"
 #include "analysis/references.h"
 #include "analysis/report.h"
 #include "analysis/state.h"
+#include "analysis/suppression.h"
+#include "driver/diagnostics.h"
 #include "driver/input_files.h"
 #include "driver/long_switches.h"
+#include "driver/version.h"
 #include "text/clean.h"
 #include "text/line_reader.h"
 #include "text/match.h"
@@ -32,16 +37,47 @@ constexpr Format kPass = "\n ==== Pass %d of 4";
 constexpr Format kProcessingFile = "\n Processing file: %s";
 constexpr Format kErrorOpening = " - ERROR OPENING!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
+constexpr Format kLongUsage =
+    "\nLONG SWITCHES (each a value after '=' or as the next argument):\n"
+    "  --masm              read sources as the assembler does: LOCAL items, @@ labels,\n"
+    "                      COMMENT blocks, macros, continued lines, TYPEDEF, includes\n"
+    "  --include-dir=DIR   look for include files in DIR too (repeatable)\n"
+    "  --root=DIR          look for \\masm32\\... include names under DIR\n"
+    "  --format=FORMAT     text (the default), msvc, gnu, json, sarif or github\n"
+    "  --quiet             print the report and the totals only\n"
+    "  --strict            a file that cannot be read fails the run\n"
+    "  --keep=FILE         keep the items FILE names out of the report (name, file:name,\n"
+    "                      file:line); a comment 'deadsym: keep' on a declaring line too\n"
+    "  --exports=FILE.def  count the names a module-definition file exports as used\n"
+    "  --help, --version   print this text, or the version, and exit\n"
+    "\nEXIT STATUS: the number of items reported (253 for 253 or more), 254 when no source\n"
+    "file is named, 255 without arguments or when the output cannot be written.\n";
+constexpr Format kVersionLine = "deadsym %s\n";
+constexpr Format kErrorOpeningKeep = "\n Error opening keep file: %s";
+constexpr Format kErrorOpeningExports = "\n Error opening module-definition file: %s";
+
+// What the driver notes besides the analysis: the report switches and the files that could not
+// be read, each once.
+struct RunNotes {
+  ReportOptions report;
+  std::vector<UnreadableFile> unreadable;
+  std::set<std::string> unreadableSources;
+
+  void unreadableFile(UnreadableFile::Kind kind, const std::string& name) {
+    unreadable.push_back({kind, name, std::string(), 0});
+  }
+};
 
 // Takes the arguments in order; list and datatype files are read as soon as they are met.
-void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
+void readCommandLine(int argc, const char* const* argv, AnalysisState& state, RunNotes& notes) {
   FileSystem& files = state.files;
+  LongSwitches switches;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     switch (arg.empty() ? '\0' : arg[0]) {
       case '-':
         if (arg.size() > 2 && arg[1] == '-') {
-          i += readLongSwitch(argc, argv, i, state.masm, state.out) - 1;
+          i += readLongSwitch(argc, argv, i, switches, state.out) - 1;
         } else if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
           // Only the letter after the dash counts: "-v", "-V" and "-verbose" all switch it on.
           state.verbose = true;
@@ -49,21 +85,30 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state) {
           state.out.print(kUnrecognizedSwitch, arg);
         }
         break;
-      case '@':
-        if (loadListFile(arg.substr(1), files, state.sourceFiles, state.datatypes, state.out) ==
-            -1) {
+      case '@': {
+        std::vector<std::string> datatypeFiles;
+        if (loadListFile(arg.substr(1), files, state.sourceFiles, state.datatypes, state.out,
+                         &datatypeFiles) == -1) {
           state.out.print(kErrorOpeningList, arg.substr(1));
+          notes.unreadableFile(UnreadableFile::kList, arg.substr(1));
         }
+        for (const std::string& name : datatypeFiles)
+          notes.unreadableFile(UnreadableFile::kDatatypes, name);
         break;
+      }
       case '!':
-        if (!loadDatatypeFile(arg.substr(1), files, state.datatypes))
+        if (!loadDatatypeFile(arg.substr(1), files, state.datatypes)) {
           state.out.print(kErrorLoadingDatatypes, arg);
+          notes.unreadableFile(UnreadableFile::kDatatypes, arg.substr(1));
+        }
         break;
       default:  // a source file, an empty argument included
         state.sourceFiles.emplace_back(arg);
         break;
     }
   }
+  state.masm = switches.masm;
+  notes.report = switches.report;
 }
 
 // Under --masm the names of the list are looked for as include names are (a list written on
@@ -80,7 +125,7 @@ void locateListedFiles(AnalysisState& state) {
 
 // The list is read by index and its length looked at again before every entry: include
 // lines of pass 1 append names that the same pass then reads.
-void runPass(AnalysisState& state, LineReader& reader) {
+void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
   state.out.print(kPass, state.pass);
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     state.lineNumber = 0;
@@ -96,11 +141,21 @@ void runPass(AnalysisState& state, LineReader& reader) {
     const std::string name(state.currentFile);
     if (!reader.open(name)) {
       state.out.print(kErrorOpening);
+      if (notes.unreadableSources.insert(name).second) {
+        const SourceFile& entry = state.sourceFiles[i];
+        UnreadableFile file{UnreadableFile::kSource, name, std::string(), 0};
+        if (entry.includedBy >= 0) {
+          file.includer = state.sourceFiles[entry.includedBy].name;
+          file.includerLine = entry.includeLine;
+        }
+        notes.unreadable.push_back(file);
+      }
       // Under --masm its message stands once: the later passes pass it by in silence.
       if (state.masm.includes) state.sourceFiles[i].skip = true;
       continue;
     }
     if (state.pass == 1) state.sourceFiles[i].identity = state.files.identify(name);
+    state.keepComments = state.masm.names || !notes.report.keepFiles.empty();
     readSourceFile(state, reader);
     reader.close();
     if (state.pass == 1) state.totalLines += state.lineNumber;
@@ -117,6 +172,7 @@ void readSourceFile(AnalysisState& state, LineReader& reader) {
     const std::string_view line = cleanView(text);
     if (line.empty()) continue;
     if (masm && !beginMasmLine(state, line)) continue;
+    if (state.keepComments) state.lineKeeps = asksToKeep(text);
     dispatchLine(state, line, reader);
     if (masm) endMasmLine(state);
   }
@@ -126,17 +182,59 @@ void printBanner(Output& out) {
   out.print(kBanner, kDashLine, kDashLine);
 }
 
+// After pass 4: what the run found, with the suppressions applied.
+Findings gatherFindings(AnalysisState& state, RunNotes& notes) {
+  std::vector<std::string> exported;
+  for (const std::string& name : notes.report.exportFiles) {
+    if (!loadExports(state.files, name, exported)) {
+      state.out.print(kErrorOpeningExports, name);
+      notes.unreadableFile(UnreadableFile::kExports, name);
+    }
+  }
+  referenceExports(exported, state);
+  std::vector<KeepEntry> keep;
+  for (const std::string& name : notes.report.keepFiles) {
+    if (!loadKeepFile(state.files, name, keep)) {
+      state.out.print(kErrorOpeningKeep, name);
+      notes.unreadableFile(UnreadableFile::kKeep, name);
+    }
+  }
+  Findings findings;
+  findings.items = unreferencedItems(state);
+  applyKeepEntries(keep, findings);
+  findings.unreadable = notes.unreadable;
+  findings.suppressionOn = state.keepComments;
+  findings.strict = notes.report.strict;
+  findings.totalLines = state.totalLines;
+  return findings;
+}
+
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
-  DiskFileSystem disk(options.output);
-  FileSystem& files = options.files != nullptr ? *options.files : disk;
-  AnalysisState state(out, files, options.matching);
-  printBanner(out);
-  if (argc <= 1) {
+  RunNotes notes;
+  notes.report = scanReportSwitches(argc, argv);
+  if (notes.report.help) {
     out.print(kUsage);
     out.print(kUsageLine);
+    out.print(kLongUsage);
+    return 0;
+  }
+  if (notes.report.version) {
+    out.print(kVersionLine, kVersion);
+    return 0;
+  }
+  // Other formats and --quiet print the report alone: the rest goes nowhere.
+  Output nowhere;
+  Output& progress = notes.report.showsProgress() ? out : nowhere;
+  DiskFileSystem disk(options.output);
+  FileSystem& files = options.files != nullptr ? *options.files : disk;
+  AnalysisState state(progress, files, options.matching);
+  printBanner(progress);
+  if (argc <= 1) {
+    progress.print(kUsage);
+    progress.print(kUsageLine);
     return -1;
   }
-  readCommandLine(argc, argv, state);
+  readCommandLine(argc, argv, state, notes);
   if (state.masm.includes && options.includeVariable.has_value()) {
     state.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);
   }
@@ -146,19 +244,30 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
         files, IncludeFolders{state.masm.includeDirs, state.masm.environmentDirs, state.masm.root});
     locateListedFiles(state);
   }
+  state.keepComments = state.masm.names || !notes.report.keepFiles.empty();
   state.totalLines = 0;
   int64_t result = -2;
+  const bool text = notes.report.format == ReportFormat::kText;
   if (state.sourceFiles.empty()) {
-    out.print(kNoFiles);
+    progress.print(kNoFiles);
+    if (!text) printDiagnostics(gatherFindings(state, notes), notes.report.format, out);
   } else {
     LineReader reader(files);
     for (int pass = 1; pass <= 4; ++pass) {
       state.pass = pass;
-      runPass(state, reader);
+      runPass(state, reader, notes);
     }
     settleReferences(state);
-    out.print(kTotalLines, state.totalLines);
-    result = printReport(state);
+    const Findings findings = gatherFindings(state, notes);
+    if (text) {
+      out.print(kTotalLines, state.totalLines);
+      result = printReport(findings, out);
+    } else {
+      printDiagnostics(findings, notes.report.format, out);
+      result = reportedCount(findings);
+    }
+    // A run that could not read all it was given must not pass for clean.
+    if (notes.report.strict && !findings.unreadable.empty() && result == 0) result = 1;
   }
   releaseSymbols(state);
   return result;

@@ -31,6 +31,7 @@ void Output::write(std::string_view format, const FormatArg* args, size_t count)
 
 void Output::put(std::string_view bytes) {
   if (bytes.empty()) return;
+  if (buffer_ == nullptr && file_ == nullptr) return;
   if (buffer_ != nullptr) {
     buffer_->append(bytes);
   } else if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {

@@ -52,6 +52,8 @@ class Output {
   explicit Output(FILE* file) : file_(file) {}
   // Appends to `buffer`, which must outlive this object.
   explicit Output(std::string* buffer) : buffer_(buffer) {}
+  // Writes nowhere: for what a run is asked not to print.
+  Output() = default;
 
   template <typename... Args>
   void print(Format format, const Args&... args) {

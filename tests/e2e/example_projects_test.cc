@@ -1,7 +1,8 @@
 // The example project shaped like a real MASM code base (modules in sub-folders that include
 // files relative to themselves, CR LF, mixed case, '\' in names, a '\masm32\include\...' header
 // under --root, one header included by every module and also listed, a COMMENT block, a macro
-// with LOCALs), read plainly and with --masm. Whole outputs against the expected ones.
+// with LOCALs), read plainly and with --masm; and the small example project in every report
+// format. Whole outputs against the expected ones.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,19 @@ TEST(MasmProject, PlainAndMasmReadings) {
   const RunResult plain = runBinary(project, {"@app.lst"});
   EXPECT_EQ(plain.output, expected("win32app_plain.txt"));
   EXPECT_EQ(plain.status, 6);
+}
+
+TEST(Formats, ExampleProjectInEveryFormat) {
+  ASSERT_FALSE(toolUnderTest().examples.empty()) << "--examples=DIR must name the examples";
+  ASSERT_FALSE(toolUnderTest().golden.empty()) << "--golden=DIR must name the expected outputs";
+  for (const char* format : {"msvc", "gnu", "json", "sarif", "github"}) {
+    const RunResult run =
+        runBinary(toolUnderTest().examples, {std::string("--format=") + format, "@project.lst"});
+    EXPECT_EQ(run.output, expected(std::string("examples.") + format)) << format;
+    EXPECT_EQ(run.status, 5) << format;
+  }
+  const RunResult quiet = runBinary(toolUnderTest().examples, {"--quiet", "@project.lst"});
+  EXPECT_EQ(quiet.output, expected("examples.quiet"));
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// Keeping known items out of the report: a 'deadsym: keep' comment on the declaring line, keep
+// files (--keep=FILE), and the names a module-definition file exports (--exports=FILE.def).
+#ifndef DEADSYM_ANALYSIS_SUPPRESSION_H_
+#define DEADSYM_ANALYSIS_SUPPRESSION_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/report.h"
+#include "analysis/state.h"
+#include "text/file_system.h"
+
+namespace deadsym {
+
+// Whether a source line's comment (from its ';') holds 'deadsym: keep'.
+bool asksToKeep(std::string_view rawLine);
+
+// One line of a keep file: 'name', 'file:name' or 'file:line'.
+struct KeepEntry {
+  std::string keepFile;
+  int64_t keepLine = 0;
+  std::string text;   // the entry as written
+  std::string file;   // empty: any file
+  std::string name;   // empty for 'file:line'
+  int64_t line = 0;   // for 'file:line'
+  bool used = false;  // it kept something
+};
+
+// Appends the entries of the keep file `name` (blank lines and ';' comments skipped). False if
+// it cannot be opened.
+bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEntry>& entries);
+
+// Marks the items an entry matches as kept, counts them, and lists the entries that matched
+// nothing as stale. A file matches when it is the item's file or a trailing part of its path,
+// '\' and '/' alike.
+void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings);
+
+// Appends the names a module-definition file exports (the first word of each line under
+// EXPORTS, or the internal name of 'name=internal'). False if it cannot be opened.
+bool loadExports(FileSystem& files, const std::string& name, std::vector<std::string>& names);
+
+// An exported procedure, label or global variable is referenced from outside: it counts one
+// reference more.
+void referenceExports(const std::vector<std::string>& names, AnalysisState& state);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_ANALYSIS_SUPPRESSION_H_

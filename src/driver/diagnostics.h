@@ -1,0 +1,33 @@
+// The report as diagnostics that editors and CI services read: MSVC and GNU lines, JSON,
+// SARIF 2.1.0 and GitHub workflow commands (--format). Texts from sources are escaped as each
+// format requires, so that any bytes give valid output.
+#ifndef DEADSYM_DRIVER_DIAGNOSTICS_H_
+#define DEADSYM_DRIVER_DIAGNOSTICS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/report.h"
+#include "text/output.h"
+
+namespace deadsym {
+
+enum class ReportFormat { kText, kMsvc, kGnu, kJson, kSarif, kGithub };
+
+// The format called `name` ("text", "msvc", ...), if there is one.
+std::optional<ReportFormat> reportFormatNamed(std::string_view name);
+
+// Prints one diagnostic per reported item, unreadable file and stale suppression; files that
+// cannot be read are errors when `findings.strict`. Not for kText.
+void printDiagnostics(const Findings& findings, ReportFormat format, Output& out);
+
+// Escapes for the formats, exposed for their tests.
+std::string jsonString(std::string_view text);  // with the quotes
+std::string uriReference(std::string_view path);
+std::string workflowData(std::string_view text);
+std::string workflowProperty(std::string_view text);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_DRIVER_DIAGNOSTICS_H_

@@ -1,0 +1,136 @@
+// The report for editors and CI: the formats, their escaping, quiet and strict runs,
+// suppression, help and version. Whole runs in memory.
+#include "driver/diagnostics.h"
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/version.h"
+#include "gtest/gtest.h"
+#include "support/expected.h"
+#include "support/run_in_process.h"
+
+namespace deadsym {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines linesOf(const std::string& text) {
+  Lines lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(Diagnostics, EscapesForEachFormat) {
+  EXPECT_EQ(jsonString("plain"), "\"plain\"");
+  EXPECT_EQ(jsonString("q\"b\\t\tn\x01\x7f"), "\"q\\\"b\\\\t\\u0009n\\u0001\\u007f\"");
+  // Valid UTF-8 passes; a byte that is not is taken as Latin-1.
+  EXPECT_EQ(jsonString("\xC3\xA9\xE9\xC3"), "\"\xC3\xA9\\u00e9\\u00c3\"");
+  EXPECT_EQ(jsonString("\xED\xA0\x80\xC0\xAF"), "\"\\u00ed\\u00a0\\u0080\\u00c0\\u00af\"");
+  EXPECT_EQ(jsonString("%s%d"), "\"%s%d\"");
+  EXPECT_EQ(uriReference("src\\gui\\Win dow.asm"), "src/gui/Win%20dow.asm");
+  EXPECT_EQ(uriReference("C:\\x#1%.asm"), "C%3A/x%231%25.asm");
+  EXPECT_EQ(workflowData("50%\r\nnext: a,b"), "50%25%0D%0Anext: a,b");
+  EXPECT_EQ(workflowProperty("a:b,c%"), "a%3Ab%2Cc%25");
+}
+
+class ReportSwitchesTest : public testing::Test {
+ protected:
+  RunResult run(const std::vector<std::string>& args) { return runInMemory(files, args); }
+
+  MemoryFileSystem files;
+};
+
+TEST_F(ReportSwitchesTest, LineFormatsMatchWhatEditorsParse) {
+  files.add("main.asm", "retry:\nP proc\nLOCAL unused:DWORD\nP endp\ng dd 0\ninclude gone.inc\n");
+  // MSBuild's canonical diagnostic, and GCC's.
+  const std::regex msvc(R"(^[^(]+(\(\d+\))?: (warning|error) DS\d{3}: .+$)");
+  const std::regex gnu(R"(^[^:]+(:\d+)?: (warning|error): .+ \[DS\d{3}\]$)");
+  const RunResult msvcRun = run({"--format=msvc", "main.asm"});
+  EXPECT_EQ(linesOf(msvcRun.output),
+            (Lines{"main.asm(1): warning DS003: label 'retry' is never referenced",
+                   "main.asm(2): warning DS001: procedure 'P' is never referenced",
+                   "main.asm(5): warning DS002: global variable 'g' is never referenced",
+                   "main.asm(3): warning DS004: local variable 'unused' of procedure 'P' is never "
+                   "referenced",
+                   "main.asm(6): warning DS005: cannot open include file 'gone.inc'"}));
+  for (const std::string& line : linesOf(msvcRun.output))
+    EXPECT_TRUE(std::regex_match(line, msvc)) << line;
+  EXPECT_EQ(msvcRun.status, 4);
+  const RunResult gnuRun = run({"--format", "gnu", "--strict", "main.asm"});
+  for (const std::string& line : linesOf(gnuRun.output))
+    EXPECT_TRUE(std::regex_match(line, gnu)) << line;
+  EXPECT_NE(gnuRun.output.find("main.asm:6: error: cannot open include file 'gone.inc' [DS005]"),
+            std::string::npos);
+}
+
+TEST_F(ReportSwitchesTest, StrictRunsFailOnWhatCannotBeRead) {
+  files.add("clean.asm", "include gone.inc\n");
+  files.add("list.lst", "!gone.types\n");
+  const std::vector<std::string> args = {"--strict",  "--quiet",   "clean.asm",   "missing.asm",
+                                         "@list.lst", "@gone.lst", "!gone2.types"};
+  const RunResult strict = run(args);
+  EXPECT_EQ(strict.status, 1);
+  const std::string dashes(66, '-');
+  const std::string report = totalAndReport(1, {}, {});
+  EXPECT_EQ(strict.output,
+            report.substr(0, report.size() - std::string("\n All done.\n").size()) + "\n" + dashes +
+                "\n FILES THAT COULD NOT BE READ\n" + dashes +
+                "\n FILE: gone.types\n FILE: gone.lst\n FILE: gone2.types"
+                "\n FILE: missing.asm\n FILE: gone.inc (included by clean.asm line 1)"
+                "\n All done.\n");
+  const RunResult json = run({"--strict", "--format=json", "clean.asm", "missing.asm", "@list.lst",
+                              "@gone.lst", "!gone2.types"});
+  EXPECT_NE(
+      json.output.find("\"unreadable\":[{\"file\":\"gone.types\",\"kind\":\"datatypes\"},"
+                       "{\"file\":\"gone.lst\",\"kind\":\"list\"},{\"file\":\"gone2.types\","
+                       "\"kind\":\"datatypes\"},{\"file\":\"missing.asm\",\"kind\":\"source\"},"
+                       "{\"file\":\"gone.inc\",\"kind\":\"source\",\"includedBy\":\"clean.asm\","
+                       "\"line\":1}]"),
+      std::string::npos)
+      << json.output;
+  EXPECT_EQ(json.status, 1);
+  // Without --strict the same run reads as clean, as it always has.
+  EXPECT_EQ(run({"clean.asm", "missing.asm"}).status, 0);
+}
+
+TEST_F(ReportSwitchesTest, SuppressionByCommentKeepFileAndExports) {
+  files.add("main.asm",
+            "Hook proc ; deadsym: keep (called by the loader)\nHook endp\n"
+            "Old proc\nOld endp\nOther proc\nOther endp\nDllEntry proc\nDllEntry endp\n"
+            "table dd 0\n");
+  files.add("keep.txt", "; known\nOld\nmain.asm:9\nGone\nsub\\main.asm:Other\n");
+  files.add("lib.def", "LIBRARY x\nEXPORTS\n  DllEntry @1\n  Alias=Other\n");
+  const RunResult kept =
+      run({"--keep=keep.txt", "--exports", "lib.def", "--format=gnu", "main.asm"});
+  EXPECT_EQ(linesOf(kept.output),
+            (Lines{"keep.txt:4: warning: suppression 'Gone' matches nothing [DS006]",
+                   "keep.txt:5: warning: suppression 'sub\\main.asm:Other' matches nothing "
+                   "[DS006]"}));
+  EXPECT_EQ(kept.status, 0);
+  // The comment counts only where suppression is on.
+  EXPECT_EQ(run({"main.asm"}).status, 5);
+  const RunResult text = run({"--keep=keep.txt", "--quiet", "main.asm"});
+  EXPECT_NE(text.output.find("\n Kept out of the report: 3"), std::string::npos) << text.output;
+}
+
+TEST_F(ReportSwitchesTest, HelpVersionAndUnknownFormats) {
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.find("\n Give it the assembly source files"), 0u);
+  EXPECT_NE(help.output.find("--format=FORMAT"), std::string::npos);
+  const RunResult version = run({"x.asm", "--version"});
+  EXPECT_EQ(version.output, std::string("deadsym ") + kVersion + "\n");
+  EXPECT_EQ(version.status, 0);
+  files.add("a.asm", "");
+  const RunResult unknown = run({"--format=xml", "a.asm"});
+  EXPECT_NE(unknown.output.find("\n Unknown format: xml"), std::string::npos);
+  EXPECT_EQ(unknown.output.find(banner()), 0u);
+}
+
+}  // namespace
+}  // namespace deadsym

@@ -1,0 +1,5 @@
+main.asm:21: warning: label 'retry' is never referenced [DS003]
+util.asm:23: warning: procedure 'UnusedHelper' is never referenced [DS001]
+main.asm:12: warning: global variable 'oldColor' is never referenced [DS002]
+util.asm:11: warning: local variable 'scratch' of procedure 'InitWindow' is never referenced [DS004]
+util.asm:18: warning: local variable 'width' of procedure 'FillRect' is never referenced [DS004]
