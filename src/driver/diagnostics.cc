@@ -1,5 +1,6 @@
 #include "driver/diagnostics.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -290,6 +291,22 @@ std::string percentEncoded(std::string_view text, std::string_view keep) {
   return result;
 }
 
+// `text` with each character of the table replaced by its text.
+std::string replaced(std::string_view text,
+                     std::initializer_list<std::pair<char, std::string_view>> table) {
+  std::string result;
+  for (char c : text) {
+    const auto* hit = std::find_if(table.begin(), table.end(),
+                                   [c](const auto& entry) { return entry.first == c; });
+    if (hit == table.end()) {
+      result += c;
+    } else {
+      result.append(hit->second);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
@@ -331,25 +348,22 @@ std::string jsonString(std::string_view text) {
   std::string result = "\"";
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
+    const size_t sequence = byte >= 0x80 ? utf8Length(text.substr(i)) : 0;
     if (byte == '"' || byte == '\\') {
       result += '\\';
       result += static_cast<char>(byte);
       ++i;
-    } else if (byte < 0x20 || byte == 0x7F) {
+    } else if (sequence > 0) {
+      result.append(text.substr(i, sequence));
+      i += sequence;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      // A control character, or a byte that starts no valid sequence.
       result += "\\u00";
       result += kHex[byte >> 4];
       result += kHex[byte & 15];
       ++i;
-    } else if (byte < 0x80) {
-      result += static_cast<char>(byte);
-      ++i;
-    } else if (const size_t length = utf8Length(text.substr(i)); length > 0) {
-      result.append(text.substr(i, length));
-      i += length;
     } else {
-      result += "\\u00";
-      result += kHex[byte >> 4];
-      result += kHex[byte & 15];
+      result += static_cast<char>(byte);
       ++i;
     }
   }
@@ -367,34 +381,13 @@ std::string uriReference(std::string_view path) {
                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/");
 }
 
+// Workflow commands escape '%', CR and LF in their data, and ':' and ',' too in properties.
 std::string workflowData(std::string_view text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '%') {
-      result += "%25";
-    } else if (c == '\r') {
-      result += "%0D";
-    } else if (c == '\n') {
-      result += "%0A";
-    } else {
-      result += c;
-    }
-  }
-  return result;
+  return replaced(text, {{'%', "%25"}, {'\r', "%0D"}, {'\n', "%0A"}});
 }
 
 std::string workflowProperty(std::string_view text) {
-  std::string result;
-  for (char c : workflowData(text)) {
-    if (c == ':') {
-      result += "%3A";
-    } else if (c == ',') {
-      result += "%2C";
-    } else {
-      result += c;
-    }
-  }
-  return result;
+  return replaced(text, {{'%', "%25"}, {'\r', "%0D"}, {'\n', "%0A"}, {':', "%3A"}, {',', "%2C"}});
 }
 
 }  // namespace deadsym
