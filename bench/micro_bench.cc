@@ -39,6 +39,17 @@ void BM_TakeThreeWords(benchmark::State& state) {
 }
 BENCHMARK(BM_TakeThreeWords);
 
+void BM_TakeThreeCleanWords(benchmark::State& state) {
+  const std::string_view line = cleanView(kLine);
+  for (auto _ : state) {
+    std::string_view rest = line;
+    benchmark::DoNotOptimize(takeCleanWord(rest));
+    benchmark::DoNotOptimize(takeCleanWord(rest));
+    benchmark::DoNotOptimize(takeCleanWord(rest));
+  }
+}
+BENCHMARK(BM_TakeThreeCleanWords);
+
 void BM_ContainsWord(benchmark::State& state) {
   const std::string_view line = cleanView(kLine);
   for (auto _ : state)

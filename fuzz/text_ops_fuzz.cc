@@ -51,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(line == cleaned.substr(word.size() + 1));
   }
 
+  // On a clean line, takeCleanWord splits exactly as takeWord does, word after word.
+  std::string_view slow = cleaned;
+  std::string_view fast = cleaned;
+  for (int i = 0; i < 4; ++i) {
+    check(deadsym::takeWord(slow) == deadsym::takeCleanWord(fast));
+    check(slow == fast);
+  }
+
   // containsWord agrees with the plain rule; the first bytes of the input give the word.
   const size_t split = size > 0 ? data[0] % 16 : 0;
   const std::string name = text.substr(0, std::min(split, text.size()));

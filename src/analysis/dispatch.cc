@@ -65,9 +65,9 @@ void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reade
 
   // Words are views into lineCopy, which stays unchanged until the next line.
   std::string_view rest = line;
-  const std::string_view word1 = takeWord(rest);
-  const std::string_view word2 = takeWord(rest);
-  const std::string_view word3 = takeWord(rest);
+  const std::string_view word1 = takeCleanWord(rest);
+  const std::string_view word2 = takeCleanWord(rest);
+  const std::string_view word3 = takeCleanWord(rest);
 
   switch (state.pass) {
     case 1:

@@ -49,6 +49,18 @@ std::string_view takeWord(std::string_view& line) {
   return word;
 }
 
+std::string_view takeCleanWord(std::string_view& line) {
+  size_t first = 0;
+  while (first < line.size() && isLeadingBlank(line[first]))
+    ++first;
+  size_t p = first;
+  while (p < line.size() && !isWordSeparator(line[p]))
+    ++p;
+  const std::string_view word = line.substr(first, p - first);
+  line.remove_prefix(p < line.size() ? p + 1 : p);
+  return word;
+}
+
 char* trimListLine(char* buffer) {
   const size_t length = std::strlen(buffer);
   size_t first = 0;

@@ -20,6 +20,12 @@ std::string& cleanLine(std::string& line);
 // into the text that `line` viewed before the call.
 std::string_view takeWord(std::string_view& line);
 
+// takeWord for a line that is clean already (cleanView would only remove blanks at its start),
+// as every line the dispatch splits is, and as the rest that either leaves stays: the same
+// result without searching the rest of the line for ';' and trailing blanks on every call.
+// Splitting off three words is a good part of the work on every line of every pass.
+std::string_view takeCleanWord(std::string_view& line);
+
 // Removes blanks and line feeds from both ends of the NUL-terminated text in `buffer`, in
 // place (tabs and carriage returns stay). Returns `buffer`.
 char* trimListLine(char* buffer);

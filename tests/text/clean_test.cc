@@ -55,6 +55,18 @@ TEST(TakeWord, SplitsOffTheFirstWordAndOneSeparator) {
   }
 }
 
+TEST(TakeWord, OnCleanLinesTheFastSplitAgrees) {
+  for (const char* text : {"  count \t DWORD\t\t0 ; a counter", "a\rb c", "\rabc", "x  dd  ?",
+                           "one", "", "   ", "LOCAL\ta:DWORD, b\n", "\t\tlead\r\rtwo"}) {
+    std::string_view slow = cleanView(text);
+    std::string_view fast = slow;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(takeCleanWord(fast), takeWord(slow)) << text << " word " << i;
+      EXPECT_EQ(fast, slow) << text << " word " << i;
+    }
+  }
+}
+
 TEST(TakeWord, ThreeCallsGiveTheFirstThreeWords) {
   std::string_view line = "  count \t DWORD\t\t0 ; a counter";
   EXPECT_EQ(takeWord(line), "count");
