@@ -1,0 +1,85 @@
+#include "analysis/name_index.h"
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/plain_match.h"
+
+namespace deadsym {
+namespace {
+
+std::string randomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
+  std::string text(1 + random() % maxLength, ' ');
+  for (char& c : text)
+    c = alphabet[random() % alphabet.size()];
+  return text;
+}
+
+// Sets of names large enough for the dense rows and small ones without them, over few
+// letters so that names nest and share prefixes; each scan against a search for every name.
+TEST(NameIndex, ScansFindWhatSearchingEveryNameFinds) {
+  std::mt19937 random(20261213);
+  const std::string alphabet = "abcAB_1 ,]";
+  for (int round = 0; round < 60; ++round) {
+    const size_t count = round % 2 == 0 ? 5 + random() % 40 : 64 + random() % 400;
+    std::map<std::string, int> unique;
+    while (unique.size() < count) {
+      std::string name = randomText(random, alphabet.substr(0, 7), 6);
+      unique.emplace(name, 0);
+    }
+    std::vector<std::string> names;
+    std::vector<std::string_view> views;
+    for (const auto& entry : unique)
+      names.push_back(entry.first);
+    for (const auto& name : names)
+      views.push_back(name);
+    NameIndex index;
+    index.build(views);
+    for (int t = 0; t < 40; ++t) {
+      const std::string text = randomText(random, alphabet, 60);
+      std::map<int32_t, size_t> found;
+      index.scan(text, [&](int32_t id, size_t first) { found.emplace(id, first); });
+      std::map<int32_t, size_t> expected;
+      for (size_t id = 0; id < names.size(); ++id) {
+        const size_t at = text.find(names[id]);
+        if (at != std::string::npos) expected.emplace(static_cast<int32_t>(id), at);
+      }
+      ASSERT_EQ(found, expected) << "round " << round << " text '" << text << "'";
+    }
+  }
+}
+
+TEST(NameIndex, WholeWordScansAgreeWithThePlainRule) {
+  std::mt19937 random(7);
+  const std::string alphabet = "ABC_1 ,.-]";
+  for (int round = 0; round < 40; ++round) {
+    const size_t count = round % 2 == 0 ? 3 + random() % 30 : 64 + random() % 300;
+    std::map<std::string, int> unique;
+    while (unique.size() < count)
+      unique.emplace(randomText(random, alphabet.substr(0, 5), 5), 0);
+    std::vector<std::string> names;
+    std::vector<std::string_view> views;
+    for (const auto& entry : unique)
+      names.push_back(entry.first);
+    for (const auto& name : names)
+      views.push_back(name);
+    NameIndex index;
+    index.build(views);
+    for (int t = 0; t < 40; ++t) {
+      // Lower case too: the whole-word scan ignores the case of the text.
+      std::string text = randomText(random, alphabet + "abc", 60);
+      std::vector<bool> found(names.size(), false);
+      index.scanWholeWords(text, [&](int32_t id) { found[id] = true; });
+      for (size_t id = 0; id < names.size(); ++id) {
+        ASSERT_EQ(found[id], plainContainsWord(text, names[id]))
+            << "name '" << names[id] << "' text '" << text << "'";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace deadsym
