@@ -14,8 +14,8 @@ constexpr Format kTypedefDatatype = "\n Found TYPEDEF'd datatype: %s = %s";
 
 // True if `name` is the file being read or any file on the chain of includes that led to it:
 // spelt the same, or another name of the same file ('./x.asm' in x.asm, 'X.ASM' on Windows).
-bool includesItself(const AnalysisState& state, std::string_view name) {
-  const std::optional<FileIdentity> target = state.files.identify(std::string(name));
+bool includesItself(const AnalysisState& state, std::string_view name,
+                    const std::optional<FileIdentity>& target) {
   for (int64_t at = static_cast<int64_t>(state.currentEntry); at >= 0;
        at = state.sourceFiles[at].includedBy) {
     const SourceFile& includer = state.sourceFiles[at];
@@ -51,13 +51,13 @@ void followInclude(AnalysisState& state, std::string_view word1, std::string_vie
   // under, and a file already in the list is not added again.
   const std::string name = state.includeSearch ? state.includeSearch->find(word2, state.currentFile)
                                                : std::string(word2);
-  if (includesItself(state, name)) {
+  const std::optional<FileIdentity> identity = state.files.identify(name);
+  if (includesItself(state, name, identity)) {
     state.out.print(kIncludeCycle);
     return;
   }
-  if (state.includeSearch) {
-    const std::optional<FileIdentity> identity = state.files.identify(name);
-    if (identity.has_value() && !state.knownFiles.insert(*identity).second) return;
+  if (state.includeSearch && identity.has_value() && !state.knownFiles.insert(*identity).second) {
+    return;
   }
   state.sourceFiles.emplace_back(name, static_cast<int64_t>(state.currentEntry));
   state.sourceFiles.back().includeLine = state.lineNumber;

@@ -25,7 +25,7 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
     return false;
   }
   std::string_view rest = line;
-  const std::string_view word1 = takeWord(rest);
+  const std::string_view word1 = takeCleanWord(rest);
   if (equalsIgnoreCase(word1, "comment")) {
     // 'COMMENT x ... x': x is the first character after the keyword.
     const std::string_view text = cleanView(rest);
@@ -34,7 +34,7 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
     }
     return false;
   }
-  const std::string_view word2 = takeWord(rest);
+  const std::string_view word2 = takeCleanWord(rest);
   file.declaresNothing = file.continues;
   if (file.macroDepth > 0) {
     file.declaresNothing = true;
@@ -54,7 +54,7 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
 void endMasmLine(AnalysisState& state) {
   const std::string_view line = state.lineCopy;  // the line as dispatched
   std::string_view rest = line;
-  const std::string_view word1 = takeWord(rest);
+  const std::string_view word1 = takeCleanWord(rest);
   // A LOCAL list reads its own continuation lines; any other line that ends with ',' (a data
   // definition, a PROC parameter list, an invoke) goes on on the next line.
   state.masmFile.continues =

@@ -95,10 +95,4 @@ int64_t printReport(const Findings& findings, Output& out) {
   return count;
 }
 
-int64_t printReport(const AnalysisState& state) {
-  Findings findings;
-  findings.items = unreferencedItems(state);
-  return printReport(findings, state.out);
-}
-
 }  // namespace deadsym

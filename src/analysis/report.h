@@ -69,9 +69,6 @@ std::vector<ReportItem> unreferencedItems(const AnalysisState& state);
 // items it listed.
 int64_t printReport(const Findings& findings, Output& out);
 
-// The same for the items of `state`, to its output.
-int64_t printReport(const AnalysisState& state);
-
 }  // namespace deadsym
 
 #endif  // DEADSYM_ANALYSIS_REPORT_H_

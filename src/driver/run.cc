@@ -155,7 +155,6 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
       continue;
     }
     if (state.pass == 1) state.sourceFiles[i].identity = state.files.identify(name);
-    state.keepComments = state.masm.names || !notes.report.keepFiles.empty();
     readSourceFile(state, reader);
     reader.close();
     if (state.pass == 1) state.totalLines += state.lineNumber;

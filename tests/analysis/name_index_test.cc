@@ -2,6 +2,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,26 +19,29 @@ std::string randomText(std::mt19937& random, const std::string& alphabet, size_t
   return text;
 }
 
-// Sets of names large enough for the dense rows and small ones without them, over few
-// letters so that names nest and share prefixes; each scan against a search for every name.
+// `count` distinct random names of at most `maxLength` characters, in sorted order.
+std::vector<std::string> distinctNames(std::mt19937& random, const std::string& alphabet,
+                                       size_t count, size_t maxLength) {
+  std::set<std::string> unique;
+  while (unique.size() < count)
+    unique.insert(randomText(random, alphabet, maxLength));
+  return {unique.begin(), unique.end()};
+}
+
+void buildIndex(NameIndex& index, const std::vector<std::string>& names) {
+  index.build(std::vector<std::string_view>(names.begin(), names.end()));
+}
+
+// Small and large sets of names over few letters, so that names nest and share prefixes; each
+// scan against a search for every name.
 TEST(NameIndex, ScansFindWhatSearchingEveryNameFinds) {
   std::mt19937 random(20261213);
   const std::string alphabet = "abcAB_1 ,]";
   for (int round = 0; round < 60; ++round) {
     const size_t count = round % 2 == 0 ? 5 + random() % 40 : 64 + random() % 400;
-    std::map<std::string, int> unique;
-    while (unique.size() < count) {
-      std::string name = randomText(random, alphabet.substr(0, 7), 6);
-      unique.emplace(name, 0);
-    }
-    std::vector<std::string> names;
-    std::vector<std::string_view> views;
-    for (const auto& entry : unique)
-      names.push_back(entry.first);
-    for (const auto& name : names)
-      views.push_back(name);
+    const std::vector<std::string> names = distinctNames(random, alphabet.substr(0, 7), count, 6);
     NameIndex index;
-    index.build(views);
+    buildIndex(index, names);
     for (int t = 0; t < 40; ++t) {
       const std::string text = randomText(random, alphabet, 60);
       std::map<int32_t, size_t> found;
@@ -57,17 +61,9 @@ TEST(NameIndex, WholeWordScansAgreeWithThePlainRule) {
   const std::string alphabet = "ABC_1 ,.-]";
   for (int round = 0; round < 40; ++round) {
     const size_t count = round % 2 == 0 ? 3 + random() % 30 : 64 + random() % 300;
-    std::map<std::string, int> unique;
-    while (unique.size() < count)
-      unique.emplace(randomText(random, alphabet.substr(0, 5), 5), 0);
-    std::vector<std::string> names;
-    std::vector<std::string_view> views;
-    for (const auto& entry : unique)
-      names.push_back(entry.first);
-    for (const auto& name : names)
-      views.push_back(name);
+    const std::vector<std::string> names = distinctNames(random, alphabet.substr(0, 5), count, 5);
     NameIndex index;
-    index.build(views);
+    buildIndex(index, names);
     for (int t = 0; t < 40; ++t) {
       // Lower case too: the whole-word scan ignores the case of the text.
       std::string text = randomText(random, alphabet + "abc", 60);

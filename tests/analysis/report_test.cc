@@ -23,6 +23,12 @@ std::unique_ptr<Symbol> symbol(const std::string& name, int64_t refCount, bool i
   return s;
 }
 
+Findings findingsOf(const AnalysisState& state) {
+  Findings findings;
+  findings.items = unreferencedItems(state);
+  return findings;
+}
+
 TEST_P(ReportTest, ListsByTheRulesOfEachList) {
   state.procsAndLabels.push_back(symbol("P", 0));
   state.procsAndLabels.push_back(symbol("Used", 1));
@@ -33,7 +39,7 @@ TEST_P(ReportTest, ListsByTheRulesOfEachList) {
   state.unrefLocals.push_back(symbol("loc", 0, false, ""));
   state.unrefLocals.push_back(symbol("loc2", 0, false, "Worker"));
   state.totalLines = 0;
-  EXPECT_EQ(printReport(state), 5);
+  EXPECT_EQ(printReport(findingsOf(state), out), 5);
   EXPECT_EQ("\nTotal lines: 0\n" + printed,
             totalAndReport(0, {" FILE: f.asm LINE: 7 Proc: P.", " FILE: f.asm LINE: 7 Label: L."},
                            {" FILE: f.asm LINE: 7 VAR (global): one.",
@@ -42,7 +48,7 @@ TEST_P(ReportTest, ListsByTheRulesOfEachList) {
 }
 
 TEST_P(ReportTest, NothingUnreferenced) {
-  EXPECT_EQ(printReport(state), 0);
+  EXPECT_EQ(printReport(findingsOf(state), out), 0);
   EXPECT_EQ("\nTotal lines: 0\n" + printed, totalAndReport(0, {}, {}));
 }
 
