@@ -7,6 +7,8 @@
 #include "analysis/reference_index.h"
 #include "benchmark/benchmark.h"
 #include "text/clean.h"
+#include "text/file_system.h"
+#include "text/line_reader.h"
 #include "text/match.h"
 
 namespace deadsym {
@@ -49,6 +51,35 @@ void BM_TakeThreeCleanWords(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TakeThreeCleanWords);
+
+// Every line of every pass is tested for ENDS and ENDP.
+void BM_FindEndWords(benchmark::State& state) {
+  const std::string_view line = cleanView(kLine);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(findEndWords(line));
+}
+BENCHMARK(BM_FindEndWords);
+
+// Reading a file of CR LF lines, some 40 bytes each, from memory: the cost per line of the
+// reader itself, without the disk.
+void BM_ReadLines(benchmark::State& state) {
+  std::string text;
+  while (text.size() < 1000000)
+    text += "wListCount_93                  db \"Text\", 0\r\n";
+  MemoryFileSystem files;
+  files.add("f.asm", text);
+  LineReader reader(files);
+  int64_t lines = 0;
+  for (auto _ : state) {
+    reader.open("f.asm");
+    std::string_view line;
+    while (reader.read(kSourceReadLimit, &line))
+      ++lines;
+  }
+  state.SetItemsProcessed(lines);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadLines);
 
 void BM_ContainsWord(benchmark::State& state) {
   const std::string_view line = cleanView(kLine);

@@ -19,10 +19,10 @@ bool opensStructure(std::string_view word) {
 // Structure ends and procedure ends. Any line holding ENDS, also inside a longer word, is
 // never a procedure end: 'SendString endp' does not close its procedure.
 void watchEnds(AnalysisState& state, std::string_view line) {
-  if (containsIgnoreCase(line, "ENDS")) {
+  const EndWords end = findEndWords(line);
+  if (end.ends) {
     if (state.structDepth > 0 && containsWord(line, "ENDS")) --state.structDepth;
-  } else if (state.pass == 3 && state.insideProc && containsIgnoreCase(line, "ENDP") &&
-             containsWord(line, "ENDP")) {
+  } else if (state.pass == 3 && state.insideProc && end.endp && containsWord(line, "ENDP")) {
     closeProcedure(state);
   }
 }

@@ -25,6 +25,7 @@ void NameIndex::build(const std::vector<std::string_view>& names) {
     unsigned char byte;
     int32_t target;
   };
+  inSomeName_.fill(false);
   std::vector<RawEdge> raw;
   std::vector<int32_t> path{0};  // path[k]: the node for the first k bytes of the last name
   std::string_view previous;
@@ -44,6 +45,7 @@ void NameIndex::build(const std::vector<std::string_view>& names) {
       const int32_t node = static_cast<int32_t>(nodes_.size());
       nodes_.emplace_back();
       raw.push_back({path.back(), static_cast<unsigned char>(name[k]), node});
+      inSomeName_[static_cast<unsigned char>(name[k])] = true;
       path.push_back(node);
     }
     nodes_[path.back()].name = static_cast<int32_t>(id);

@@ -51,6 +51,7 @@ class NameIndex {
   std::vector<Node> nodes_;
   std::vector<Edge> edges_;  // sorted by byte within each node
   std::array<int32_t, 256> rootNext_{};
+  std::array<bool, 256> inSomeName_{};  // whether some name holds the byte
   std::vector<uint32_t> nameLength_;
   int32_t emptyName_ = -1;
   // seen_[id] == stamp_ once the name was reported for the current text.
@@ -81,6 +82,10 @@ inline int32_t NameIndex::child(int32_t node, unsigned char byte) const {
 }
 
 inline int32_t NameIndex::next(int32_t node, unsigned char byte) const {
+  // A byte that no name holds sends every node back to the root at once. Blanks and commas
+  // are such bytes in most lines, and the walk down the fail chain it saves touches nodes
+  // all over the trie.
+  if (!inSomeName_[byte]) return 0;
   while (node != 0) {
     const int32_t target = child(node, byte);
     if (target >= 0) return target;

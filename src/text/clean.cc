@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/swar.h"
+
 namespace deadsym {
 namespace {
 
@@ -50,14 +52,28 @@ std::string_view takeWord(std::string_view& line) {
 }
 
 std::string_view takeCleanWord(std::string_view& line) {
+  const char* text = line.data();
+  const size_t size = line.size();
+  // Lines laid out in columns pad their words with runs of blanks: eight go at a time.
   size_t first = 0;
-  while (first < line.size() && isLeadingBlank(line[first]))
+  while (first + 8 <= size && swar::load(text + first) == swar::repeat(' '))
+    first += 8;
+  while (first < size && isLeadingBlank(text[first]))
     ++first;
-  size_t p = first;
-  while (p < line.size() && !isWordSeparator(line[p]))
-    ++p;
-  const std::string_view word = line.substr(first, p - first);
-  line.remove_prefix(p < line.size() ? p + 1 : p);
+  // Every separator is a byte below '!': eight bytes at a time up to the first such byte,
+  // which the byte loop then decides (a control character other than a separator goes on).
+  size_t end = first;
+  for (; end + 8 <= size; end += 8) {
+    const uint64_t low = swar::bytesBelow(swar::load(text + end), '!');
+    if (low != 0) {
+      end += swar::firstFlagged(low);
+      break;
+    }
+  }
+  while (end < size && !isWordSeparator(text[end]))
+    ++end;
+  const std::string_view word = line.substr(first, end - first);
+  line.remove_prefix(end < size ? end + 1 : end);
   return word;
 }
 

@@ -14,8 +14,7 @@ LineReader::LineReader(FileSystem& files) : files_(files), buffer_(new char[kBuf
 bool LineReader::open(const std::string& name) {
   close();
   file_ = files_.open(name);
-  begin_ = end_ = 0;
-  heldCarriageReturn_ = false;
+  begin_ = end_ = nul_ = 0;
   atEnd_ = false;
   return file_ != nullptr;
 }
@@ -30,9 +29,6 @@ void LineReader::refill() {
   std::memmove(buffer_.get(), buffer_.get() + begin_, left);
   begin_ = 0;
   end_ = left;
-  size_t fresh = end_;
-  if (heldCarriageReturn_) buffer_[end_++] = '\r';
-  heldCarriageReturn_ = false;
   while (end_ < kBufferSize) {
     const size_t got = file_->read(buffer_.get() + end_, kBufferSize - end_);
     if (got == 0) {
@@ -41,43 +37,42 @@ void LineReader::refill() {
     }
     end_ += got;
   }
-  end_ = dropCarriageReturns(fresh, end_);
+  findNul();
 }
 
-// Removes every CR of [from, to) that stands right before an LF; returns the new end. A CR
-// that ends the chunk is held back until the next chunk shows what follows it.
-size_t LineReader::dropCarriageReturns(size_t from, size_t to) {
-  char* data = buffer_.get();
-  size_t out = from;
-  size_t in = from;
-  while (in < to) {
-    const void* hit = std::memchr(data + in, '\r', to - in);
-    size_t cr = hit ? static_cast<const char*>(hit) - data : to;
-    std::memmove(data + out, data + in, cr - in);
-    out += cr - in;
-    if (cr == to) break;
-    if (cr + 1 == to && !atEnd_) {
-      heldCarriageReturn_ = true;
-    } else if (cr + 1 == to || data[cr + 1] != '\n') {
-      data[out++] = '\r';
-    }
-    in = cr + 1;
-  }
-  return out;
+void LineReader::findNul() {
+  const void* nul = std::memchr(buffer_.get() + begin_, '\0', end_ - begin_);
+  nul_ = nul ? static_cast<const char*>(nul) - buffer_.get() : end_;
 }
 
 bool LineReader::read(size_t limit, std::string_view* text) {
   if (file_ == nullptr) return false;
-  if (end_ - begin_ < limit && !atEnd_) refill();
+  // One byte more than the limit: a CR LF at the limit is one character.
+  if (end_ - begin_ <= limit && !atEnd_) refill();
   const size_t available = end_ - begin_;
   if (available == 0) return false;
-  const char* start = buffer_.get() + begin_;
-  const size_t span = available < limit ? available : limit;
-  const void* feed = std::memchr(start, '\n', span);
-  const size_t length = feed ? static_cast<const char*>(feed) - start + 1 : span;
-  begin_ += length;
-  const void* nul = std::memchr(start, '\0', length);
-  *text = std::string_view(start, nul ? static_cast<const char*>(nul) - start : length);
+  char* start = buffer_.get() + begin_;
+  const void* feed = std::memchr(start, '\n', available < limit + 1 ? available : limit + 1);
+  size_t length;  // characters handed out, after CR LF became LF
+  size_t used;    // bytes of the buffer they take
+  if (feed == nullptr) {
+    length = used = available < limit ? available : limit;
+  } else {
+    char* lineFeed = static_cast<char*>(const_cast<void*>(feed));
+    used = static_cast<size_t>(lineFeed - start) + 1;
+    if (lineFeed > start && lineFeed[-1] == '\r') {
+      lineFeed[-1] = '\n';  // the CR becomes the line's end; the LF is passed over
+      length = used - 1;
+    } else {
+      length = used;
+    }
+    if (length > limit) length = used = limit;  // the line goes on in the next read
+  }
+  const size_t nulAt = nul_ - begin_;  // from the start of this read
+  if (nulAt < length) length = nulAt;
+  begin_ += used;
+  if (nul_ < begin_) findNul();
+  *text = std::string_view(start, length);
   return true;
 }
 

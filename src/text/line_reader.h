@@ -3,6 +3,9 @@
 // line feed or after its character limit, and the text of a read ends at its first NUL.
 // The file goes through one large buffer, so a read is a memchr, not a system call, and
 // no line is ever held whole: a file without any line feed is read in constant memory.
+// A read looks at its own line alone: the CR of a CR LF is dropped as the line is handed
+// out, and the place of the next NUL is known ahead, so that a line costs one search for its
+// line feed and no copy.
 #ifndef DEADSYM_TEXT_LINE_READER_H_
 #define DEADSYM_TEXT_LINE_READER_H_
 
@@ -39,14 +42,14 @@ class LineReader {
 
  private:
   void refill();
-  size_t dropCarriageReturns(size_t from, size_t to);
+  void findNul();
 
   FileSystem& files_;
   std::unique_ptr<InputFile> file_;
   std::unique_ptr<char[]> buffer_;
-  size_t begin_ = 0;                 // first byte not yet handed out
-  size_t end_ = 0;                   // end of the translated bytes
-  bool heldCarriageReturn_ = false;  // a CR ended the last chunk; the next byte decides
+  size_t begin_ = 0;  // first byte not yet handed out
+  size_t end_ = 0;    // end of the bytes read from the file
+  size_t nul_ = 0;    // the first NUL at or after begin_, or end_
   bool atEnd_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/swar.h"
+
 namespace deadsym {
 namespace {
 
@@ -55,8 +57,41 @@ bool findIgnoreCase(std::string_view text, std::string_view word, Found&& found)
 
 }  // namespace
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && equalsAtIgnoreCase(a, 0, b);
+EndWords findEndWords(std::string_view line) {
+  EndWords found;
+  const char* text = line.data();
+  auto endAt = [&](size_t at) {  // REQUIRES: 'END' in some case at `at`, a byte after it
+    const char fourth = upperAscii(text[at + 3]);
+    if (fourth == 'S') found.ends = true;
+    if (fourth == 'P') found.endp = true;
+    return found.ends;
+  };
+  if (line.size() < 4) return found;
+  const size_t lastStart = line.size() - 4;
+  size_t at = 0;
+  // Setting bit 0x20 of every byte maps 'E' and 'e', and those alone, to 'e'; so a place
+  // where the three words XOR to zero holds 'END' in some case. The zero test can flag
+  // bytes after a true place wrongly, so each flagged place is checked again.
+  const uint64_t lower = swar::repeat(0x20);
+  for (; at + 8 <= lastStart + 1; at += 8) {  // eight places, all with a fourth byte
+    const uint64_t diff = ((swar::load(text + at) | lower) ^ swar::repeat('e')) |
+                          ((swar::load(text + at + 1) | lower) ^ swar::repeat('n')) |
+                          ((swar::load(text + at + 2) | lower) ^ swar::repeat('d'));
+    for (uint64_t hits = swar::zeroBytes(diff); hits != 0; hits &= hits - 1) {
+      const size_t place = at + swar::firstFlagged(hits);
+      if (equalsAtIgnoreCase(line, place, "END") && endAt(place)) {
+        found.endp = false;
+        return found;
+      }
+    }
+  }
+  for (; at <= lastStart; ++at) {
+    if (equalsAtIgnoreCase(line, at, "END") && endAt(at)) {
+      found.endp = false;
+      return found;
+    }
+  }
+  return found;
 }
 
 bool containsIgnoreCase(std::string_view text, std::string_view word) {

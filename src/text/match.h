@@ -44,10 +44,28 @@ inline bool startsWord(std::string_view line, size_t at, WordRule rule) {
   return rule == WordRule::kPlain || at == 0 || !isNameChar(line[at - 1]);
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// Inline: the dispatch compares the first words of every line with a handful of keywords,
+// and most comparisons end at the lengths.
+inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+  }
+  return true;
+}
 
 // True if `text` holds `word` anywhere, ignoring case, also inside a longer word.
 bool containsIgnoreCase(std::string_view text, std::string_view word);
+
+// Which of ENDS and ENDP a line holds, ignoring case, also inside longer words.
+struct EndWords {
+  bool ends = false;
+  bool endp = false;  // looked for only while no ENDS is found: false when `ends` is true
+};
+
+// One scan for both words, since every line of every pass is tested for them. Most lines
+// hold no E, N and D in a row, which is tested at eight places at once.
+EndWords findEndWords(std::string_view line);
 
 // True if `word` occurs in `line`, ignoring case, at a place followed by the end of the line
 // or by a word delimiter. What stands before the occurrence is never looked at, so 'count'

@@ -52,28 +52,32 @@ TEST(LineReader, LongLinesArriveInPieces) {
   EXPECT_EQ(reads[3], "next\n");
 }
 
-TEST(LineReader, CarriageReturnsAcrossBufferRefills) {
-  // Random runs of text, CR, LF and CR LF over several buffer refills, so that CR LF pairs
-  // fall on the boundaries between two reads from the file.
+TEST(LineReader, CarriageReturnsAndNulsAcrossBufferRefills) {
+  // Random runs of text, CR, LF, CR LF and NUL over several buffer refills, so that CR LF
+  // pairs fall on the boundaries between two reads from the file and on the limit of a read.
   std::mt19937 random(7);
   std::string bytes;
   while (bytes.size() < 1100 * 1024) {
-    static const char* const pieces[] = {"x", "\r", "\n", "\r\n", "\r\r\n", "abcdefgh"};
-    bytes += pieces[random() % 6];
+    static const char* const pieces[] = {"x", "\r", "\n", "\r\n", "\r\r\n", "abcdefgh", "y"};
+    const size_t piece = random() % 8;
+    bytes += piece == 7 ? (random() % 64 == 0 ? "\0"s : "z"s) : pieces[piece];
   }
   std::string translated;  // what a Windows text-mode read delivers
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
     translated += bytes[i];
   }
-  Reads expected;
-  for (size_t at = 0; at < translated.size();) {
-    size_t length = std::min(translated.find('\n', at) - at + 1, size_t{1023});
-    length = std::min(length, translated.size() - at);
-    expected.push_back(translated.substr(at, length));
-    at += length;
+  for (size_t limit : {size_t{1023}, size_t{3}}) {
+    Reads expected;
+    for (size_t at = 0; at < translated.size();) {
+      size_t length = std::min(translated.find('\n', at) - at + 1, limit);
+      length = std::min(length, translated.size() - at);
+      const std::string read = translated.substr(at, length);
+      expected.push_back(read.substr(0, read.find('\0')));
+      at += length;
+    }
+    EXPECT_EQ(readAll(bytes, limit), expected) << limit;
   }
-  EXPECT_EQ(readAll(bytes, 1023), expected);
 }
 
 TEST(LineReader, MissingFilesAndDirectoriesCannotBeOpened) {

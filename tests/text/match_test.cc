@@ -61,7 +61,7 @@ TEST(ContainsWord, AgreesWithThePlainRuleOnRandomTexts) {
   std::mt19937 random(3);
   // Characters whose codes differ by 0x20 from letters or from each other ('@' and '`', '['
   // and '{', bytes above 0x80) check that only the letters a to z are folded.
-  const std::string alphabet = "eEnNdDsS@`[{ ,:\xC5\xE5";
+  const std::string alphabet = "eEnNdDsSpP@`[{ ,:\xC5\xE5";
   for (int i = 0; i < 20000; ++i) {
     std::string line(random() % 40, ' ');
     for (char& c : line)
@@ -72,6 +72,10 @@ TEST(ContainsWord, AgreesWithThePlainRuleOnRandomTexts) {
     ASSERT_EQ(containsWord(line, word), plainContainsWord(line, word)) << line << " / " << word;
     ASSERT_EQ(containsIgnoreCase(line, word), upper(line).find(upper(word)) != std::string::npos)
         << line << " / " << word;
+    const EndWords end = findEndWords(line);
+    const bool ends = upper(line).find("ENDS") != std::string::npos;
+    ASSERT_EQ(end.ends, ends) << line;
+    ASSERT_EQ(end.endp, !ends && upper(line).find("ENDP") != std::string::npos) << line;
   }
 }
 
