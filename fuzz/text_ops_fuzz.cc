@@ -66,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(deadsym::containsWord(rest, name) == deadsym::plainContainsWord(rest, name));
   check(deadsym::containsWord(text, name) == deadsym::plainContainsWord(text, name));
 
+  // findEndWords agrees with two searches ignoring case.
+  const deadsym::EndWords end = deadsym::findEndWords(text);
+  check(end.ends == deadsym::containsIgnoreCase(text, "ENDS"));
+  check(end.endp == (!end.ends && deadsym::containsIgnoreCase(text, "ENDP")));
+
   // trimListLine never grows the buffer's text and keeps its middle.
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');

@@ -20,7 +20,7 @@ void ReferenceIndex::update(const SymbolList& list) {
     segments_.pop_back();
   }
   segments_.emplace_back();
-  segments_.back().build(list, begin, list.size());
+  segments_.back().build(list, begin, list.size(), rule_);
 }
 
 void ReferenceIndex::countReferences(std::string_view line, bool labelCheck) {
@@ -51,6 +51,19 @@ void ReferenceIndex::Segment::settle(const SymbolList& list) {
   pending = false;
 }
 
+NameIndex& ReferenceIndex::Segment::exactIndex() {
+  if (exact == nullptr) {
+    std::vector<std::string_view> written;
+    for (int32_t id : tableNames)
+      written.push_back(names[id]);
+    exact = std::make_unique<NameIndex>();
+    exact->build(written);
+    tableSeen.assign(tableNames.size(), 0);
+    tableStamp = 0;
+  }
+  return *exact;
+}
+
 bool ReferenceIndex::Segment::wholeWord(int32_t id, std::string_view line, WholeWordTest& test) {
   // A few short names are tested with a search each: that is cheap, and common, since a name
   // in brackets ('[hMemory]') or at the start of a longer one ('L1' in 'L10:') needs it. A
@@ -58,8 +71,6 @@ bool ReferenceIndex::Segment::wholeWord(int32_t id, std::string_view line, Whole
   // many names that nest ('a', 'aa', 'aaa', ...). Past the few, one scan of the line through an
   // index of the names in upper case marks every name that stands as a whole word, in time
   // linear in the line; that index is made the first time a line needs it.
-  constexpr int kSearches = 8;
-  constexpr size_t kSearchedNameLength = 32;
   if (!test.lineScanned && test.searches < kSearches && names[id].size() <= kSearchedNameLength) {
     ++test.searches;
     return containsWord(line, names[id]);
@@ -92,55 +103,8 @@ bool ReferenceIndex::Segment::wholeWord(int32_t id, std::string_view line, Whole
   return wholeWordSeen[foldedOf[id]] == wholeWordStamp;
 }
 
-bool ReferenceIndex::Segment::wholeWordMasm(int32_t id, std::string_view line, WholeWordTest& test,
-                                            LineWords& lineWords) {
-  const std::string_view name = names[id];
-  const bool plainName =
-      !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return isNameChar(c); });
-  if (!plainName) return containsWord(line, name, WordRule::kMasm);
-  if (!test.wordsListed) {
-    lineWords.list(line);
-    test.wordsListed = true;
-  }
-  return lineWords.contains(name);
-}
-
-void ReferenceIndex::LineWords::list(std::string_view line) {
-  upper.assign(line);
-  for (char& c : upper)
-    c = upperAscii(c);
-  words.clear();
-  for (size_t at = 0; at < upper.size();) {
-    if (!isNameChar(upper[at])) {
-      ++at;
-      continue;
-    }
-    const size_t start = at;
-    while (at < upper.size() && isNameChar(upper[at]))
-      ++at;
-    if (at == upper.size() || endsWord(upper[at], WordRule::kMasm)) {
-      words.push_back(std::string_view(upper).substr(start, at - start));
-    }
-  }
-  std::sort(words.begin(), words.end());
-}
-
-bool ReferenceIndex::LineWords::contains(std::string_view name) const {
-  // Compared in upper case without a copy of the name.
-  auto less = [](std::string_view word, std::string_view key) {
-    const size_t n = std::min(word.size(), key.size());
-    for (size_t i = 0; i < n; ++i) {
-      const char a = word[i];
-      const char b = upperAscii(key[i]);
-      if (a != b) return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-    }
-    return word.size() < key.size();
-  };
-  const auto it = std::lower_bound(words.begin(), words.end(), name, less);
-  return it != words.end() && equalsIgnoreCase(*it, name);
-}
-
-void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t last) {
+void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t last,
+                                    WordRule rule) {
   begin = first;
   end = last;
   // Records that share a name share one entry of the index.
@@ -162,11 +126,22 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
   for (size_t r = begin; r < end; ++r) {
     records[filled[nameOf[r - begin]]++] = static_cast<uint32_t>(r);
   }
-  index.build(names);
+  std::vector<std::string_view> tableWords;
+  std::vector<std::string_view> indexWords;
+  tableNames.clear();
+  indexNames.clear();
+  for (size_t id = 0; id < names.size(); ++id) {
+    const bool inTable = WordTable::holds(names[id], rule);
+    (inTable ? tableWords : indexWords).push_back(names[id]);
+    (inTable ? tableNames : indexNames).push_back(static_cast<int32_t>(id));
+  }
+  table.build(tableWords, rule);
+  index.build(indexWords);
   pendingAll.assign(names.size(), 0);
   pendingProcs.assign(names.size(), 0);
   pending = false;
   folded.reset();
+  exact.reset();
 }
 
 }  // namespace deadsym

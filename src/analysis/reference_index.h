@@ -1,6 +1,7 @@
 // Which records of a symbol list a line references, found with one scan of the line per
-// segment of the list, over the distinct names of the segment. Gives exactly what testing every
-// record in turn gives, in the same order.
+// segment of the list, over the distinct names of the segment: a WordTable for the names it
+// can hold (all but a few odd ones), and the automaton of a NameIndex for the rest. Gives exactly
+// what testing every record in turn gives, in the same order.
 #ifndef DEADSYM_ANALYSIS_REFERENCE_INDEX_H_
 #define DEADSYM_ANALYSIS_REFERENCE_INDEX_H_
 
@@ -13,19 +14,19 @@
 
 #include "analysis/name_index.h"
 #include "analysis/symbol.h"
+#include "analysis/word_table.h"
 #include "text/match.h"
 
 namespace deadsym {
 
 // The index is made for one list and holds views of the names of its records.
 //
-// REQUIRES: between two calls of clear(), records are only ever appended to that list, never
-// removed, moved or renamed; every call is given that same list; a forEachReference() or
-// countReferences() call comes after the update() that saw the list's current length; the
-// counts that countReferences() keeps are handed to the records by settle() before anything
-// reads a record's refCount.
-// Lifetime: the records of the list must outlive the index, or the index must be cleared
-// before they go.
+// REQUIRES: the word rule is set before the first update(); between two calls of clear(), records
+// are only ever appended to that list, never removed, moved or renamed; every call is given that
+// same list; a forEachReference() or countReferences() call comes after the update() that saw the
+// list's current length; the counts that countReferences() keeps are handed to the records by
+// settle() before anything reads a record's refCount. Lifetime: the records of the list must
+// outlive the index, or the index must be cleared before they go.
 class ReferenceIndex {
  public:
   // Brings the index up to date with the records appended to `list` since the last call.
@@ -61,36 +62,33 @@ class ReferenceIndex {
  private:
   // How the whole-word test has gone so far on the line being scanned.
   struct WholeWordTest {
-    int searches = 0;          // names tested with a search of their own
+    size_t searches = 0;       // names tested with a search of their own
     bool lineScanned = false;  // the upper-case index has marked the line's whole words
-    bool wordsListed = false;  // kMasm: the line's whole words are in `words`
   };
 
-  // kMasm: the words of the line that stand whole, in upper case and sorted. A name made of
-  // name characters alone stands whole exactly where it is one of them.
-  struct LineWords {
-    void list(std::string_view line);
-    bool contains(std::string_view name) const;
-
-    std::string upper;
-    std::vector<std::string_view> words;
-  };
+  // A few names found in a line are searched for one by one, if they are short: that costs
+  // up to the line's length times the name's for each. Past that, a scan through an
+  // automaton costs the line's length once.
+  static constexpr size_t kSearches = 8;
+  static constexpr size_t kSearchedNameLength = 32;
 
   // The records [begin, end) of the list, their distinct names in a NameIndex.
   struct Segment {
-    void build(const SymbolList& list, size_t first, size_t last);
+    void build(const SymbolList& list, size_t first, size_t last, WordRule rule);
     void settle(const SymbolList& list);
     // Whether some occurrence of name `id` in `line`, in any case, is followed by the end of
     // the line or a word delimiter.
     bool wholeWord(int32_t id, std::string_view line, WholeWordTest& test);
-    // The same by the MASM rule.
-    bool wholeWordMasm(int32_t id, std::string_view line, WholeWordTest& test,
-                       LineWords& lineWords);
+    // The index of the names of the table as written, made the first time it is needed.
+    NameIndex& exactIndex();
 
     size_t begin = 0;
     size_t end = 0;
-    NameIndex index;
     std::vector<std::string_view> names;  // distinct names, views into the records
+    WordTable table;                      // of the names it holds: table id i is
+    std::vector<int32_t> tableNames;      //   name tableNames[i]
+    NameIndex index;                      // of the other names: index id i is
+    std::vector<int32_t> indexNames;      //   name indexNames[i]
     std::vector<uint32_t> firstRecord;    // records of name i: records[firstRecord[i] ...
     std::vector<uint32_t> records;        // ... firstRecord[i + 1]), positions in the list
     // References counted per name and not yet added to the records: those that count for
@@ -99,7 +97,13 @@ class ReferenceIndex {
     std::vector<int64_t> pendingAll;
     std::vector<int64_t> pendingProcs;
     bool pending = false;
-    // The upper-case index, for the whole-word decision.
+    // For lines where the table finds many names, or long ones: an index of the table's
+    // names as written, which finds where each first occurs; and, by the MASM rule, the
+    // names the table found whole (== tableStamp).
+    std::unique_ptr<NameIndex> exact;
+    std::vector<uint32_t> tableSeen;
+    uint32_t tableStamp = 0;
+    // The upper-case index of the names, for the whole-word decision.
     std::unique_ptr<NameIndex> folded;
     std::vector<int32_t> foldedOf;        // name i is folded name foldedOf[i]
     std::vector<uint32_t> wholeWordSeen;  // == wholeWordStamp: a whole word in this line
@@ -109,24 +113,80 @@ class ReferenceIndex {
   // Calls hit(id, colonAfter) for every distinct name of the segment that `line` references.
   template <typename Hit>
   void forEachName(Segment& segment, std::string_view line, Hit&& hit);
+  // The same for the names of the table, when it found many in the line.
+  template <typename Hit>
+  void forManyTableNames(Segment& segment, std::string_view line, Hit& hit);
 
   WordRule rule_ = WordRule::kPlain;
-  LineWords lineWords_;
   std::vector<Segment> segments_;
-  std::vector<uint32_t> hits_;  // records referenced by the current line, in one segment
+  std::vector<uint32_t> hits_;     // records referenced by the current line, in one segment
+  std::vector<int32_t> wholeIds_;  // names the table found in the current line
 };
 
 template <typename Hit>
 void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& hit) {
+  // A name the table finds stands whole in some case; it is referenced if it occurs as
+  // written, and its first such occurrence tells whether a ':' follows it.
+  wholeIds_.clear();
+  const bool few = segment.table.scan(line, [&](int32_t tableId) {
+    const int32_t id = segment.tableNames[tableId];
+    if (wholeIds_.size() == kSearches || segment.names[id].size() > kSearchedNameLength) {
+      return false;
+    }
+    wholeIds_.push_back(id);
+    return true;
+  });
+  if (few) {
+    for (int32_t id : wholeIds_) {
+      const std::string_view name = segment.names[id];
+      const size_t first = line.find(name);
+      if (first == std::string_view::npos) continue;
+      const size_t after = first + name.size();
+      hit(id, after < line.size() && line[after] == ':');
+    }
+  } else {
+    forManyTableNames(segment, line, hit);
+  }
+  if (segment.indexNames.empty()) return;
   WholeWordTest test;
-  segment.index.scan(line, [&](int32_t id, size_t first) {
+  segment.index.scan(line, [&](int32_t indexId, size_t first) {
+    const int32_t id = segment.indexNames[indexId];
     const size_t after = first + segment.names[id].size();
     const bool endsHere = after == line.size();
     // A first exact occurrence that stands whole settles the whole-word test at once.
     const bool whole =
         ((endsHere || endsWord(line[after], rule_)) && startsWord(line, first, rule_)) ||
         (rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
-                                   : segment.wholeWordMasm(id, line, test, lineWords_));
+                                   : containsWord(line, segment.names[id], rule_));
+    if (whole) hit(id, !endsHere && line[after] == ':');
+  });
+}
+
+template <typename Hit>
+void ReferenceIndex::forManyTableNames(Segment& segment, std::string_view line, Hit& hit) {
+  // Linear in the line however many names nest in it ('a', 'aa', 'aaa', ...): one scan finds
+  // the first place of every name as written, and the whole-word test is one more scan.
+  NameIndex& exact = segment.exactIndex();
+  if (rule_ == WordRule::kMasm) {
+    if (++segment.tableStamp == 0) {  // the stamps wrapped: forget every old line
+      std::fill(segment.tableSeen.begin(), segment.tableSeen.end(), 0);
+      segment.tableStamp = 1;
+    }
+    segment.table.scan(line, [&](int32_t tableId) {
+      segment.tableSeen[tableId] = segment.tableStamp;
+      return true;
+    });
+  }
+  WholeWordTest test;
+  test.searches = kSearches;  // straight to the scan
+  exact.scan(line, [&](int32_t tableId, size_t first) {
+    const int32_t id = segment.tableNames[tableId];
+    const size_t after = first + segment.names[id].size();
+    const bool endsHere = after == line.size();
+    const bool whole =
+        ((endsHere || endsWord(line[after], rule_)) && startsWord(line, first, rule_)) ||
+        (rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
+                                   : segment.tableSeen[tableId] == segment.tableStamp);
     if (whole) hit(id, !endsHere && line[after] == ':');
   });
 }

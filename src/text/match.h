@@ -3,6 +3,7 @@
 #ifndef DEADSYM_TEXT_MATCH_H_
 #define DEADSYM_TEXT_MATCH_H_
 
+#include <array>
 #include <string_view>
 
 namespace deadsym {
@@ -14,8 +15,16 @@ inline char upperAscii(char c) {
 // The characters after which a name still counts as a whole word.
 inline constexpr std::string_view kWordDelimiters = " ,.[\t\r\n\f-+*/";
 
+// A table, since the name index asks this of every byte of a line.
+inline constexpr std::array<bool, 256> kIsWordDelimiter = [] {
+  std::array<bool, 256> table{};
+  for (char c : kWordDelimiters)
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 inline bool isWordDelimiter(char c) {
-  return kWordDelimiters.find(c) != std::string_view::npos;
+  return kIsWordDelimiter[static_cast<unsigned char>(c)];
 }
 
 // How a name must stand in a line to be a whole word there.

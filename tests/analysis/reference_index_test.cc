@@ -14,10 +14,10 @@ namespace {
 
 // What the index must reproduce: every record tested in turn.
 std::vector<const Symbol*> simpleMatches(std::string_view line, const SymbolList& list,
-                                         bool labelCheck) {
+                                         bool labelCheck, WordRule rule) {
   std::vector<const Symbol*> found;
   for (const auto& symbol : list) {
-    if (isReference(line, symbol->name, labelCheck && symbol->isLabel))
+    if (isReference(line, symbol->name, labelCheck && symbol->isLabel, rule))
       found.push_back(symbol.get());
   }
   return found;
@@ -26,18 +26,22 @@ std::vector<const Symbol*> simpleMatches(std::string_view line, const SymbolList
 std::string randomText(std::mt19937& random, size_t maxLength) {
   // Few letters in both cases, so that names overlap, nest and differ only by case, and the
   // characters that decide the whole-word and label tests.
-  static const char kAlphabet[] = "aAbBc:,. ]+\t\xE9";
+  static const char kAlphabet[] = "aAbBc:,. ]+\t\xE9>@";
   std::string text(random() % (maxLength + 1), ' ');
   for (char& c : text)
     c = kAlphabet[random() % (sizeof kAlphabet - 1)];
   return text;
 }
 
+// Both word rules. Lines hold from none to many names, so that both the searches for a few
+// names and the scans for many are checked.
 TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
   std::mt19937 random(20261212);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 400; ++round) {
+    const WordRule rule = round % 2 == 0 ? WordRule::kPlain : WordRule::kMasm;
     SymbolList list;
     ReferenceIndex index;
+    index.setWordRule(rule);
     std::vector<int64_t> expectedCounts;  // what countReferences() must have added per record
     // The list grows a few records at a time, as the locals of an unclosed procedure do, so
     // that the index is checked with one segment and with several, and with counts kept by
@@ -58,7 +62,7 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
       for (int l = 0; l < 30; ++l) {
         const std::string line = randomText(random, 30);
         const bool labelCheck = random() % 2 == 0;
-        const std::vector<const Symbol*> expected = simpleMatches(line, list, labelCheck);
+        const std::vector<const Symbol*> expected = simpleMatches(line, list, labelCheck, rule);
         if (random() % 2 == 0) {
           std::vector<const Symbol*> indexed;
           index.forEachReference(line, list, labelCheck,
@@ -77,6 +81,36 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
         for (size_t r = 0; r < list.size(); ++r)
           ASSERT_EQ(list[r]->refCount, expectedCounts[r]) << "round " << round << " record " << r;
       }
+    }
+  }
+}
+
+// Names of one to three of 'a', 'A' and 'b' (so they nest and differ by case), in long
+// lines: many names stand in each line, past the few that are searched for one by one.
+TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLinesOfManyNames) {
+  std::mt19937 random(1213);
+  SymbolList list;
+  for (const char* stem : {"", "a", "A", "b", "aa", "aA", "ab", "Aa", "AA", "Ab", "ba"}) {
+    for (const char* letter : {"a", "A", "b"}) {
+      auto symbol = std::make_unique<Symbol>();
+      symbol->name = std::string(stem) + letter;
+      symbol->isLabel = list.size() % 2 == 0;
+      list.push_back(std::move(symbol));
+    }
+  }
+  static const char kAlphabet[] = "aAb ,>:]";
+  for (WordRule rule : {WordRule::kPlain, WordRule::kMasm}) {
+    ReferenceIndex index;
+    index.setWordRule(rule);
+    index.update(list);
+    for (int l = 0; l < 2000; ++l) {
+      std::string line(random() % 120, ' ');
+      for (char& c : line)
+        c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+      std::vector<const Symbol*> indexed;
+      index.forEachReference(line, list, true,
+                             [&](const Symbol& symbol) { indexed.push_back(&symbol); });
+      ASSERT_EQ(indexed, simpleMatches(line, list, true, rule)) << "line '" << line << "'";
     }
   }
 }

@@ -1,0 +1,87 @@
+#include "analysis/word_table.h"
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/plain_match.h"
+
+namespace deadsym {
+namespace {
+
+std::string randomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
+  std::string text(1 + random() % maxLength, ' ');
+  for (char& c : text)
+    c = alphabet[random() % alphabet.size()];
+  return text;
+}
+
+// The MASM rule written out: an occurrence in any case with no name character before it and
+// the end of the line, a delimiter, ']', ')' or '>' after it.
+bool plainMasmWord(const std::string& line, const std::string& name) {
+  auto upper = [](std::string text) {
+    for (char& c : text)
+      c = upperAscii(c);
+    return text;
+  };
+  const std::string text = upper(line);
+  const std::string word = upper(name);
+  const std::string nameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@$?";
+  const std::string enders = " ,.[\t\r\n\f-+*/])>";
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const size_t after = at + word.size();
+    const bool startsWhole = at == 0 || nameChars.find(text[at - 1]) == std::string::npos;
+    const bool endsWhole = after == text.size() || enders.find(text[after]) != std::string::npos;
+    if (startsWhole && endsWhole) return true;
+  }
+  return false;
+}
+
+// Names that nest and differ in case only, small and large sets, both rules; each scan against
+// the rule written out for every name the table holds.
+TEST(WordTable, ScansFindTheNamesThatStandWhole) {
+  std::mt19937 random(1213);
+  const std::string nameAlphabet = "aAbB_1@,.]";
+  const std::string lineAlphabet = nameAlphabet + " >)-";
+  for (WordRule rule : {WordRule::kPlain, WordRule::kMasm}) {
+    for (int round = 0; round < 60; ++round) {
+      const size_t count = round % 2 == 0 ? 3 + random() % 30 : 64 + random() % 400;
+      std::set<std::string> unique;
+      while (unique.size() < count) {
+        std::string name = randomText(random, nameAlphabet, 6);
+        if (WordTable::holds(name, rule)) unique.insert(name);
+      }
+      const std::vector<std::string> names(unique.begin(), unique.end());
+      WordTable table;
+      table.build(std::vector<std::string_view>(names.begin(), names.end()), rule);
+      for (int t = 0; t < 40; ++t) {
+        const std::string line = randomText(random, lineAlphabet, 60);
+        std::vector<int> found(names.size(), 0);
+        table.scan(line, [&](int32_t id) {
+          ++found[id];
+          return true;
+        });
+        for (size_t id = 0; id < names.size(); ++id) {
+          const bool whole = rule == WordRule::kPlain ? plainContainsWord(line, names[id])
+                                                      : plainMasmWord(line, names[id]);
+          ASSERT_EQ(found[id], whole ? 1 : 0) << "name '" << names[id] << "' line '" << line << "'";
+        }
+      }
+    }
+  }
+}
+
+TEST(WordTable, HoldsNamesThatCanStandWholeByTheRule) {
+  EXPECT_TRUE(WordTable::holds("lpBuffer_1", WordRule::kPlain));
+  EXPECT_TRUE(WordTable::holds("a:b]", WordRule::kPlain));
+  EXPECT_FALSE(WordTable::holds("a,b", WordRule::kPlain));
+  EXPECT_FALSE(WordTable::holds("", WordRule::kPlain));
+  EXPECT_TRUE(WordTable::holds("?x@1$", WordRule::kMasm));
+  EXPECT_FALSE(WordTable::holds("a:b", WordRule::kMasm));
+  EXPECT_FALSE(WordTable::holds("", WordRule::kMasm));
+}
+
+}  // namespace
+}  // namespace deadsym
