@@ -7,9 +7,10 @@ namespace deadsym {
 
 ReferenceCounter::ReferenceCounter(const MatchingOptions& options)
     : options_(options),
-      globals_(std::make_unique<ReferenceIndex>()),
-      locals_(std::make_unique<ReferenceIndex>()),
-      procsAndLabels_(std::make_unique<ReferenceIndex>()) {}
+      endings_(std::make_unique<WordEndings>()),
+      globals_(std::make_unique<ReferenceIndex>(endings_.get())),
+      locals_(std::make_unique<ReferenceIndex>(endings_.get())),
+      procsAndLabels_(std::make_unique<ReferenceIndex>(endings_.get())) {}
 
 ReferenceCounter::~ReferenceCounter() = default;
 

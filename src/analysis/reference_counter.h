@@ -15,6 +15,7 @@
 namespace deadsym {
 
 class ReferenceIndex;
+class WordEndings;
 
 // How lines are matched against the names of a list. Both ways find exactly the same records.
 struct MatchingOptions {
@@ -74,6 +75,8 @@ class ReferenceCounter {
 
   MatchingOptions options_;
   WordRule rule_ = WordRule::kPlain;
+  // One line is looked up in two or more indexes; they share its word endings.
+  std::unique_ptr<WordEndings> endings_;
   std::unique_ptr<ReferenceIndex> globals_;
   std::unique_ptr<ReferenceIndex> locals_;
   std::unique_ptr<ReferenceIndex> procsAndLabels_;

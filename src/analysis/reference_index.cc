@@ -21,6 +21,7 @@ void ReferenceIndex::update(const SymbolList& list) {
   }
   segments_.emplace_back();
   segments_.back().build(list, begin, list.size(), rule_);
+  endings_->include(segments_.back().table);
 }
 
 void ReferenceIndex::countReferences(std::string_view line, bool labelCheck) {
@@ -58,7 +59,7 @@ NameIndex& ReferenceIndex::Segment::exactIndex() {
       written.push_back(names[id]);
     exact = std::make_unique<NameIndex>();
     exact->build(written);
-    tableSeen.assign(tableNames.size(), 0);
+    tableSeen.assign(names.size(), 0);
     tableStamp = 0;
   }
   return *exact;
@@ -135,7 +136,7 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
     (inTable ? tableWords : indexWords).push_back(names[id]);
     (inTable ? tableNames : indexNames).push_back(static_cast<int32_t>(id));
   }
-  table.build(tableWords, rule);
+  table.build(tableWords, tableNames, rule);
   index.build(indexWords);
   pendingAll.assign(names.size(), 0);
   pendingProcs.assign(names.size(), 0);

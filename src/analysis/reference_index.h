@@ -29,6 +29,13 @@ namespace deadsym {
 // outlive the index, or the index must be cleared before they go.
 class ReferenceIndex {
  public:
+  // With `endings`, lines are split into word endings there, and the list of a line is shared
+  // with every other index given the same object, which must outlive this one.
+  explicit ReferenceIndex(WordEndings* endings = nullptr)
+      : endings_(endings != nullptr ? endings : &ownEndings_) {}
+  ReferenceIndex(const ReferenceIndex&) = delete;
+  ReferenceIndex& operator=(const ReferenceIndex&) = delete;
+
   // Brings the index up to date with the records appended to `list` since the last call.
   // Appended records go into a new segment, merged with the last segments while those are not
   // much larger, so a list that grows a few records at a time costs O(n log n) to index in
@@ -85,8 +92,8 @@ class ReferenceIndex {
     size_t begin = 0;
     size_t end = 0;
     std::vector<std::string_view> names;  // distinct names, views into the records
-    WordTable table;                      // of the names it holds: table id i is
-    std::vector<int32_t> tableNames;      //   name tableNames[i]
+    WordTable table;                      // of the names it holds
+    std::vector<int32_t> tableNames;      // their ids, which the exact index gives by place
     NameIndex index;                      // of the other names: index id i is
     std::vector<int32_t> indexNames;      //   name indexNames[i]
     std::vector<uint32_t> firstRecord;    // records of name i: records[firstRecord[i] ...
@@ -118,27 +125,27 @@ class ReferenceIndex {
   void forManyTableNames(Segment& segment, std::string_view line, Hit& hit);
 
   WordRule rule_ = WordRule::kPlain;
+  WordEndings ownEndings_;
+  WordEndings* endings_;
   std::vector<Segment> segments_;
-  std::vector<uint32_t> hits_;     // records referenced by the current line, in one segment
-  std::vector<int32_t> wholeIds_;  // names the table found in the current line
+  std::vector<uint32_t> hits_;  // records referenced by the current line, in one segment
+  // The names the table found in the current line, with their written text.
+  std::vector<std::pair<int32_t, std::string_view>> wholeNames_;
 };
 
 template <typename Hit>
 void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& hit) {
   // A name the table finds stands whole in some case; it is referenced if it occurs as
   // written, and its first such occurrence tells whether a ':' follows it.
-  wholeIds_.clear();
-  const bool few = segment.table.scan(line, [&](int32_t tableId) {
-    const int32_t id = segment.tableNames[tableId];
-    if (wholeIds_.size() == kSearches || segment.names[id].size() > kSearchedNameLength) {
-      return false;
-    }
-    wholeIds_.push_back(id);
+  wholeNames_.clear();
+  endings_->prepare(line, rule_);
+  const bool few = segment.table.scan(*endings_, [&](int32_t id, std::string_view name) {
+    if (wholeNames_.size() == kSearches || name.size() > kSearchedNameLength) return false;
+    wholeNames_.emplace_back(id, name);
     return true;
   });
   if (few) {
-    for (int32_t id : wholeIds_) {
-      const std::string_view name = segment.names[id];
+    for (const auto& [id, name] : wholeNames_) {
       const size_t first = line.find(name);
       if (first == std::string_view::npos) continue;
       const size_t after = first + name.size();
@@ -172,8 +179,8 @@ void ReferenceIndex::forManyTableNames(Segment& segment, std::string_view line, 
       std::fill(segment.tableSeen.begin(), segment.tableSeen.end(), 0);
       segment.tableStamp = 1;
     }
-    segment.table.scan(line, [&](int32_t tableId) {
-      segment.tableSeen[tableId] = segment.tableStamp;
+    segment.table.scan(*endings_, [&](int32_t id, std::string_view) {
+      segment.tableSeen[id] = segment.tableStamp;
       return true;
     });
   }
@@ -186,7 +193,7 @@ void ReferenceIndex::forManyTableNames(Segment& segment, std::string_view line, 
     const bool whole =
         ((endsHere || endsWord(line[after], rule_)) && startsWord(line, first, rule_)) ||
         (rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
-                                   : segment.tableSeen[tableId] == segment.tableStamp);
+                                   : segment.tableSeen[id] == segment.tableStamp);
     if (whole) hit(id, !endsHere && line[after] == ':');
   });
 }

@@ -25,25 +25,75 @@
 
 namespace deadsym {
 
+// The places of a line where a name may stand whole, each with the hash of what stands there.
+// In pass 4 a line is looked up in the table of the globals and in that of the procedures and
+// labels, and in pass 3 in every segment of the locals: the line is split and hashed once for
+// all of them.
+class WordTable;
+
+class WordEndings {
+ public:
+  // From now on also lists the endings as long as some name of `table`. Only lengths of names
+  // are listed: most words of a line ('mov', 'eax') are shorter than any name.
+  void include(const WordTable& table);
+
+  // Makes the list for `line`, unless it holds that of the same text by the same rule.
+  void prepare(std::string_view line, WordRule rule);
+
+ private:
+  friend class WordTable;
+  struct Ending {
+    uint32_t start;
+    uint32_t length;
+    uint64_t mixed;  // the hash of the ending's text in upper case
+  };
+
+  std::string text_;  // the line the list is for
+  WordRule rule_ = WordRule::kPlain;
+  bool valid_ = false;
+  std::vector<uint8_t> wanted_{0};  // wanted_[k]: some table holds a name k bytes long
+  std::vector<Ending> endings_;     // the first `count_` are the line's
+  size_t count_ = 0;
+};
+
 class WordTable {
  public:
   // Whether the table can hold `name` under `rule`: by the plain rule, a name of bytes that are
   // no word delimiters; by the MASM rule, a name of name characters. Never the empty name.
   static bool holds(std::string_view name, WordRule rule);
 
-  // Indexes `names`; name i is reported as id i. Names must be distinct.
-  // REQUIRES: holds(name, rule) for every name.
-  void build(const std::vector<std::string_view>& names, WordRule rule);
+  // Indexes `names`; name i is reported as ids[i]. Names must be distinct.
+  // REQUIRES: holds(name, rule) for every name; as many ids as names.
+  void build(const std::vector<std::string_view>& names, const std::vector<int32_t>& ids,
+             WordRule rule);
 
-  // Calls found(id) once for every name that stands whole in `line`, in some case, in no
-  // particular order, until found returns false. Returns false if it did.
+  // Calls found(id, name) once for every name that stands whole in the line of `endings`, in
+  // some case, in no particular order, until found returns false; `name` is the name as
+  // written, valid while the table lives. Returns false if found did.
+  // REQUIRES: `endings` includes this table and was prepared by its rule.
   template <typename Found>
-  bool scan(std::string_view line, Found&& found);
+  bool scan(const WordEndings& endings, Found&& found);
+
+  // The length of the longest name; 0 when there is none.
+  size_t longest() const { return hasLength_.size() - 1; }
 
  private:
+  friend class WordEndings;  // shares the hash, and reads hasLength_
+
   struct Slot {
     uint32_t check = 0;  // more bits of the hash, so that most misses stop here
     int32_t fold = -1;   // -1: an empty slot
+  };
+  // Names that differ in case only share a fold. What a line that holds one needs is kept
+  // together: text_[text, text + length) is the name in upper case, and the names as written
+  // follow it, each `length` bytes; their ids are ids_[firstName, firstName + count), or,
+  // for the usual fold of one name, firstName is the id itself.
+  struct Fold {
+    uint32_t text;
+    uint32_t length;
+    uint32_t count;
+    int32_t firstName;
+    uint32_t seen;  // == stamp_ once reported for the current line
   };
 
   static uint64_t extend(uint64_t hash, char byte) {
@@ -53,11 +103,12 @@ class WordTable {
     hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ULL;
     return hash ^ (hash >> 32);
   }
-  void insert(uint64_t hash, int32_t fold);
-  // Reports the names of the fold of `text`, if `text` is one, whose hash is `hash`.
+  size_t filterBit(uint32_t check) const { return check & (filter_.size() * 64 - 1); }
+  void insert(uint64_t mixed, int32_t fold);
+  // Reports the names of the fold of `text`, if `text` is one; `mixed` is its hash.
   // Returns false when found did.
   template <typename Found>
-  bool probe(std::string_view text, uint64_t hash, Found& found);
+  bool probe(std::string_view text, uint64_t mixed, Found& found);
 
   WordRule rule_ = WordRule::kPlain;
   // One bit for every 16 or so names, set where a name's hash falls: most endings of a run
@@ -65,89 +116,53 @@ class WordTable {
   // away before the table, which is too large to stay there, is read.
   std::vector<uint64_t> filter_;  // a power of two in size
   std::vector<Slot> slots_;       // a power of two in size, at most half full
-  // Names in upper case, each once: fold f is foldText_[foldStart_[f], foldStart_[f + 1]),
-  // and the names that fold to it are ids_[firstId_[f], firstId_[f + 1]).
-  std::string foldText_;
-  std::vector<uint32_t> foldStart_;
-  std::vector<uint32_t> firstId_;
+  std::vector<Fold> folds_;
+  std::string text_;
   std::vector<int32_t> ids_;
   std::vector<uint8_t> hasLength_;  // hasLength_[k]: some name is k bytes long
-  // seen_[f] == stamp_ once fold f was reported for the current line.
-  std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
 };
 
 template <typename Found>
-bool WordTable::probe(std::string_view text, uint64_t hash, Found& found) {
-  const uint64_t mixed = mix(hash);
-  const uint32_t check = static_cast<uint32_t>(mixed >> 32);
-  const size_t bit = check & (filter_.size() * 64 - 1);
+bool WordTable::probe(std::string_view text, uint64_t mixed, Found& found) {
+  const auto check = static_cast<uint32_t>(mixed >> 32);
+  const size_t bit = filterBit(check);
   if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return true;
   const size_t mask = slots_.size() - 1;
   for (size_t at = mixed & mask;; at = (at + 1) & mask) {
     const Slot slot = slots_[at];
     if (slot.fold < 0) return true;
     if (slot.check != check) continue;
-    const uint32_t begin = foldStart_[slot.fold];
-    const std::string_view fold(foldText_.data() + begin, foldStart_[slot.fold + 1] - begin);
-    if (!equalsIgnoreCase(text, fold)) continue;
-    if (seen_[slot.fold] != stamp_) {
-      seen_[slot.fold] = stamp_;
-      for (uint32_t k = firstId_[slot.fold]; k < firstId_[slot.fold + 1]; ++k) {
-        if (!found(ids_[k])) return false;
-      }
+    Fold& fold = folds_[slot.fold];
+    if (fold.length != text.size() ||
+        !equalsIgnoreCase(text, std::string_view(text_.data() + fold.text, fold.length))) {
+      continue;
+    }
+    if (fold.seen == stamp_) return true;
+    fold.seen = stamp_;
+    const char* written = text_.data() + fold.text + fold.length;
+    for (uint32_t k = 0; k < fold.count; ++k, written += fold.length) {
+      const int32_t id = fold.count == 1 ? fold.firstName : ids_[fold.firstName + k];
+      if (!found(id, std::string_view(written, fold.length))) return false;
     }
     return true;
   }
 }
 
 template <typename Found>
-bool WordTable::scan(std::string_view line, Found&& found) {
+bool WordTable::scan(const WordEndings& endings, Found&& found) {
   if (slots_.empty()) return true;
   if (++stamp_ == 0) {  // the stamps wrapped: forget every old sighting
-    std::fill(seen_.begin(), seen_.end(), 0);
+    for (Fold& fold : folds_)
+      fold.seen = 0;
     stamp_ = 1;
   }
-  const size_t longest = hasLength_.size() - 1;
-  const size_t size = line.size();
-  size_t at = 0;
-  if (rule_ == WordRule::kPlain) {
-    while (at < size) {
-      if (isWordDelimiter(line[at])) {
-        ++at;
-        continue;
-      }
-      const size_t start = at;
-      while (at < size && !isWordDelimiter(line[at]))
-        ++at;
-      // Every ending of the run [start, at) up to the longest name.
-      const size_t reach = std::min(at - start, longest);
-      uint64_t hash = 0;
-      for (size_t length = 1; length <= reach; ++length) {
-        hash = extend(hash, line[at - length]);
-        if (hasLength_[length] && !probe(line.substr(at - length, length), hash, found)) {
-          return false;
-        }
-      }
-    }
-    return true;
-  }
-  while (at < size) {
-    if (!isNameChar(line[at])) {
-      ++at;
-      continue;
-    }
-    const size_t start = at;
-    while (at < size && isNameChar(line[at]))
-      ++at;
-    // The whole run, where a word may end after it.
-    const size_t length = at - start;
-    if (length > longest || !hasLength_[length]) continue;
-    if (at < size && !endsWord(line[at], WordRule::kMasm)) continue;
-    uint64_t hash = 0;
-    for (size_t k = 1; k <= length; ++k)
-      hash = extend(hash, line[at - k]);
-    if (!probe(line.substr(start, length), hash, found)) return false;
+  const size_t longest = this->longest();
+  const std::string_view line = endings.text_;
+  for (size_t k = 0; k < endings.count_; ++k) {
+    const WordEndings::Ending& ending = endings.endings_[k];
+    if (ending.length > longest || !hasLength_[ending.length]) continue;
+    if (!probe(line.substr(ending.start, ending.length), ending.mixed, found)) return false;
   }
   return true;
 }

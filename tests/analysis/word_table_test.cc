@@ -55,11 +55,18 @@ TEST(WordTable, ScansFindTheNamesThatStandWhole) {
       }
       const std::vector<std::string> names(unique.begin(), unique.end());
       WordTable table;
-      table.build(std::vector<std::string_view>(names.begin(), names.end()), rule);
+      std::vector<int32_t> ids(names.size());
+      for (size_t id = 0; id < ids.size(); ++id)
+        ids[id] = static_cast<int32_t>(id);
+      table.build(std::vector<std::string_view>(names.begin(), names.end()), ids, rule);
       for (int t = 0; t < 40; ++t) {
         const std::string line = randomText(random, lineAlphabet, 60);
         std::vector<int> found(names.size(), 0);
-        table.scan(line, [&](int32_t id) {
+        WordEndings endings;
+        endings.include(table);
+        endings.prepare(line, rule);
+        table.scan(endings, [&](int32_t id, std::string_view name) {
+          EXPECT_EQ(name, names[id]);
           ++found[id];
           return true;
         });
