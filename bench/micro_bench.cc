@@ -7,6 +7,7 @@
 #include "analysis/reference_index.h"
 #include "benchmark/benchmark.h"
 #include "text/clean.h"
+#include "text/datatypes.h"
 #include "text/file_system.h"
 #include "text/line_reader.h"
 #include "text/match.h"
@@ -108,6 +109,18 @@ void BM_IndexScan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IndexScan)->Arg(100)->Arg(10000)->Arg(100000);
+
+// Pass 3 asks about the second word of nearly every line; most are no datatype.
+void BM_IsDatatype(benchmark::State& state) {
+  DatatypeTable table;
+  for (int i = 0; i < 2000; ++i)
+    table.append("STRUCT_" + std::to_string(i));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(isDatatype(table, "eax,"));
+    benchmark::DoNotOptimize(isDatatype(table, "STRUCT_1234"));
+  }
+}
+BENCHMARK(BM_IsDatatype);
 
 }  // namespace
 }  // namespace deadsym

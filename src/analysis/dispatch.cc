@@ -53,9 +53,16 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
 
 }  // namespace
 
-void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reader) {
-  state.lineCopy.assign(line);
-  line = state.lineCopy;
+std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineReader& reader) {
+  // Only a LOCAL line of pass 3 reads on, and so moves the reader's buffer: copying just those
+  // lines spares every other line of every pass a copy.
+  if (state.pass == 3) {
+    std::string_view rest = line;
+    if (equalsIgnoreCase(takeCleanWord(rest), "local")) {
+      state.lineCopy.assign(line);
+      line = state.lineCopy;
+    }
+  }
 
   if (state.pass == 4) countGlobalRefs(state, line);
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
@@ -63,7 +70,7 @@ void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reade
   if (state.pass == 3 && state.insideProc) countLocalRefs(state, line);
   watchEnds(state, line);
 
-  // Words are views into lineCopy, which stays unchanged until the next line.
+  // Words are views into the line, which stays unchanged until the next line.
   std::string_view rest = line;
   const std::string_view word1 = takeCleanWord(rest);
   const std::string_view word2 = takeCleanWord(rest);
@@ -88,6 +95,7 @@ void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reade
   const bool declares = state.pass == 3 && !(state.masm.names && state.masmFile.declaresNothing);
   structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
   if (declares) checkLabel(state, word1);
+  return line;
 }
 
 }  // namespace deadsym

@@ -11,7 +11,8 @@ namespace deadsym {
 
 // `line` is the cleaned, non-empty line as the driver read it from `reader`; it may point into
 // the reader's buffer, so it is copied before a LOCAL list reads on from the same file.
-void dispatchLine(AnalysisState& state, std::string_view line, LineReader& reader);
+// Returns the line as dispatched: `line`, or that copy, which stays valid until the next call.
+std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineReader& reader);
 
 }  // namespace deadsym
 

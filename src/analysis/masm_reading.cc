@@ -51,8 +51,7 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
   return true;
 }
 
-void endMasmLine(AnalysisState& state) {
-  const std::string_view line = state.lineCopy;  // the line as dispatched
+void endMasmLine(AnalysisState& state, std::string_view line) {
   std::string_view rest = line;
   const std::string_view word1 = takeCleanWord(rest);
   // A LOCAL list reads its own continuation lines; any other line that ends with ',' (a data

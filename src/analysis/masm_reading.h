@@ -37,7 +37,7 @@ struct AnonymousLabel {
 bool beginMasmLine(AnalysisState& state, std::string_view line);
 
 // Called after a line was dispatched: notes whether the next line goes on from it.
-void endMasmLine(AnalysisState& state);
+void endMasmLine(AnalysisState& state, std::string_view line);
 
 // Pass 3: a label called '@@' was recorded.
 void noteAnonymousLabel(AnalysisState& state, Symbol& label);

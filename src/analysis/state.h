@@ -91,8 +91,8 @@ struct AnalysisState {
   SourceFileList sourceFiles;
   size_t currentEntry = 0;  // index in sourceFiles of the file being read
 
-  // The line being dispatched, copied out of the reader's buffer: its words are views into it,
-  // and a LOCAL list may read on from the same file, which moves that buffer. Kept here so that
+  // A LOCAL line being dispatched, copied out of the reader's buffer: its words are views into
+  // it, and the list may read on from the same file, which moves that buffer. Kept here so that
   // its storage is reused from line to line instead of being allocated for each.
   std::string lineCopy;
 };

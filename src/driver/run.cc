@@ -172,8 +172,8 @@ void readSourceFile(AnalysisState& state, LineReader& reader) {
     if (line.empty()) continue;
     if (masm && !beginMasmLine(state, line)) continue;
     if (state.keepComments) state.lineKeeps = asksToKeep(text);
-    dispatchLine(state, line, reader);
-    if (masm) endMasmLine(state);
+    const std::string_view dispatched = dispatchLine(state, line, reader);
+    if (masm) endMasmLine(state, dispatched);
   }
 }
 

@@ -4,12 +4,49 @@
 
 namespace deadsym {
 
+namespace {
+
+uint64_t lengthBit(size_t length) {
+  return uint64_t{1} << (length < 63 ? length : 63);
+}
+
+}  // namespace
+
+uint64_t DatatypeTable::hash(std::string_view name) {
+  uint64_t hash = name.size();
+  for (char c : name)
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+  return hash ^ (hash >> 29);
+}
+
+void DatatypeTable::place(uint32_t name) {
+  const size_t mask = slots_.size() - 1;
+  size_t at = hash(names_[name]) & mask;
+  while (slots_[at] != 0)
+    at = (at + 1) & mask;
+  slots_[at] = name + 1;
+}
+
 void DatatypeTable::append(std::string_view name) {
-  names_.emplace(name);
+  if (contains(name)) return;
+  names_.emplace_back(name);
+  lengths_ |= lengthBit(name.size());
+  if (2 * names_.size() > slots_.size()) {
+    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+    for (uint32_t k = 0; k < names_.size(); ++k)
+      place(k);
+  } else {
+    place(static_cast<uint32_t>(names_.size() - 1));
+  }
 }
 
 bool DatatypeTable::contains(std::string_view name) const {
-  return names_.find(name) != names_.end();
+  if ((lengths_ & lengthBit(name.size())) == 0) return false;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    if (names_[slots_[at] - 1] == name) return true;
+  }
+  return false;
 }
 
 bool isDatatype(const DatatypeTable& table, std::string_view word) {

@@ -3,10 +3,10 @@
 #ifndef DEADSYM_TEXT_DATATYPES_H_
 #define DEADSYM_TEXT_DATATYPES_H_
 
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace deadsym {
 
@@ -14,17 +14,21 @@ namespace deadsym {
 // added (duplicates and the empty name included), and the only question ever asked is whether
 // a word is one of them, so a hash set is all it takes: include files commonly define
 // thousands of structures and aliases. One table per run, owned by its analysis state.
+//
+// The set is open addressing over a flat array with a short hash, not a node-based set: pass 3
+// asks it about the second word of nearly every line, and most answers are no.
 class DatatypeTable {
  public:
   void append(std::string_view name);
   bool contains(std::string_view name) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  std::unordered_set<std::string, Hash, std::equal_to<>> names_;
+  static uint64_t hash(std::string_view name);
+  void place(uint32_t name);
+
+  std::vector<std::string> names_;  // each once
+  std::vector<uint32_t> slots_;     // 1 + an index into names_, or 0; at most half full
+  uint64_t lengths_ = 0;            // bit k (k < 63): some name is k bytes long; bit 63: longer
 };
 
 // True if `word` is "db", "dd", "dw", "dq", "BYTE", "WORD", "QWORD" or "DWORD" in any case,

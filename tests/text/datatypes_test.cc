@@ -1,5 +1,8 @@
 #include "text/datatypes.h"
 
+#include <string>
+#include <vector>
+
 #include "gtest/gtest.h"
 
 namespace deadsym {
@@ -24,6 +27,22 @@ TEST(Datatypes, TableNamesWithCaseCounting) {
   EXPECT_FALSE(isDatatype(table, ""));
   table.append("");
   EXPECT_TRUE(isDatatype(table, ""));
+}
+
+// Thousands of names, as large include files define, long ones among them: every name is found
+// after the table grew, and names one byte or one case away are not.
+TEST(Datatypes, ManyNamesOfAnyLength) {
+  DatatypeTable table;
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i)
+    names.push_back("Type_" + std::to_string(i) + std::string(i % 100, 'x'));
+  for (const std::string& name : names)
+    table.append(name);
+  for (const std::string& name : names) {
+    ASSERT_TRUE(table.contains(name)) << name;
+    ASSERT_FALSE(table.contains(name + "x")) << name;
+    ASSERT_FALSE(table.contains("t" + name.substr(1))) << name;
+  }
 }
 
 }  // namespace
