@@ -122,6 +122,23 @@ void BM_IsDatatype(benchmark::State& state) {
 }
 BENCHMARK(BM_IsDatatype);
 
+// Pass 4 indexes every global at once: 100,000 names in one segment.
+void BM_BuildIndex(benchmark::State& state) {
+  std::mt19937 random(1);
+  SymbolList list;
+  for (int i = 0; i < 100000; ++i) {
+    auto symbol = std::make_unique<Symbol>();
+    symbol->name = "lpBufferIndex_" + std::to_string(random() % 1000000);
+    list.push_back(std::move(symbol));
+  }
+  for (auto _ : state) {
+    ReferenceIndex index;
+    index.update(list);
+    benchmark::DoNotOptimize(index.segmentCount());
+  }
+}
+BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace deadsym
 

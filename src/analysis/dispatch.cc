@@ -54,27 +54,27 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
 }  // namespace
 
 std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineReader& reader) {
-  // Only a LOCAL line of pass 3 reads on, and so moves the reader's buffer: copying just those
-  // lines spares every other line of every pass a copy.
-  if (state.pass == 3) {
-    std::string_view rest = line;
-    if (equalsIgnoreCase(takeCleanWord(rest), "local")) {
-      state.lineCopy.assign(line);
-      line = state.lineCopy;
-    }
+  // Words are views into the line, which stays unchanged until the next line. Only a LOCAL
+  // line of pass 3 reads on, and so moves the reader's buffer: copying just those lines spares
+  // every other line of every pass a copy.
+  std::string_view rest = line;
+  std::string_view word1 = takeCleanWord(rest);
+  if (state.pass == 3 && equalsIgnoreCase(word1, "local")) {
+    state.lineCopy.assign(line);
+    line = state.lineCopy;
+    rest = line;
+    word1 = takeCleanWord(rest);
   }
+  const std::string_view word2 = takeCleanWord(rest);
+  // The third word matters to EQU aliases (pass 2) and declarations (pass 3) alone.
+  const std::string_view word3 =
+      state.pass == 2 || state.pass == 3 ? takeCleanWord(rest) : std::string_view();
 
   if (state.pass == 4) countGlobalRefs(state, line);
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
   if (state.pass == 3 && state.insideProc) countLocalRefs(state, line);
   watchEnds(state, line);
-
-  // Words are views into the line, which stays unchanged until the next line.
-  std::string_view rest = line;
-  const std::string_view word1 = takeCleanWord(rest);
-  const std::string_view word2 = takeCleanWord(rest);
-  const std::string_view word3 = takeCleanWord(rest);
 
   switch (state.pass) {
     case 1:

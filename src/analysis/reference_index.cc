@@ -1,6 +1,9 @@
 #include "analysis/reference_index.h"
 
+#include <bit>
 #include <unordered_map>
+
+#include "text/hash.h"
 
 namespace deadsym {
 
@@ -108,14 +111,23 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
                                     WordRule rule) {
   begin = first;
   end = last;
-  // Records that share a name share one entry of the index.
-  std::unordered_map<std::string_view, uint32_t> idOf;
+  // Records that share a name share one entry of the index. They are grouped through a flat
+  // table of name ids: the list of globals is built into a segment of 100,000 records at once,
+  // and a node-based map costs an allocation a record.
   std::vector<uint32_t> nameOf(end - begin);
+  std::vector<int32_t> slots(std::bit_ceil(2 * (end - begin)), -1);
+  const size_t mask = slots.size() - 1;
   names.clear();
   for (size_t r = begin; r < end; ++r) {
-    auto [it, added] = idOf.emplace(list[r]->name, static_cast<uint32_t>(names.size()));
-    if (added) names.push_back(list[r]->name);
-    nameOf[r - begin] = it->second;
+    const std::string_view name = list[r]->name;
+    size_t at = hashBytes(name) & mask;
+    while (slots[at] >= 0 && names[slots[at]] != name)
+      at = (at + 1) & mask;
+    if (slots[at] < 0) {
+      slots[at] = static_cast<int32_t>(names.size());
+      names.push_back(name);
+    }
+    nameOf[r - begin] = static_cast<uint32_t>(slots[at]);
   }
   firstRecord.assign(names.size() + 1, 0);
   for (uint32_t id : nameOf)

@@ -85,50 +85,67 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   stamp_ = 0;
   if (names.empty()) return;
 
-  // Sorting the names by their upper-case text puts each fold's names together.
-  std::vector<std::string> upper(names.size());
-  std::vector<size_t> order(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    upper[i].resize(names[i].size());
-    std::transform(names[i].begin(), names[i].end(), upper[i].begin(), upperAscii);
-    order[i] = i;
+  // First each name's fold, found through the slots themselves: while the table is built, a
+  // fold's text is that of its first name in `upper`. A table of 100,000 globals is built in
+  // one go, so this takes no allocation a name and no sort.
+  std::string upper;
+  std::vector<uint32_t> upperStart;
+  for (std::string_view name : names) {
+    upperStart.push_back(static_cast<uint32_t>(upper.size()));
+    for (char c : name)
+      upper += upperAscii(c);
   }
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return upper[a] < upper[b]; });
-
-  slots_.resize(std::bit_ceil(2 * names.size()));
+  upperStart.push_back(static_cast<uint32_t>(upper.size()));
+  slots_.resize(std::bit_ceil(names.size() + names.size() / 2 + 1));
   filter_.assign(std::bit_ceil((16 * names.size() + 63) / 64), 0);
-  for (size_t first = 0, last; first < order.size(); first = last) {
-    const std::string& fold = upper[order[first]];
-    last = first + 1;
-    while (last < order.size() && upper[order[last]] == fold)
-      ++last;
-    const auto count = static_cast<uint32_t>(last - first);
-    Fold entry{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(fold.size()), count,
-               count == 1 ? ids[order[first]] : static_cast<int32_t>(ids_.size()), 0};
-    text_ += fold;
-    for (size_t k = first; k < last; ++k) {
-      text_ += names[order[k]];
-      if (count > 1) ids_.push_back(ids[order[k]]);
-    }
-    if (hasLength_.size() <= fold.size()) hasLength_.resize(fold.size() + 1, 0);
-    hasLength_[fold.size()] = 1;
-    uint64_t hash = 0;
-    for (size_t i = fold.size(); i > 0; --i)
-      hash = extend(hash, fold[i - 1]);
-    insert(mix(hash), static_cast<int32_t>(folds_.size()));
-    folds_.push_back(entry);
-  }
-}
-
-void WordTable::insert(uint64_t mixed, int32_t fold) {
   const size_t mask = slots_.size() - 1;
-  size_t at = mixed & mask;
-  while (slots_[at].fold >= 0)
-    at = (at + 1) & mask;
-  const auto check = static_cast<uint32_t>(mixed >> 32);
-  slots_[at] = Slot{check, fold};
-  const size_t bit = filterBit(check);
-  filter_[bit / 64] |= uint64_t{1} << (bit % 64);
+  std::vector<int32_t> foldOf(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view text(upper.data() + upperStart[i], upperStart[i + 1] - upperStart[i]);
+    uint64_t hash = 0;
+    for (size_t k = text.size(); k > 0; --k)
+      hash = extend(hash, text[k - 1]);
+    const uint64_t mixed = mix(hash);
+    const auto check = static_cast<uint32_t>(mixed >> 32);
+    size_t at = mixed & mask;
+    for (; slots_[at].fold >= 0; at = (at + 1) & mask) {
+      const Fold& fold = folds_[slots_[at].fold];
+      if (slots_[at].check == check && fold.length == text.size() &&
+          upper.compare(fold.text, fold.length, text) == 0) {
+        break;
+      }
+    }
+    if (slots_[at].fold < 0) {
+      slots_[at] = Slot{check, static_cast<int32_t>(folds_.size())};
+      const size_t bit = filterBit(check);
+      filter_[bit / 64] |= uint64_t{1} << (bit % 64);
+      folds_.push_back(Fold{upperStart[i], static_cast<uint32_t>(text.size()), 0, 0, 0});
+      if (hasLength_.size() <= text.size()) hasLength_.resize(text.size() + 1, 0);
+      hasLength_[text.size()] = 1;
+    }
+    foldOf[i] = slots_[at].fold;
+    ++folds_[foldOf[i]].count;
+  }
+
+  // Then the names of each fold together, after its text in upper case.
+  std::vector<uint32_t> firstOfFold(folds_.size() + 1, 0);
+  for (size_t f = 0; f < folds_.size(); ++f)
+    firstOfFold[f + 1] = firstOfFold[f] + folds_[f].count;
+  std::vector<uint32_t> byFold(names.size());
+  std::vector<uint32_t> filled(firstOfFold.begin(), firstOfFold.end() - 1);
+  for (size_t i = 0; i < names.size(); ++i)
+    byFold[filled[foldOf[i]]++] = static_cast<uint32_t>(i);
+  for (size_t f = 0; f < folds_.size(); ++f) {
+    Fold& fold = folds_[f];
+    const uint32_t first = firstOfFold[f];
+    text_.append(upper, fold.text, fold.length);
+    fold.text = static_cast<uint32_t>(text_.size() - fold.length);
+    fold.firstName = fold.count == 1 ? ids[byFold[first]] : static_cast<int32_t>(ids_.size());
+    for (uint32_t k = first; k < first + fold.count; ++k) {
+      text_ += names[byFold[k]];
+      if (fold.count > 1) ids_.push_back(ids[byFold[k]]);
+    }
+  }
 }
 
 }  // namespace deadsym

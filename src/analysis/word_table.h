@@ -104,7 +104,6 @@ class WordTable {
     return hash ^ (hash >> 32);
   }
   size_t filterBit(uint32_t check) const { return check & (filter_.size() * 64 - 1); }
-  void insert(uint64_t mixed, int32_t fold);
   // Reports the names of the fold of `text`, if `text` is one; `mixed` is its hash.
   // Returns false when found did.
   template <typename Found>
@@ -115,7 +114,7 @@ class WordTable {
   // are no name, and this small filter, which stays in the cache, turns nearly all of them
   // away before the table, which is too large to stay there, is read.
   std::vector<uint64_t> filter_;  // a power of two in size
-  std::vector<Slot> slots_;       // a power of two in size, at most half full
+  std::vector<Slot> slots_;       // a power of two in size, at most two thirds full
   std::vector<Fold> folds_;
   std::string text_;
   std::vector<int32_t> ids_;

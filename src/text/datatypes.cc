@@ -1,5 +1,6 @@
 #include "text/datatypes.h"
 
+#include "text/hash.h"
 #include "text/match.h"
 
 namespace deadsym {
@@ -12,16 +13,9 @@ uint64_t lengthBit(size_t length) {
 
 }  // namespace
 
-uint64_t DatatypeTable::hash(std::string_view name) {
-  uint64_t hash = name.size();
-  for (char c : name)
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-  return hash ^ (hash >> 29);
-}
-
 void DatatypeTable::place(uint32_t name) {
   const size_t mask = slots_.size() - 1;
-  size_t at = hash(names_[name]) & mask;
+  size_t at = hashBytes(names_[name]) & mask;
   while (slots_[at] != 0)
     at = (at + 1) & mask;
   slots_[at] = name + 1;
@@ -43,7 +37,7 @@ void DatatypeTable::append(std::string_view name) {
 bool DatatypeTable::contains(std::string_view name) const {
   if ((lengths_ & lengthBit(name.size())) == 0) return false;
   const size_t mask = slots_.size() - 1;
-  for (size_t at = hash(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+  for (size_t at = hashBytes(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
     if (names_[slots_[at] - 1] == name) return true;
   }
   return false;

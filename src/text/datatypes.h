@@ -23,7 +23,6 @@ class DatatypeTable {
   bool contains(std::string_view name) const;
 
  private:
-  static uint64_t hash(std::string_view name);
   void place(uint32_t name);
 
   std::vector<std::string> names_;  // each once
