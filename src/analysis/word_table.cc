@@ -12,6 +12,14 @@ void WordEndings::include(const WordTable& table) {
       valid_ = false;
     }
   }
+  for (const WordTable::Fold& fold : table.folds_) {
+    const size_t k = key(table.text_.data() + fold.text, fold.length);
+    const uint64_t bit = uint64_t{1} << (k % 64);
+    if ((keys_[k / 64] & bit) == 0) {
+      keys_[k / 64] |= bit;
+      valid_ = false;
+    }
+  }
 }
 
 void WordEndings::prepare(std::string_view line, WordRule rule) {
@@ -39,7 +47,7 @@ void WordEndings::prepare(std::string_view line, WordRule rule) {
       uint64_t hash = 0;
       for (size_t length = 1; length <= longest; ++length) {
         hash = WordTable::extend(hash, line[at - length]);
-        if (wanted_[length]) {
+        if (wanted_[length] && mayBeName(line.data() + at - length, length)) {
           endings_[count_++] = {static_cast<uint32_t>(at - length), static_cast<uint32_t>(length),
                                 WordTable::mix(hash)};
         }
@@ -57,7 +65,7 @@ void WordEndings::prepare(std::string_view line, WordRule rule) {
       ++at;
     // The whole run, where a word may end after it.
     const size_t length = at - start;
-    if (length > reach || !wanted_[length]) continue;
+    if (length > reach || !wanted_[length] || !mayBeName(line.data() + start, length)) continue;
     if (at < size && !endsWord(line[at], WordRule::kMasm)) continue;
     uint64_t hash = 0;
     for (size_t k = 1; k <= length; ++k)

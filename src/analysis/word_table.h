@@ -33,8 +33,10 @@ class WordTable;
 
 class WordEndings {
  public:
-  // From now on also lists the endings as long as some name of `table`. Only lengths of names
-  // are listed: most words of a line ('mov', 'eax') are shorter than any name.
+  // From now on also lists the endings that may be a name of `table`. Only endings as long as
+  // some name, and that begin with the first two letters of some name of that length, are
+  // listed: most words of a line ('mov', 'eax') are shorter than any name, and most endings
+  // of a longer one ('istCount_93' of 'wListCount_93') begin as no name does.
   void include(const WordTable& table);
 
   // Makes the list for `line`, unless it holds that of the same text by the same rule.
@@ -51,8 +53,22 @@ class WordEndings {
   std::string text_;  // the line the list is for
   WordRule rule_ = WordRule::kPlain;
   bool valid_ = false;
+  // The key of a text: its length (up to 31) and its first two bytes in upper case (6 bits
+  // each). The set of keys of the names is 16 KiB, small enough to stay in the nearest cache,
+  // and turns away most endings before their hash is finished or any table is read.
+  static size_t key(const char* text, size_t length) {
+    const size_t first = static_cast<unsigned char>(upperAscii(text[0])) & 63;
+    const size_t second = length > 1 ? static_cast<unsigned char>(upperAscii(text[1])) & 63 : 0;
+    return (length < 31 ? length : 31) << 12 | first << 6 | second;
+  }
+  bool mayBeName(const char* text, size_t length) const {
+    const size_t k = key(text, length);
+    return (keys_[k / 64] >> (k % 64) & 1) != 0;
+  }
+
   std::vector<uint8_t> wanted_{0};  // wanted_[k]: some table holds a name k bytes long
-  std::vector<Ending> endings_;     // the first `count_` are the line's
+  std::vector<uint64_t> keys_ = std::vector<uint64_t>(32 * 64 * 64 / 64, 0);
+  std::vector<Ending> endings_;  // the first `count_` are the line's
   size_t count_ = 0;
 };
 
