@@ -74,7 +74,10 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
   if (state.pass == 3 && state.insideProc) countLocalRefs(state, line);
-  watchEnds(state, line);
+  // Pass 4 declares nothing, and nothing after it reads the structure depth: its lines skip
+  // the structure and procedure-end tests, which every other pass needs.
+  const bool tracksStructures = state.pass != 4;
+  if (tracksStructures) watchEnds(state, line);
 
   switch (state.pass) {
     case 1:
@@ -93,7 +96,9 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   // Pass 3 declares, except, under --masm, on a line of a macro body or one that goes on from
   // the line before.
   const bool declares = state.pass == 3 && !(state.masm.names && state.masmFile.declaresNothing);
-  structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
+  if (tracksStructures) {
+    structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
+  }
   if (declares) checkLabel(state, word1);
   return line;
 }

@@ -32,9 +32,10 @@ TEST_P(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
 
 TEST_P(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
   // One structure never closed: depth 1 after pass 1, 2 after pass 2, so pass 3 sees no
-  // global variable, but still procedures, labels and locals.
+  // global variable, but still procedures, labels and locals. Pass 4, which declares nothing,
+  // leaves the depth as pass 3 did.
   runAllPasses({"POINT STRUCT\n x DWORD ?\n", "g DWORD 0\nF proc\nLOCAL v:DWORD\nL:\n"});
-  EXPECT_EQ(state.structDepth, 4);
+  EXPECT_EQ(state.structDepth, 3);
   EXPECT_TRUE(state.globalVars.empty());
   EXPECT_EQ(names(state.procsAndLabels), (Names{"F", "L"}));
   EXPECT_EQ(names(state.procLocals), (Names{"v"}));
