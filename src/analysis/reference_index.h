@@ -73,9 +73,9 @@ class ReferenceIndex {
     bool lineScanned = false;  // the upper-case index has marked the line's whole words
   };
 
-  // A few names found in a line are searched for one by one, if they are short: that costs
-  // up to the line's length times the name's for each. Past that, a scan through an
-  // automaton costs the line's length once.
+  // A few names found in a line are searched for one by one: a short name with a plain
+  // search, which costs up to the line's length times the name's, a long one in linear time.
+  // Past the few, a scan through an automaton costs the line's length once.
   static constexpr size_t kSearches = 8;
   static constexpr size_t kSearchedNameLength = 32;
 
@@ -131,6 +131,7 @@ class ReferenceIndex {
   std::vector<uint32_t> hits_;  // records referenced by the current line, in one segment
   // The names the table found in the current line, with their written text.
   std::vector<std::pair<int32_t, std::string_view>> wholeNames_;
+  std::vector<uint32_t> failure_;  // working memory of findLinear
 };
 
 template <typename Hit>
@@ -140,13 +141,14 @@ void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& 
   wholeNames_.clear();
   endings_->prepare(line, rule_);
   const bool few = segment.table.scan(*endings_, [&](int32_t id, std::string_view name) {
-    if (wholeNames_.size() == kSearches || name.size() > kSearchedNameLength) return false;
+    if (wholeNames_.size() == kSearches) return false;
     wholeNames_.emplace_back(id, name);
     return true;
   });
   if (few) {
     for (const auto& [id, name] : wholeNames_) {
-      const size_t first = line.find(name);
+      const size_t first =
+          name.size() <= kSearchedNameLength ? line.find(name) : findLinear(line, name, failure_);
       if (first == std::string_view::npos) continue;
       const size_t after = first + name.size();
       hit(id, after < line.size() && line[after] == ':');

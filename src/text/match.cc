@@ -57,6 +57,27 @@ bool findIgnoreCase(std::string_view text, std::string_view word, Found&& found)
 
 }  // namespace
 
+size_t findLinear(std::string_view text, std::string_view word, std::vector<uint32_t>& failure) {
+  if (word.empty()) return 0;
+  if (word.size() > text.size()) return std::string_view::npos;
+  // Knuth-Morris-Pratt: failure[k] is the length of the longest proper prefix of the first k + 1
+  // bytes of the word that is also a suffix of them.
+  failure.assign(word.size(), 0);
+  for (size_t k = 1, matched = 0; k < word.size(); ++k) {
+    while (matched > 0 && word[k] != word[matched])
+      matched = failure[matched - 1];
+    if (word[k] == word[matched]) ++matched;
+    failure[k] = static_cast<uint32_t>(matched);
+  }
+  for (size_t at = 0, matched = 0; at < text.size(); ++at) {
+    while (matched > 0 && text[at] != word[matched])
+      matched = failure[matched - 1];
+    if (text[at] == word[matched]) ++matched;
+    if (matched == word.size()) return at + 1 - word.size();
+  }
+  return std::string_view::npos;
+}
+
 EndWords findEndWords(std::string_view line) {
   EndWords found;
   const char* text = line.data();

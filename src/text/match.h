@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace deadsym {
 
@@ -65,6 +66,12 @@ inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 
 // True if `text` holds `word` anywhere, ignoring case, also inside a longer word.
 bool containsIgnoreCase(std::string_view text, std::string_view word);
+
+// The place of the first occurrence of `word` in `text`, exactly as written, or npos; in time
+// linear in the two lengths whatever the bytes, unlike a plain search, which can take their
+// product ('aaaa...ab' in a line of a's). `failure` is working memory, kept by the caller so
+// that repeated searches reuse it.
+size_t findLinear(std::string_view text, std::string_view word, std::vector<uint32_t>& failure);
 
 // Which of ENDS and ENDP a line holds, ignoring case, also inside longer words.
 struct EndWords {

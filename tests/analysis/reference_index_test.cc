@@ -115,6 +115,39 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLinesOfManyNames) {
   }
 }
 
+// Names longer than the short ones searched plainly, nested and in both cases, in lines that
+// hold a few of them or many.
+TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLongNames) {
+  std::mt19937 random(33);
+  SymbolList list;
+  for (size_t length = 30; length < 50; ++length) {
+    for (const char* tail : {"", "b", "B:"}) {
+      auto symbol = std::make_unique<Symbol>();
+      symbol->name = std::string(length, 'a') + tail;
+      symbol->isLabel = length % 2 == 0;
+      list.push_back(std::move(symbol));
+    }
+  }
+  for (WordRule rule : {WordRule::kPlain, WordRule::kMasm}) {
+    ReferenceIndex index;
+    index.setWordRule(rule);
+    index.update(list);
+    for (int l = 0; l < 2000; ++l) {
+      // Runs of a's about as long as the names, now and then in upper case, each followed by
+      // a byte that may end a word, declare a label or go on with the name.
+      std::string line;
+      for (int run = random() % 5; run > 0; --run) {
+        line += std::string(25 + random() % 30, random() % 4 == 0 ? 'A' : 'a');
+        line += " :,bB"[random() % 5];
+      }
+      std::vector<const Symbol*> indexed;
+      index.forEachReference(line, list, true,
+                             [&](const Symbol& symbol) { indexed.push_back(&symbol); });
+      ASSERT_EQ(indexed, simpleMatches(line, list, true, rule)) << "line '" << line << "'";
+    }
+  }
+}
+
 std::unique_ptr<Symbol> named(const char* name) {
   auto symbol = std::make_unique<Symbol>();
   symbol->name = name;

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "support/plain_match.h"
@@ -71,6 +72,9 @@ TEST(ContainsWord, AgreesWithThePlainRuleOnRandomTexts) {
       c = alphabet[random() % alphabet.size()];
     ASSERT_EQ(containsWord(line, word), plainContainsWord(line, word)) << line << " / " << word;
     ASSERT_EQ(containsIgnoreCase(line, word), upper(line).find(upper(word)) != std::string::npos)
+        << line << " / " << word;
+    std::vector<uint32_t> failure;
+    ASSERT_EQ(findLinear(line, word, failure), std::string_view(line).find(word))
         << line << " / " << word;
     const EndWords end = findEndWords(line);
     const bool ends = upper(line).find("ENDS") != std::string::npos;
