@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "analysis/reference_index.h"
+#include "analysis/state.h"
 #include "benchmark/benchmark.h"
+#include "driver/run.h"
 #include "text/clean.h"
 #include "text/datatypes.h"
 #include "text/file_system.h"
@@ -138,6 +140,39 @@ void BM_BuildIndex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
+
+// One pass over a file of typical lines, from memory: the work every line of every pass
+// costs (reading, cleaning, the ENDS and ENDP test, splitting words, the dispatch), for passes
+// 1 to 3; pass 4 adds the lookups of BM_IndexScan.
+void BM_Pass(benchmark::State& state) {
+  std::string text;
+  std::mt19937 random(5);
+  const char* const lines[] = {"    mov     eax, [ebx+4]\r\n",
+                               "    invoke  MessageBoxA, 0, addr szText, 0, 0\r\n",
+                               "    push    esi                ; keep it\r\n",
+                               "@@:\r\n",
+                               "    call    ReadItem_12\r\n",
+                               "wListCount_93                  db \"Text\", 0\r\n",
+                               "; a comment line\r\n",
+                               "\r\n"};
+  while (text.size() < 1000000)
+    text += lines[random() % 8];
+  MemoryFileSystem files;
+  files.add("f.asm", text);
+  Output out;  // prints nothing
+  int64_t lines_read = 0;
+  for (auto _ : state) {
+    AnalysisState analysis(out, files);
+    analysis.pass = static_cast<int>(state.range(0));
+    LineReader reader(files);
+    reader.open("f.asm");
+    readSourceFile(analysis, reader);
+    lines_read += analysis.lineNumber;
+  }
+  state.SetItemsProcessed(lines_read);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Pass)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace deadsym
