@@ -160,16 +160,16 @@ void BM_Pass(benchmark::State& state) {
   MemoryFileSystem files;
   files.add("f.asm", text);
   Output out;  // prints nothing
-  int64_t lines_read = 0;
+  int64_t linesRead = 0;
   for (auto _ : state) {
     AnalysisState analysis(out, files);
     analysis.pass = static_cast<int>(state.range(0));
     LineReader reader(files);
     reader.open("f.asm");
     readSourceFile(analysis, reader);
-    lines_read += analysis.lineNumber;
+    linesRead += analysis.lineNumber;
   }
-  state.SetItemsProcessed(lines_read);
+  state.SetItemsProcessed(linesRead);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_Pass)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
