@@ -15,7 +15,6 @@
 #define DEADSYM_ANALYSIS_WORD_TABLE_H_
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,12 +24,12 @@
 
 namespace deadsym {
 
+class WordTable;
+
 // The places of a line where a name may stand whole, each with the hash of what stands there.
 // In pass 4 a line is looked up in the table of the globals and in that of the procedures and
 // labels, and in pass 3 in every segment of the locals: the line is split and hashed once for
 // all of them.
-class WordTable;
-
 class WordEndings {
  public:
   // From now on also lists the endings that may be a name of `table`. Only endings as long as
@@ -94,7 +93,7 @@ class WordTable {
   size_t longest() const { return hasLength_.size() - 1; }
 
  private:
-  friend class WordEndings;  // shares the hash, and reads hasLength_
+  friend class WordEndings;  // shares the hash, and reads the names' lengths and first letters
 
   struct Slot {
     uint32_t check = 0;  // more bits of the hash, so that most misses stop here
@@ -126,9 +125,9 @@ class WordTable {
   bool probe(std::string_view text, uint64_t mixed, Found& found);
 
   WordRule rule_ = WordRule::kPlain;
-  // One bit for every 16 or so names, set where a name's hash falls: most endings of a run
-  // are no name, and this small filter, which stays in the cache, turns nearly all of them
-  // away before the table, which is too large to stay there, is read.
+  // Some 16 bits a name, one set where each name's hash falls: most endings of a run are no
+  // name, and this small filter, which stays in the cache, turns nearly all of them away
+  // before the table, which is too large to stay there, is read.
   std::vector<uint64_t> filter_;  // a power of two in size
   std::vector<Slot> slots_;       // a power of two in size, at most two thirds full
   std::vector<Fold> folds_;
