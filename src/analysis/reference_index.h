@@ -123,6 +123,11 @@ class ReferenceIndex {
   // The same for the names of the table, when it found many in the line.
   template <typename Hit>
   void forManyTableNames(Segment& segment, std::string_view line, Hit& hit);
+  // Calls hit(id, colonAfter) if name `id`, `length` bytes long and first found as written at
+  // `first`, stands whole there, or else if wholeElsewhere() says it does somewhere in `line`.
+  template <typename Hit, typename WholeElsewhere>
+  void hitIfWhole(std::string_view line, int32_t id, size_t first, size_t length, Hit& hit,
+                  WholeElsewhere&& wholeElsewhere) const;
 
   WordRule rule_ = WordRule::kPlain;
   WordEndings ownEndings_;
@@ -160,14 +165,11 @@ void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& 
   WholeWordTest test;
   segment.index.scan(line, [&](int32_t indexId, size_t first) {
     const int32_t id = segment.indexNames[indexId];
-    const size_t after = first + segment.names[id].size();
-    const bool endsHere = after == line.size();
-    // A first exact occurrence that stands whole settles the whole-word test at once.
-    const bool whole =
-        ((endsHere || endsWord(line[after], rule_)) && startsWord(line, first, rule_)) ||
-        (rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
-                                   : containsWord(line, segment.names[id], rule_));
-    if (whole) hit(id, !endsHere && line[after] == ':');
+    const std::string_view name = segment.names[id];
+    hitIfWhole(line, id, first, name.size(), hit, [&] {
+      return rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
+                                       : containsWord(line, name, rule_);
+    });
   });
 }
 
@@ -190,14 +192,23 @@ void ReferenceIndex::forManyTableNames(Segment& segment, std::string_view line, 
   test.searches = kSearches;  // straight to the scan
   exact.scan(line, [&](int32_t tableId, size_t first) {
     const int32_t id = segment.tableNames[tableId];
-    const size_t after = first + segment.names[id].size();
-    const bool endsHere = after == line.size();
-    const bool whole =
-        ((endsHere || endsWord(line[after], rule_)) && startsWord(line, first, rule_)) ||
-        (rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
-                                   : segment.tableSeen[id] == segment.tableStamp);
-    if (whole) hit(id, !endsHere && line[after] == ':');
+    hitIfWhole(line, id, first, segment.names[id].size(), hit, [&] {
+      return rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
+                                       : segment.tableSeen[id] == segment.tableStamp;
+    });
   });
+}
+
+template <typename Hit, typename WholeElsewhere>
+void ReferenceIndex::hitIfWhole(std::string_view line, int32_t id, size_t first, size_t length,
+                                Hit& hit, WholeElsewhere&& wholeElsewhere) const {
+  const size_t after = first + length;
+  const bool endsHere = after == line.size();
+  // A first exact occurrence that stands whole settles the whole-word test at once.
+  const bool whole =
+      ((endsHere || endsWord(line[after], rule_)) && startsWord(line, first, rule_)) ||
+      wholeElsewhere();
+  if (whole) hit(id, !endsHere && line[after] == ':');
 }
 
 template <typename Visit>

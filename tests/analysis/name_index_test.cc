@@ -8,16 +8,10 @@
 
 #include "gtest/gtest.h"
 #include "support/plain_match.h"
+#include "support/random_text.h"
 
 namespace deadsym {
 namespace {
-
-std::string randomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
-  std::string text(1 + random() % maxLength, ' ');
-  for (char& c : text)
-    c = alphabet[random() % alphabet.size()];
-  return text;
-}
 
 // `count` distinct random names of at most `maxLength` characters, in sorted order.
 std::vector<std::string> distinctNames(std::mt19937& random, const std::string& alphabet,

@@ -7,16 +7,10 @@
 
 #include "gtest/gtest.h"
 #include "support/plain_match.h"
+#include "support/random_text.h"
 
 namespace deadsym {
 namespace {
-
-std::string randomText(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
-  std::string text(1 + random() % maxLength, ' ');
-  for (char& c : text)
-    c = alphabet[random() % alphabet.size()];
-  return text;
-}
 
 // The MASM rule written out: an occurrence in any case with no name character before it and
 // the end of the line, a delimiter, ']', ')' or '>' after it.
