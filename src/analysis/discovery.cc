@@ -75,8 +75,15 @@ void removeAngleBrackets(std::string& word) {
   }
 }
 
+bool mayLearnAlias(const AnalysisState& state, std::string_view word2) {
+  return equalsIgnoreCase(word2, "equ") || (!word2.empty() && word2[0] == '=') ||
+         (state.masm.names &&
+          (equalsIgnoreCase(word2, "typedef") || equalsIgnoreCase(word2, "textequ")));
+}
+
 void learnEquAlias(AnalysisState& state, std::string_view word1, std::string_view word2,
                    std::string_view word3) {
+  if (!mayLearnAlias(state, word2)) return;
   if (state.masm.names && learnMasmType(state, word1, word2, word3)) return;
   const bool alias = equalsIgnoreCase(word2, "equ") || (!word2.empty() && word2[0] == '=');
   if (!alias) return;

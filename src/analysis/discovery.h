@@ -17,6 +17,10 @@ void followInclude(AnalysisState& state, std::string_view word1, std::string_vie
 // Pass 1: the name of a structure or union becomes a datatype.
 void addStructDatatype(AnalysisState& state, std::string_view word1);
 
+// Whether a line with this word 2 may make an alias: 'EQU', '=...', and under --masm 'TYPEDEF'
+// and 'TEXTEQU'. learnEquAlias() passes over every other line.
+bool mayLearnAlias(const AnalysisState& state, std::string_view word2);
+
 // Pass 2: 'NAME EQU <TYPE>' and 'NAME = TYPE' make NAME a datatype when TYPE already is one.
 void learnEquAlias(AnalysisState& state, std::string_view word1, std::string_view word2,
                    std::string_view word3);

@@ -16,12 +16,26 @@ bool opensStructure(std::string_view word) {
          equalsIgnoreCase(word, "union");
 }
 
+// Pass 1 notes every structure opening and end for pass 2, which reads no file.
+void openStructure(AnalysisState& state) {
+  ++state.structDepth;
+  if (state.pass == 1) state.aliasNotes.depth.open();
+}
+
+void closeStructure(AnalysisState& state) {
+  if (state.structDepth > 0) --state.structDepth;
+  if (state.pass == 1) state.aliasNotes.depth.close();
+}
+
 // Structure ends and procedure ends. Any line holding ENDS, also inside a longer word, is
-// never a procedure end: 'SendString endp' does not close its procedure.
+// never a procedure end: 'SendString endp' does not close its procedure. At depth 0 an end
+// changes nothing, but pass 1 still notes it: pass 2 starts at another depth.
 void watchEnds(AnalysisState& state, std::string_view line) {
   const EndWords end = findEndWords(line);
   if (end.ends) {
-    if (state.structDepth > 0 && containsWord(line, "ENDS")) --state.structDepth;
+    if ((state.structDepth > 0 || state.pass == 1) && containsWord(line, "ENDS")) {
+      closeStructure(state);
+    }
   } else if (state.pass == 3 && state.insideProc && end.endp && containsWord(line, "ENDP")) {
     closeProcedure(state);
   }
@@ -32,7 +46,7 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
                                std::string_view word1, std::string_view word2,
                                std::string_view word3, LineReader& reader) {
   if (opensStructure(word1)) {
-    ++state.structDepth;
+    openStructure(state);
   } else if (word2.empty()) {
     // nothing to declare
   } else if (declares && state.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
@@ -45,7 +59,7 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
     if (state.pass == 1) addStructDatatype(state, word1);
-    ++state.structDepth;
+    openStructure(state);
   } else if (declares && equalsIgnoreCase(word2, "proc")) {
     recordProcedure(state, word1);
   }
@@ -82,6 +96,10 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   switch (state.pass) {
     case 1:
       followInclude(state, word1, word2);
+      if (mayLearnAlias(state, word2)) {
+        state.aliasNotes.add(state.currentEntry, state.lineNumber, word1, word2,
+                             takeCleanWord(rest));
+      }
       break;
     case 2:
       learnEquAlias(state, word1, word2, word3);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/alias_notes.h"
 #include "analysis/masm_options.h"
 #include "analysis/masm_reading.h"
 #include "analysis/reference_counter.h"
@@ -34,6 +35,7 @@ struct SourceFile {
   // Under --masm: not read, being another name of a file already in the list, or a file
   // that could not be opened in pass 1 (its message is printed once).
   bool skip = false;
+  bool unreadable = false;  // pass 1 could not open it
 };
 
 // Only ever appended to while a run lasts; the same name may stand in it more than once.
@@ -73,6 +75,7 @@ struct AnalysisState {
   ReferenceCounter references;
 
   DatatypeTable datatypes;
+  AliasNotes aliasNotes;  // what pass 1 noted for pass 2
 
   // How sources are read beyond the plain rules (--masm and the include switches), where the
   // reading of the current file stands, and the anonymous labels pass 3 met.

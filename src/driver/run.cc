@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/discovery.h"
 #include "analysis/dispatch.h"
 #include "analysis/masm_reading.h"
 #include "analysis/references.h"
@@ -123,16 +124,21 @@ void locateListedFiles(AnalysisState& state) {
   }
 }
 
+// Makes entry `i` of the list the current file. False for an entry that no pass reads.
+bool takeUpEntry(AnalysisState& state, size_t i) {
+  state.lineNumber = 0;
+  state.currentEntry = i;
+  // Interned: the list may grow, and its storage move, while the file is read.
+  state.currentFile = state.names.intern(state.sourceFiles[i].name);
+  return !state.currentFile.empty() && !state.sourceFiles[i].skip;
+}
+
 // The list is read by index and its length looked at again before every entry: include
 // lines of pass 1 append names that the same pass then reads.
 void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
   state.out.print(kPass, state.pass);
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
-    state.lineNumber = 0;
-    state.currentEntry = i;
-    // Interned: the list may grow, and its storage move, while the file is read.
-    state.currentFile = state.names.intern(state.sourceFiles[i].name);
-    if (state.currentFile.empty() || state.sourceFiles[i].skip) continue;
+    if (!takeUpEntry(state, i)) continue;
     state.masmFile = MasmFileState();
     state.out.print(kProcessingFile, state.currentFile);
     // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
@@ -141,6 +147,7 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
     const std::string name(state.currentFile);
     if (!reader.open(name)) {
       state.out.print(kErrorOpening);
+      if (state.pass == 1) state.sourceFiles[i].unreadable = true;
       if (notes.unreadableSources.insert(name).second) {
         const SourceFile& entry = state.sourceFiles[i];
         UnreadableFile file{UnreadableFile::kSource, name, std::string(), 0};
@@ -159,6 +166,29 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
     reader.close();
     if (state.pass == 1) state.totalLines += state.lineNumber;
   }
+}
+
+// Pass 2 learns datatype aliases and moves the structure depth, and nothing else: it acts on
+// the lines pass 1 noted instead of reading every file again, and prints what reading them
+// would. Passes 1 and 2 split lines alike, so the notes hold what pass 2 would find.
+void replayPassTwo(AnalysisState& state) {
+  state.out.print(kPass, state.pass);
+  const AliasNotes& notes = state.aliasNotes;
+  size_t next = 0;
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    if (!takeUpEntry(state, i)) continue;
+    state.out.print(kProcessingFile, state.currentFile);
+    if (state.sourceFiles[i].unreadable) {
+      state.out.print(kErrorOpening);
+      continue;
+    }
+    for (; next < notes.size() && notes.line(next).entry == i; ++next) {
+      const AliasNotes::Line line = notes.line(next);
+      state.lineNumber = line.number;
+      learnEquAlias(state, line.word1, line.word2, line.word3);
+    }
+  }
+  state.structDepth = notes.depth.after(state.structDepth);
 }
 
 }  // namespace
@@ -254,7 +284,11 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     LineReader reader(files);
     for (int pass = 1; pass <= 4; ++pass) {
       state.pass = pass;
-      runPass(state, reader, notes);
+      if (pass == 2 && !options.readEveryPass) {
+        replayPassTwo(state);
+      } else {
+        runPass(state, reader, notes);
+      }
     }
     settleReferences(state);
     const Findings findings = gatherFindings(state, notes);

@@ -25,6 +25,10 @@ struct RunOptions {
   // How lines are matched against names. Every setting gives the same output; testing every
   // record is slower, and is what the name indexes are checked against on whole projects.
   MatchingOptions matching;
+  // Whether pass 2 reads the files again, as the other passes do, instead of acting on what
+  // pass 1 noted of them. Both give the same output; reading is slower, and is what the notes
+  // are checked against.
+  bool readEveryPass = false;
 };
 
 // Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes

@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "support/expected.h"
@@ -43,6 +45,51 @@ TEST(Run, RunsLeaveNoDatatypesBehind) {
   dir.write("b.asm", "v P <>\n");
   EXPECT_EQ(runInProcess(dir, {"a.asm"}).status, 1);
   EXPECT_EQ(runInProcess(dir, {"b.asm"}).status, 0);
+}
+
+// Pass 2 acts on what pass 1 noted instead of reading the files again: whatever the files, the
+// output must be that of reading them.
+TEST(Run, PassTwoPrintsAndLearnsWhatReadingTheFilesWould) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"aliases of aliases across files, before and after the structure they name",
+       {{"a.asm", "A1 EQU <B1>\nPT STRUCT\nx DWORD ?\nPT ENDS\nB1 = PT\nC1 equ B1\n"},
+        {"b.asm", "D1 EQU C1\nv1 A1 ?\nv2 D1 ?\nv3 C1 <>\nmov eax, v3\n"}},
+       {"-v", "a.asm", "b.asm"}},
+      {"a structure left open: pass 3 finds no global",
+       {{"a.asm", "S STRUCT\nx DWORD ?\n"}, {"b.asm", "v DWORD ?\nLbl:\n"}},
+       {"-v", "a.asm", "b.asm"}},
+      {"ends at depth 0 that count once the depth is above 0",
+       {{"a.asm", "_DATA ENDS\nS STRUCT\nS ENDS\nT UNION\n_TEXT ends\n"},
+        {"b.asm", "_DATA ENDS\nstruct\ng DWORD 0\nSTRUC\n"}},
+       {"-v", "a.asm", "b.asm", "a.asm"}},
+      {"files that cannot be opened, an include and a file named twice",
+       {{"a.asm", "include c.inc\ninclude gone.inc\nX equ <DWORD>\n"}, {"c.inc", "Y = X\ny Y 1\n"}},
+       {"-v", "a.asm", "missing.asm", "a.asm", ""}},
+      {"the same under --masm, with TYPEDEF and TEXTEQU",
+       {{"a.asm", "include c.inc\ninclude gone.inc\nX equ <DWORD>\nPX TYPEDEF PTR X\n"},
+        {"c.inc", "Y TEXTEQU <X>\ny Y 1\nz PX 0\nCOMMENT !\nQ equ <DWORD>\n!\nq Q 0\n"}},
+       {"--masm", "-v", "a.asm", "missing.asm", "a.asm"}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    for (const auto& [name, text] : c.files)
+      files.add(name, text);
+    const RunResult noted = runInMemory(files, c.args);
+    const RunResult read = runInMemory(files, c.args, {.testEveryRecord = true});
+    EXPECT_EQ(noted.output, read.output) << c.what;
+    EXPECT_EQ(noted.status, read.status) << c.what;
+  }
+  MemoryFileSystem files;
+  for (const auto& [name, text] : cases[1].files)
+    files.add(name, text);
+  const std::string output = runInMemory(files, cases[1].args).output;
+  EXPECT_EQ(output.find("global variable"), std::string::npos);
+  EXPECT_NE(output.find("Found label: Lbl"), std::string::npos);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ RunResult runInMemory(MemoryFileSystem& files, const std::vector<std::string>& a
   RunOptions options;
   options.files = &files;
   options.matching = matching;
+  options.readEveryPass = matching.testEveryRecord;
   options.includeVariable = includeVariable;
   return run(args, options);
 }

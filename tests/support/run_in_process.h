@@ -20,7 +20,8 @@ struct RunResult {
   long peakKiB = 0;    // the executable's peak resident memory
 };
 
-// Runs the tool on the files of `files`.
+// Runs the tool on the files of `files`. A run that tests every record also reads every file
+// in every pass: it is the plainest run, which the others are checked against.
 RunResult runInMemory(MemoryFileSystem& files, const std::vector<std::string>& args,
                       const MatchingOptions& matching = {},
                       const std::optional<std::string>& includeVariable = std::nullopt);
