@@ -97,8 +97,7 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
     case 1:
       followInclude(state, word1, word2);
       if (mayLearnAlias(state, word2)) {
-        state.aliasNotes.add(state.currentEntry, state.lineNumber, word1, word2,
-                             takeCleanWord(rest));
+        state.aliasNotes.add(state.lineNumber, word1, word2, takeCleanWord(rest));
       }
       break;
     case 2:

@@ -161,10 +161,16 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
       if (state.masm.includes) state.sourceFiles[i].skip = true;
       continue;
     }
-    if (state.pass == 1) state.sourceFiles[i].identity = state.files.identify(name);
+    if (state.pass == 1) {
+      state.sourceFiles[i].identity = state.files.identify(name);
+      state.aliasNotes.beginEntry(i, state.sourceFiles[i].identity);
+    }
     readSourceFile(state, reader);
     reader.close();
-    if (state.pass == 1) state.totalLines += state.lineNumber;
+    if (state.pass == 1) {
+      state.aliasNotes.endEntry();
+      state.totalLines += state.lineNumber;
+    }
   }
 }
 
@@ -174,7 +180,6 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
 void replayPassTwo(AnalysisState& state) {
   state.out.print(kPass, state.pass);
   const AliasNotes& notes = state.aliasNotes;
-  size_t next = 0;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
@@ -182,8 +187,8 @@ void replayPassTwo(AnalysisState& state) {
       state.out.print(kErrorOpening);
       continue;
     }
-    for (; next < notes.size() && notes.line(next).entry == i; ++next) {
-      const AliasNotes::Line line = notes.line(next);
+    for (size_t at = notes.first(i); at < notes.last(i); ++at) {
+      const AliasNotes::Line line = notes.line(at);
       state.lineNumber = line.number;
       learnEquAlias(state, line.word1, line.word2, line.word3);
     }
