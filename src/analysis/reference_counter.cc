@@ -70,12 +70,21 @@ bool ReferenceCounter::testsEveryRecord(const SymbolList& list) const {
 void ReferenceCounter::count(ReferenceIndex& index, std::string_view line, const SymbolList& list,
                              bool labelCheck) {
   if (testsEveryRecord(list)) {
-    for (Symbol* symbol : referenced(index, line, list, labelCheck))
+    for (Symbol* symbol : referenced(index, line, list, labelCheck)) {
       ++symbol->refCount;
+      if (tape_ != nullptr) tape_->counts_.push_back(&symbol->refCount);
+    }
     return;
   }
   index.update(list);
-  index.countReferences(line, labelCheck);
+  index.countReferences(line, labelCheck, tape_);
+}
+
+// The counts on the tape were raised once already since the last settle(), so the indexes
+// that keep them know that they must settle them.
+void ReferenceCounter::repeat(const ReferenceTape& tape) {
+  for (int64_t* count : tape.counts_)
+    ++*count;
 }
 
 std::span<Symbol* const> ReferenceCounter::referenced(ReferenceIndex& index, std::string_view line,

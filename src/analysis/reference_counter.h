@@ -4,6 +4,7 @@
 #define DEADSYM_ANALYSIS_REFERENCE_COUNTER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -26,6 +27,20 @@ struct MatchingOptions {
   // than a scan through an index. Tests set it to 0 so that even the smallest lists go
   // through the indexes.
   size_t smallList = 8;
+};
+
+// The references that the counting calls added while it was being recorded (one reading of a
+// file in pass 4), so that they can be added again for another reading of the same, unchanged
+// file without reading it: once the declarations are fixed, what a line references depends on
+// its text alone.
+class ReferenceTape {
+ public:
+  size_t size() const { return counts_.size(); }
+
+ private:
+  friend class ReferenceCounter;
+  friend class ReferenceIndex;
+  std::vector<int64_t*> counts_;  // for each reference added, the count it raised
 };
 
 // One per run, owned by the analysis state. Each of its three lists gets an index of its own.
@@ -57,6 +72,13 @@ class ReferenceCounter {
   void countLocals(std::string_view line, const SymbolList& locals);
   void countProcsAndLabels(std::string_view line, const SymbolList& procsAndLabels);
 
+  // While `tape` is not null, every reference that countGlobals() and countProcsAndLabels()
+  // add is also noted on it. REQUIRES: while a tape is recorded or repeated, and between the
+  // two, the lists of globals, procedures and labels do not change, and settle() is not called.
+  void record(ReferenceTape* tape) { tape_ = tape; }
+  // Adds again every reference noted on `tape`.
+  void repeat(const ReferenceTape& tape);
+
   // Adds the counts kept by name to the refCount of the globals, procedures and labels.
   void settle(const SymbolList& globals, const SymbolList& procsAndLabels);
 
@@ -81,6 +103,7 @@ class ReferenceCounter {
   std::unique_ptr<ReferenceIndex> locals_;
   std::unique_ptr<ReferenceIndex> procsAndLabels_;
   std::vector<Symbol*> hits_;  // what the last call found; reused from line to line
+  ReferenceTape* tape_ = nullptr;
 };
 
 }  // namespace deadsym

@@ -27,11 +27,13 @@ void ReferenceIndex::update(const SymbolList& list) {
   endings_->include(segments_.back().table);
 }
 
-void ReferenceIndex::countReferences(std::string_view line, bool labelCheck) {
+void ReferenceIndex::countReferences(std::string_view line, bool labelCheck, ReferenceTape* tape) {
   for (Segment& segment : segments_) {
     forEachName(segment, line, [&](int32_t id, bool colonAfter) {
-      ++(labelCheck && colonAfter ? segment.pendingProcs : segment.pendingAll)[id];
+      int64_t& count = (labelCheck && colonAfter ? segment.pendingProcs : segment.pendingAll)[id];
+      ++count;
       segment.pending = true;
+      if (tape != nullptr) tape->counts_.push_back(&count);
     });
   }
 }

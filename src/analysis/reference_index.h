@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/name_index.h"
+#include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
 #include "analysis/word_table.h"
 #include "text/match.h"
@@ -61,7 +62,8 @@ class ReferenceIndex {
   // Adds one reference to every record that `line` references, as forEachReference() finds
   // them, without visiting the records: the count is kept per distinct name, so that a
   // thousand records of one name cost what one does.
-  void countReferences(std::string_view line, bool labelCheck);
+  // Each count raised is also noted on `tape`, if not null.
+  void countReferences(std::string_view line, bool labelCheck, ReferenceTape* tape = nullptr);
 
   // Adds the counts kept by countReferences() to the records' refCount.
   void settle(const SymbolList& list);

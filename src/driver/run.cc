@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,9 +135,52 @@ bool takeUpEntry(AnalysisState& state, size_t i) {
   return !state.currentFile.empty() && !state.sourceFiles[i].skip;
 }
 
+// Pass 4 counts what each line references, which, once the declarations are fixed, depends on
+// the line's text alone. So a file that the list names more than once (an include that every
+// module names) is read the first time, and each later reading of the same, unchanged file
+// adds what that one added instead of reading it again. Verbose runs print every reference
+// with its line, and --masm counts '@@' labels by list entry: they read every file.
+struct RepeatedReading {
+  std::optional<FileVersion> version;  // of the reading on the tape; nothing before one is
+  ReferenceTape tape;
+};
+using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
+
+// The files that more than one entry of the list names, as pass 1 found them.
+RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list) {
+  std::map<FileIdentity, int> readings;
+  for (const SourceFile& entry : list) {
+    if (entry.identity.has_value() && !entry.skip && !entry.unreadable) ++readings[*entry.identity];
+  }
+  RepeatedReadings repeated;
+  for (const auto& [identity, count] : readings) {
+    if (count > 1) repeated[identity];
+  }
+  return repeated;
+}
+
+// Whether the file open in `reader` was read before as it stands now: then its references are
+// added again and it need not be read. Otherwise, if it is read again later, its references
+// are recorded from now on.
+bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadings& repeated) {
+  const std::optional<FileVersion> version = reader.version();
+  const auto it = version.has_value() ? repeated.find(version->identity) : repeated.end();
+  if (it == repeated.end()) return false;
+  RepeatedReading& reading = it->second;
+  if (reading.version == version) {
+    state.references.repeat(reading.tape);
+    return true;
+  }
+  reading = RepeatedReading{version, {}};
+  state.references.record(&reading.tape);
+  return false;
+}
+
 // The list is read by index and its length looked at again before every entry: include
-// lines of pass 1 append names that the same pass then reads.
-void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
+// lines of pass 1 append names that the same pass then reads. `repeated`, if not null, holds
+// the files whose readings pass 4 may repeat.
+void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes,
+             RepeatedReadings* repeated = nullptr) {
   state.out.print(kPass, state.pass);
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (!takeUpEntry(state, i)) continue;
@@ -165,7 +210,12 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
       state.sourceFiles[i].identity = state.files.identify(name);
       state.aliasNotes.beginEntry(i, state.sourceFiles[i].identity);
     }
+    if (repeated != nullptr && repeatReading(state, reader, *repeated)) {
+      reader.close();
+      continue;
+    }
     readSourceFile(state, reader);
+    state.references.record(nullptr);
     reader.close();
     if (state.pass == 1) {
       state.aliasNotes.endEntry();
@@ -291,6 +341,9 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       state.pass = pass;
       if (pass == 2 && !options.readEveryPass) {
         replayPassTwo(state);
+      } else if (pass == 4 && !options.readEveryPass && !state.verbose && !state.masm.names) {
+        RepeatedReadings repeated = filesNamedMoreThanOnce(state.sourceFiles);
+        runPass(state, reader, notes, &repeated);
       } else {
         runPass(state, reader, notes);
       }

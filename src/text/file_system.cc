@@ -14,9 +14,11 @@ class DiskFile : public InputFile {
   DiskFile& operator=(const DiskFile&) = delete;
 
   size_t read(char* into, size_t size) override { return std::fread(into, 1, size, file_); }
+  std::optional<FileVersion> version() const override { return version_; }
 
  private:
   FILE* file_;
+  std::optional<FileVersion> version_ = versionOf(file_);
 };
 
 // A file that can be read only once: everything read is also appended to `kept`.
@@ -56,14 +58,16 @@ class TextFile : public InputFile {
   size_t at_ = 0;
 };
 
-// A TextFile that shares the ownership of its text.
+// A TextFile that shares the ownership of its text, a file of a MemoryFileSystem.
 class SharedTextFile : public TextFile {
  public:
-  explicit SharedTextFile(std::shared_ptr<const std::string> text)
-      : TextFile(*text), owner_(std::move(text)) {}
+  SharedTextFile(std::shared_ptr<const std::string> text, const FileVersion& version)
+      : TextFile(*text), owner_(std::move(text)), version_(version) {}
+  std::optional<FileVersion> version() const override { return version_; }
 
  private:
   std::shared_ptr<const std::string> owner_;
+  FileVersion version_;
 };
 
 }  // namespace
@@ -125,7 +129,12 @@ std::string MemoryFileSystem::normal(const std::string& name) {
 }
 
 void MemoryFileSystem::add(const std::string& name, std::string_view text) {
-  files_[normal(name)] = {std::make_shared<std::string>(text), nextSerial_++};
+  // Replacing a file keeps its identity, as writing to it on a disk does, and changes its
+  // version.
+  File& file = files_[normal(name)];
+  if (file.serial == 0) file.serial = nextSerial_++;
+  file.text = std::make_shared<std::string>(text);
+  file.written = ++writes_;
 }
 
 void MemoryFileSystem::link(const std::string& name, const std::string& existing) {
@@ -136,7 +145,9 @@ std::unique_ptr<InputFile> MemoryFileSystem::open(const std::string& name) {
   auto it = files_.find(name);  // a link's own spelling first
   if (it == files_.end()) it = files_.find(normal(name));
   if (it == files_.end()) return nullptr;
-  return std::make_unique<SharedTextFile>(it->second.text);
+  const File& file = it->second;
+  return std::make_unique<SharedTextFile>(
+      file.text, FileVersion{FileIdentity{0, file.serial}, file.text->size(), file.written, 0});
 }
 
 std::vector<std::string> MemoryFileSystem::list(const std::string& dir) {

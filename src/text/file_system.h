@@ -23,6 +23,9 @@ class InputFile {
   // Reads up to `size` bytes into `into`. Returns how many; 0 at the end of the file or on a
   // read error.
   virtual size_t read(char* into, size_t size) = 0;
+  // Which file this is and as it stood when opened; nothing when that cannot be told (what can
+  // be read only once has no version).
+  virtual std::optional<FileVersion> version() const { return std::nullopt; }
 };
 
 class FileSystem {
@@ -83,9 +86,11 @@ class MemoryFileSystem : public FileSystem {
   struct File {
     std::shared_ptr<std::string> text;
     uint64_t serial = 0;
+    int64_t written = 0;
   };
   std::map<std::string, File, std::less<>> files_;
   uint64_t nextSerial_ = 1;
+  int64_t writes_ = 0;  // how many add() calls: the version time of a file
 };
 
 }  // namespace deadsym

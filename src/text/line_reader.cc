@@ -45,6 +45,10 @@ void LineReader::findNul() {
   nul_ = nul ? static_cast<const char*>(nul) - buffer_.get() : end_;
 }
 
+std::optional<FileVersion> LineReader::version() const {
+  return file_ != nullptr ? file_->version() : std::nullopt;
+}
+
 bool LineReader::read(size_t limit, std::string_view* text) {
   if (file_ == nullptr) return false;
   // One byte more than the limit: a CR LF at the limit is one character.

@@ -10,6 +10,7 @@
 #define DEADSYM_TEXT_LINE_READER_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class LineReader {
   // directory. Closes the file open before, if any.
   bool open(const std::string& name);
   void close();
+  // The version of the open file, as it stood when opened; nothing when that cannot be told.
+  std::optional<FileVersion> version() const;
 
   // One read of at most `limit` characters (limit < 4096): the text up to and including
   // the next line feed, or `limit` characters, or what is left before the end of the file.

@@ -67,6 +67,21 @@ std::optional<FileIdentity> identityOf(const std::string& name) {
 bool isRegularFile(FILE* file) {
   return hasFileType(file, _S_IFREG);
 }
+
+std::optional<FileVersion> versionOf(FILE* file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
+  }
+  FileVersion version;
+  version.identity = FileIdentity{info.dwVolumeSerialNumber,
+                                  (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  version.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  version.modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                          info.ftLastWriteTime.dwLowDateTime);
+  return version;
+}
 #else
 std::optional<FileIdentity> identityOf(FILE* file) {
   struct stat info;
@@ -83,6 +98,19 @@ std::optional<FileIdentity> identityOf(const std::string& name) {
 bool isRegularFile(FILE* file) {
   struct stat info;
   return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<FileVersion> versionOf(FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  constexpr int64_t kBillion = 1000000000;
+  FileVersion version;
+  version.identity =
+      FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  version.size = static_cast<uint64_t>(info.st_size);
+  version.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec;
+  version.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec;
+  return version;
 }
 #endif
 

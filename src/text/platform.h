@@ -19,6 +19,16 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
+// Which file, and as it stood: a file whose version is unchanged holds the same bytes as when
+// it was last read, as build tools take it to (its size and times change with every write).
+struct FileVersion {
+  FileIdentity identity;
+  uint64_t size = 0;
+  int64_t modified = 0;  // the time of the last write, in the platform's own units
+  int64_t changed = 0;   // POSIX: the time the inode last changed, which `touch` cannot set back
+  bool operator==(const FileVersion&) const = default;
+};
+
 // Opens `name` for binary reading, with the stream's own buffering off (the caller reads
 // through a large buffer of its own). Null when the file cannot be opened or is a directory.
 FILE* openForReading(const std::string& name);
@@ -27,6 +37,9 @@ FILE* openForReading(const std::string& name);
 // for a writer). Nothing when it cannot be told: a missing file, a console.
 std::optional<FileIdentity> identityOf(FILE* file);
 std::optional<FileIdentity> identityOf(const std::string& name);
+
+// The version of an open regular file. Nothing when it cannot be told.
+std::optional<FileVersion> versionOf(FILE* file);
 
 // False for what can be read only once: a pipe, a character device, a socket.
 bool isRegularFile(FILE* file);

@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +92,67 @@ TEST(Run, PassTwoPrintsAndLearnsWhatReadingTheFilesWould) {
   const std::string output = runInMemory(files, cases[1].args).output;
   EXPECT_EQ(output.find("global variable"), std::string::npos);
   EXPECT_NE(output.find("Found label: Lbl"), std::string::npos);
+}
+
+// Pass 4 reads an include that every module names once, and repeats what that reading counted
+// for the others. Each reading declares 'spare' again, and each adds a reference to all of them:
+// none is left with its own declaring line alone, so none is reported.
+TEST(Run, RepeatedReadingsOfAnIncludeCountWhatReadingThemWould) {
+  MemoryFileSystem files;
+  files.add("inc/shared.inc",
+            "Shared PROC\nret\nShared ENDP\ncount DWORD 0\nLbl: jmp Lbl\nmov eax, Used\n"
+            "call Helper\nLbl2:\nspare DWORD 0\n");
+  files.add("a.asm", "include inc/shared.inc\nUsed DWORD 0\nHelper PROC\nHelper ENDP\n");
+  files.add("b.asm", "include inc/shared.inc\nmov eax, count\ninclude inc/../inc/shared.inc\n");
+  files.add("list.lst", "a.asm\nb.asm\ninc/shared.inc\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"@list.lst"},
+                                               {"@list.lst", "--format=json"},
+                                               {"a.asm", "a.asm"}}) {
+    const RunResult read = runInMemory(files, args, {.testEveryRecord = true});
+    // Short lists are tested record by record, longer ones through their indexes: both.
+    for (const size_t smallList : {size_t{8}, size_t{0}}) {
+      const RunResult repeated = runInMemory(files, args, {.smallList = smallList});
+      EXPECT_EQ(repeated.output, read.output) << smallList;
+      EXPECT_EQ(repeated.status, read.status) << smallList;
+    }
+  }
+}
+
+// Every opening of inc.inc finds another text, as if the file were written between readings:
+// no reading may then stand for another.
+class ChangingFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> open(const std::string& name) override {
+    if (name == "inc.inc") files.add(name, "mov eax, G" + std::to_string(++opened) + "\n");
+    return files.open(name);
+  }
+  std::optional<FileIdentity> identify(const std::string& name) override {
+    return files.identify(name);
+  }
+  std::vector<std::string> list(const std::string& dir) override { return files.list(dir); }
+
+  MemoryFileSystem files;
+  int opened = 0;
+};
+
+TEST(Run, AFileChangedBetweenReadingsIsReadAgain) {
+  std::string globals;
+  for (int k = 1; k <= 12; ++k)
+    globals += "G" + std::to_string(k) + " DWORD 0\n";
+  for (const bool readEveryPass : {false, true}) {
+    ChangingFileSystem changing;
+    changing.files.add("a.asm", globals);
+    changing.files.add("m.asm", "include inc.inc\n");
+    RunOptions options;
+    options.files = &changing;
+    options.readEveryPass = readEveryPass;
+    std::string output;
+    Output out(&output);
+    const std::vector<const char*> argv{"deadsym", "a.asm", "m.asm", "m.asm", "m.asm"};
+    // Three readings of inc.inc in pass 4, each naming one more global.
+    EXPECT_EQ(runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options), 12 - 3)
+        << output;
+  }
 }
 
 }  // namespace
