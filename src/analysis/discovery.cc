@@ -44,8 +44,8 @@ bool learnMasmType(AnalysisState& state, std::string_view word1, std::string_vie
 
 }  // namespace
 
-void followInclude(AnalysisState& state, std::string_view word1, std::string_view word2) {
-  if (!equalsIgnoreCase(word1, "include")) return;
+bool followInclude(AnalysisState& state, std::string_view word1, std::string_view word2) {
+  if (!equalsIgnoreCase(word1, "include")) return false;
   state.out.print(kIncludingFile, word2);
   // Looked up as the assembler does, when asked to; the list then holds the name it was found
   // under, and a file already in the list is not added again.
@@ -54,13 +54,14 @@ void followInclude(AnalysisState& state, std::string_view word1, std::string_vie
   const std::optional<FileIdentity> identity = state.files.identify(name);
   if (includesItself(state, name, identity)) {
     state.out.print(kIncludeCycle);
-    return;
+    return true;
   }
   if (state.includeSearch && identity.has_value() && !state.knownFiles.insert(*identity).second) {
-    return;
+    return true;
   }
   state.sourceFiles.emplace_back(name, static_cast<int64_t>(state.currentEntry));
   state.sourceFiles.back().includeLine = state.lineNumber;
+  return true;
 }
 
 void addStructDatatype(AnalysisState& state, std::string_view word1) {

@@ -11,8 +11,8 @@
 namespace deadsym {
 
 // Pass 1: an 'include NAME' line appends NAME, as written, to the source list, unless NAME
-// is the file being read or one of the files that included it.
-void followInclude(AnalysisState& state, std::string_view word1, std::string_view word2);
+// is the file being read or one of the files that included it. True for an include line.
+bool followInclude(AnalysisState& state, std::string_view word1, std::string_view word2);
 
 // Pass 1: the name of a structure or union becomes a datatype.
 void addStructDatatype(AnalysisState& state, std::string_view word1);

@@ -16,15 +16,16 @@ bool opensStructure(std::string_view word) {
          equalsIgnoreCase(word, "union");
 }
 
-// Pass 1 notes every structure opening and end for pass 2, which reads no file.
+// Pass 1 notes every structure opening and end for pass 2, which reads no file, and for later
+// readings of the same file.
 void openStructure(AnalysisState& state) {
   ++state.structDepth;
-  if (state.pass == 1) state.aliasNotes.depth.open();
+  if (state.pass == 1) state.readingNotes.openStructure();
 }
 
 void closeStructure(AnalysisState& state) {
   if (state.structDepth > 0) --state.structDepth;
-  if (state.pass == 1) state.aliasNotes.depth.close();
+  if (state.pass == 1) state.readingNotes.closeStructure();
 }
 
 // Structure ends and procedure ends. Any line holding ENDS, also inside a longer word, is
@@ -58,7 +59,10 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
   } else if (declares && state.insideProc && equalsIgnoreCase(word1, "local")) {
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
-    if (state.pass == 1) addStructDatatype(state, word1);
+    if (state.pass == 1) {
+      addStructDatatype(state, word1);
+      state.readingNotes.addCall(false, state.lineNumber, word1);
+    }
     openStructure(state);
   } else if (declares && equalsIgnoreCase(word2, "proc")) {
     recordProcedure(state, word1);
@@ -95,9 +99,11 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
 
   switch (state.pass) {
     case 1:
-      followInclude(state, word1, word2);
+      if (followInclude(state, word1, word2)) {
+        state.readingNotes.addCall(true, state.lineNumber, word2);
+      }
       if (mayLearnAlias(state, word2)) {
-        state.aliasNotes.add(state.lineNumber, word1, word2, takeCleanWord(rest));
+        state.readingNotes.addAlias(state.lineNumber, word1, word2, takeCleanWord(rest));
       }
       break;
     case 2:

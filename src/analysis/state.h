@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/alias_notes.h"
 #include "analysis/masm_options.h"
 #include "analysis/masm_reading.h"
+#include "analysis/reading_notes.h"
 #include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
 #include "text/datatypes.h"
@@ -75,7 +75,7 @@ struct AnalysisState {
   ReferenceCounter references;
 
   DatatypeTable datatypes;
-  AliasNotes aliasNotes;  // what pass 1 noted for pass 2
+  ReadingNotes readingNotes;  // what pass 1 noted of each file it read
 
   // How sources are read beyond the plain rules (--masm and the include switches), where the
   // reading of the current file stands, and the anonymous labels pass 3 met.

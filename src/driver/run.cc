@@ -59,12 +59,25 @@ constexpr Format kVersionLine = "deadsym %s\n";
 constexpr Format kErrorOpeningKeep = "\n Error opening keep file: %s";
 constexpr Format kErrorOpeningExports = "\n Error opening module-definition file: %s";
 
-// What the driver notes besides the analysis: the report switches and the files that could not
-// be read, each once.
+// Pass 4 counts what each line references, which, once the declarations are fixed, depends on
+// the line's text alone. So a file that the list names more than once (an include that every
+// module names) is read the first time, and each later reading of the same, unchanged file
+// adds what that one added instead of reading it again. Verbose runs print every reference
+// with its line, and --masm counts '@@' labels by list entry: they read every file.
+struct RepeatedReading {
+  std::optional<FileVersion> version;  // of the reading on the tape; nothing before one is
+  ReferenceTape tape;
+};
+using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
+
+// What the driver notes besides the analysis: the report switches, the files that could not
+// be read, each once, and what a later reading of a file may repeat of an earlier one.
 struct RunNotes {
   ReportOptions report;
   std::vector<UnreadableFile> unreadable;
   std::set<std::string> unreadableSources;
+  bool repeatsReadings = true;                 // false: every pass reads every file
+  std::optional<RepeatedReadings> fourthPass;  // set when pass 4 may repeat readings
 
   void unreadableFile(UnreadableFile::Kind kind, const std::string& name) {
     unreadable.push_back({kind, name, std::string(), 0});
@@ -135,17 +148,6 @@ bool takeUpEntry(AnalysisState& state, size_t i) {
   return !state.currentFile.empty() && !state.sourceFiles[i].skip;
 }
 
-// Pass 4 counts what each line references, which, once the declarations are fixed, depends on
-// the line's text alone. So a file that the list names more than once (an include that every
-// module names) is read the first time, and each later reading of the same, unchanged file
-// adds what that one added instead of reading it again. Verbose runs print every reference
-// with its line, and --masm counts '@@' labels by list entry: they read every file.
-struct RepeatedReading {
-  std::optional<FileVersion> version;  // of the reading on the tape; nothing before one is
-  ReferenceTape tape;
-};
-using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
-
 // The files that more than one entry of the list names, as pass 1 found them.
 RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list) {
   std::map<FileIdentity, int> readings;
@@ -176,11 +178,34 @@ bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadi
   return false;
 }
 
+// Pass 1 acts only on include lines, structures and structure ends: a file that it read
+// before as the file stands now is not read again. What that reading noted is done once more,
+// in its order, at its line numbers.
+bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
+  const std::optional<FileVersion> version = reader.version();
+  if (!version.has_value()) return false;
+  ReadingNotes& notes = state.readingNotes;
+  const std::optional<size_t> earlier = notes.readingOf(*version);
+  if (!earlier.has_value()) return false;
+  const size_t entry = state.currentEntry;
+  notes.repeatEntry(entry, *earlier);
+  for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
+    const ReadingNotes::Call call = notes.call(at);
+    state.lineNumber = call.number;
+    if (call.include) {
+      followInclude(state, "include", call.word);
+    } else {
+      addStructDatatype(state, call.word);
+    }
+  }
+  state.structDepth = notes.depth(entry).after(state.structDepth);
+  state.lineNumber = notes.lines(entry);
+  return true;
+}
+
 // The list is read by index and its length looked at again before every entry: include
-// lines of pass 1 append names that the same pass then reads. `repeated`, if not null, holds
-// the files whose readings pass 4 may repeat.
-void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes,
-             RepeatedReadings* repeated = nullptr) {
+// lines of pass 1 append names that the same pass then reads.
+void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
   state.out.print(kPass, state.pass);
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (!takeUpEntry(state, i)) continue;
@@ -206,21 +231,21 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes,
       if (state.masm.includes) state.sourceFiles[i].skip = true;
       continue;
     }
+    bool repeated = false;
     if (state.pass == 1) {
       state.sourceFiles[i].identity = state.files.identify(name);
-      state.aliasNotes.beginEntry(i, state.sourceFiles[i].identity);
+      repeated = notes.repeatsReadings && repeatFirstPassReading(state, reader);
+      if (!repeated) state.readingNotes.beginEntry(i);
+    } else if (state.pass == 4 && notes.fourthPass.has_value()) {
+      repeated = repeatReading(state, reader, *notes.fourthPass);
     }
-    if (repeated != nullptr && repeatReading(state, reader, *repeated)) {
-      reader.close();
-      continue;
+    if (!repeated) {
+      readSourceFile(state, reader);
+      state.references.record(nullptr);
+      if (state.pass == 1) state.readingNotes.endEntry(state.lineNumber, reader.version());
     }
-    readSourceFile(state, reader);
-    state.references.record(nullptr);
     reader.close();
-    if (state.pass == 1) {
-      state.aliasNotes.endEntry();
-      state.totalLines += state.lineNumber;
-    }
+    if (state.pass == 1) state.totalLines += state.lineNumber;
   }
 }
 
@@ -229,7 +254,7 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes,
 // would. Passes 1 and 2 split lines alike, so the notes hold what pass 2 would find.
 void replayPassTwo(AnalysisState& state) {
   state.out.print(kPass, state.pass);
-  const AliasNotes& notes = state.aliasNotes;
+  const ReadingNotes& notes = state.readingNotes;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
@@ -237,13 +262,13 @@ void replayPassTwo(AnalysisState& state) {
       state.out.print(kErrorOpening);
       continue;
     }
-    for (size_t at = notes.first(i); at < notes.last(i); ++at) {
-      const AliasNotes::Line line = notes.line(at);
-      state.lineNumber = line.number;
-      learnEquAlias(state, line.word1, line.word2, line.word3);
+    for (size_t at = notes.firstAlias(i); at < notes.lastAlias(i); ++at) {
+      const ReadingNotes::Alias alias = notes.alias(at);
+      state.lineNumber = alias.number;
+      learnEquAlias(state, alias.word1, alias.word2, alias.word3);
     }
   }
-  state.structDepth = notes.depth.after(state.structDepth);
+  state.structDepth = notes.depth().after(state.structDepth);
 }
 
 }  // namespace
@@ -295,6 +320,7 @@ Findings gatherFindings(AnalysisState& state, RunNotes& notes) {
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
   RunNotes notes;
+  notes.repeatsReadings = !options.readEveryPass;
   notes.report = scanReportSwitches(argc, argv);
   if (notes.report.help) {
     out.print(kUsage);
@@ -339,14 +365,14 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     LineReader reader(files);
     for (int pass = 1; pass <= 4; ++pass) {
       state.pass = pass;
-      if (pass == 2 && !options.readEveryPass) {
+      if (pass == 2 && notes.repeatsReadings) {
         replayPassTwo(state);
-      } else if (pass == 4 && !options.readEveryPass && !state.verbose && !state.masm.names) {
-        RepeatedReadings repeated = filesNamedMoreThanOnce(state.sourceFiles);
-        runPass(state, reader, notes, &repeated);
-      } else {
-        runPass(state, reader, notes);
+        continue;
       }
+      if (pass == 4 && notes.repeatsReadings && !state.verbose && !state.masm.names) {
+        notes.fourthPass = filesNamedMoreThanOnce(state.sourceFiles);
+      }
+      runPass(state, reader, notes);
     }
     settleReferences(state);
     const Findings findings = gatherFindings(state, notes);

@@ -25,9 +25,10 @@ struct RunOptions {
   // How lines are matched against names. Every setting gives the same output; testing every
   // record is slower, and is what the name indexes are checked against on whole projects.
   MatchingOptions matching;
-  // Whether pass 2 reads the files again, as the other passes do, instead of acting on what
-  // pass 1 noted of them. Both give the same output; reading is slower, and is what the notes
-  // are checked against.
+  // Whether every pass reads every file of the list. Otherwise pass 2 acts on what pass 1
+  // noted, and passes 1 and 4 repeat an earlier reading of a file for a later reading of the
+  // same, unchanged file. Both give the same output; reading is slower, and is what the
+  // repeats are checked against.
   bool readEveryPass = false;
 };
 

@@ -49,9 +49,10 @@ TEST(Run, RunsLeaveNoDatatypesBehind) {
   EXPECT_EQ(runInProcess(dir, {"b.asm"}).status, 0);
 }
 
-// Pass 2 acts on what pass 1 noted instead of reading the files again: whatever the files, the
-// output must be that of reading them.
-TEST(Run, PassTwoPrintsAndLearnsWhatReadingTheFilesWould) {
+// Pass 2 acts on what pass 1 noted instead of reading the files again, and pass 1 repeats what
+// it noted of a file for a later reading of it: whatever the files, the output must be that of
+// reading them.
+TEST(Run, NotesOfPassOnePrintAndLearnWhatReadingTheFilesWould) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
@@ -72,6 +73,15 @@ TEST(Run, PassTwoPrintsAndLearnsWhatReadingTheFilesWould) {
       {"files that cannot be opened, an include and a file named twice",
        {{"a.asm", "include c.inc\ninclude gone.inc\nX equ <DWORD>\n"}, {"c.inc", "Y = X\ny Y 1\n"}},
        {"-v", "a.asm", "missing.asm", "a.asm", ""}},
+      {"an include every module names, which includes itself, a file that includes a module, "
+       "and a structure it leaves open",
+       {{"m1.asm", "include inc/s.inc\nmov eax, v\n"},
+        {"m2.asm", "include inc/s.inc\n"},
+        {"inc/s.inc",
+         "include inc/s.inc\ninclude sub.inc\nPT STRUCT\nx DWORD ?\nPT ENDS\nP2 EQU PT\n"
+         "v P2 ?\nS2 STRUCT\n"},
+        {"sub.inc", "include m1.asm\nw PT ?\nPT ENDS\nLbl:\n"}},
+       {"-v", "m1.asm", "m2.asm", "m1.asm"}},
       {"the same under --masm, with TYPEDEF and TEXTEQU",
        {{"a.asm", "include c.inc\ninclude gone.inc\nX equ <DWORD>\nPX TYPEDEF PTR X\n"},
         {"c.inc", "Y TEXTEQU <X>\ny Y 1\nz PX 0\nCOMMENT !\nQ equ <DWORD>\n!\nq Q 0\n"}},

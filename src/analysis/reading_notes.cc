@@ -1,0 +1,64 @@
+#include "analysis/reading_notes.h"
+
+namespace deadsym {
+
+void ReadingNotes::beginEntry(size_t entry) {
+  current_ = entry;
+  if (entries_.size() <= entry) entries_.resize(entry + 1);
+  Entry& notes = entries_[entry];
+  notes = Entry();
+  notes.firstCall = notes.lastCall = calls_.size();
+  notes.firstAlias = notes.lastAlias = aliases_.size();
+}
+
+ReadingNotes::Entry& ReadingNotes::current() {
+  if (entries_.size() <= current_) beginEntry(current_);
+  return entries_[current_];
+}
+
+void ReadingNotes::addCall(bool include, int64_t number, std::string_view word) {
+  calls_.push_back({number, words_.size(), static_cast<uint32_t>(word.size()), include});
+  words_.append(word);
+  current().lastCall = calls_.size();
+}
+
+void ReadingNotes::addAlias(int64_t number, std::string_view word1, std::string_view word2,
+                            std::string_view word3) {
+  aliases_.push_back({number, words_.size(), static_cast<uint32_t>(word1.size()),
+                      static_cast<uint32_t>(word2.size()), static_cast<uint32_t>(word3.size())});
+  words_.append(word1).append(word2).append(word3);
+  current().lastAlias = aliases_.size();
+}
+
+void ReadingNotes::endEntry(int64_t lines, const std::optional<FileVersion>& version) {
+  Entry& notes = current();
+  notes.lines = lines;
+  depth_ = depth_.then(notes.depth);
+  if (version.has_value()) lastReading_[version->identity] = {*version, current_};
+}
+
+std::optional<size_t> ReadingNotes::readingOf(const FileVersion& version) const {
+  const auto it = lastReading_.find(version.identity);
+  if (it == lastReading_.end() || !(it->second.first == version)) return std::nullopt;
+  return it->second.second;
+}
+
+void ReadingNotes::repeatEntry(size_t entry, size_t earlier) {
+  if (entries_.size() <= entry) entries_.resize(entry + 1);
+  entries_[entry] = entries_[earlier];
+  depth_ = depth_.then(entries_[entry].depth);
+}
+
+ReadingNotes::Call ReadingNotes::call(size_t at) const {
+  const NotedCall& noted = calls_[at];
+  return {noted.include, noted.number, std::string_view(words_).substr(noted.at, noted.size)};
+}
+
+ReadingNotes::Alias ReadingNotes::alias(size_t at) const {
+  const Noted& noted = aliases_[at];
+  const std::string_view words = std::string_view(words_).substr(noted.at);
+  return {noted.number, words.substr(0, noted.size1), words.substr(noted.size1, noted.size2),
+          words.substr(noted.size1 + noted.size2, noted.size3)};
+}
+
+}  // namespace deadsym

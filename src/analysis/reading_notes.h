@@ -1,0 +1,125 @@
+// What pass 1 notes of each reading of a source file, so that the files need not be read
+// again where the notes hold all that reading would find:
+// - pass 2 only learns datatype aliases and keeps the structure depth, so it acts on the alias
+//   lines and structure steps noted for every entry of the list, and reads no file;
+// - pass 1 itself acts only on include lines, structure lines and structure ends, so a later
+//   reading of the same, unchanged file (an include that every module names) repeats what
+//   the first one noted instead of reading it.
+#ifndef DEADSYM_ANALYSIS_READING_NOTES_H_
+#define DEADSYM_ANALYSIS_READING_NOTES_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/platform.h"
+
+namespace deadsym {
+
+// How the structure openings and ends of a run of lines move the depth. An opening adds 1 and
+// an end takes 1 away but never goes below 0, so whatever the depth d before the lines, it is
+// max(d + shift, floor) after them.
+struct DepthSteps {
+  int64_t shift = 0;
+  int64_t floor = 0;
+
+  void open() {
+    ++shift;
+    ++floor;
+  }
+  void close() {
+    --shift;
+    floor = std::max<int64_t>(floor - 1, 0);
+  }
+  int64_t after(int64_t depth) const { return std::max(depth + shift, floor); }
+  // The steps of these lines followed by those of `later`.
+  DepthSteps then(const DepthSteps& later) const {
+    return {shift + later.shift, std::max(floor + later.shift, later.floor)};
+  }
+};
+
+class ReadingNotes {
+ public:
+  // A line of pass 1 that acts beyond its file: an include line with its word 2, or a line
+  // that names a structure, with its word 1.
+  struct Call {
+    bool include = false;
+    int64_t number = 0;
+    std::string_view word;  // valid while the notes live
+  };
+  // A line that may make an alias, with its first three words.
+  struct Alias {
+    int64_t number = 0;
+    std::string_view word1, word2, word3;  // valid while the notes live
+  };
+
+  // Starts the notes of list entry `entry`, which pass 1 reads after every lower entry.
+  // Until endEntry(), the calls below note lines of that entry.
+  void beginEntry(size_t entry);
+  void addCall(bool include, int64_t number, std::string_view word);
+  void addAlias(int64_t number, std::string_view word1, std::string_view word2,
+                std::string_view word3);
+  void openStructure() { current().depth.open(); }
+  void closeStructure() { current().depth.close(); }
+  // Ends the entry begun last: it held `lines` lines, and was read from the file at `version`.
+  void endEntry(int64_t lines, const std::optional<FileVersion>& version);
+
+  // The entry that was read last of the file at `version`, if it stood so then.
+  std::optional<size_t> readingOf(const FileVersion& version) const;
+  // Entry `entry` was not read: its notes are those of `earlier`, a reading of the same file.
+  void repeatEntry(size_t entry, size_t earlier);
+
+  // The notes of `entry`; an entry never begun has none.
+  size_t firstCall(size_t entry) const { return at(entry).firstCall; }
+  size_t lastCall(size_t entry) const { return at(entry).lastCall; }
+  Call call(size_t at) const;
+  size_t firstAlias(size_t entry) const { return at(entry).firstAlias; }
+  size_t lastAlias(size_t entry) const { return at(entry).lastAlias; }
+  Alias alias(size_t at) const;
+  int64_t lines(size_t entry) const { return at(entry).lines; }
+  const DepthSteps& depth(size_t entry) const { return at(entry).depth; }
+
+  // The structure steps of every entry ended so far, in order.
+  const DepthSteps& depth() const { return depth_; }
+
+ private:
+  struct Entry {
+    size_t firstCall = 0, lastCall = 0;
+    size_t firstAlias = 0, lastAlias = 0;
+    int64_t lines = 0;
+    DepthSteps depth;
+  };
+  // Words are kept one after another in one string: a windows.inc of thousands of EQU lines
+  // takes no allocation a line.
+  struct Noted {
+    int64_t number;
+    size_t at;
+    uint32_t size1, size2, size3;
+  };
+  const Entry& at(size_t entry) const { return entry < entries_.size() ? entries_[entry] : none_; }
+  struct NotedCall {
+    int64_t number;
+    size_t at;
+    uint32_t size;
+    bool include;
+  };
+  Entry& current();
+
+  std::vector<Entry> entries_;
+  std::vector<NotedCall> calls_;
+  std::vector<Noted> aliases_;
+  std::string words_;
+  std::map<FileIdentity, std::pair<FileVersion, size_t>> lastReading_;  // of each file
+  DepthSteps depth_;
+  size_t current_ = 0;
+  Entry none_;
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_ANALYSIS_READING_NOTES_H_
