@@ -119,4 +119,53 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
   }
 }
 
+DeclarationsTape::Standing DeclarationsTape::standingOf(const AnalysisState& state) {
+  return {state.insideProc, !state.procLocals.empty(), state.structDepth, state.currentProc};
+}
+
+void DeclarationsTape::begin(const AnalysisState& state) {
+  start_ = standingOf(state);
+  globals_[0] = state.globalVars.size();
+  procsAndLabels_[0] = state.procsAndLabels.size();
+  unrefLocals_[0] = state.unrefLocals.size();
+}
+
+bool DeclarationsTape::end(const AnalysisState& state) {
+  end_ = standingOf(state);
+  globals_[1] = state.globalVars.size();
+  procsAndLabels_[1] = state.procsAndLabels.size();
+  unrefLocals_[1] = state.unrefLocals.size();
+  lines_ = state.lineNumber;
+  return !start_.localsOpen && !end_.localsOpen;
+}
+
+bool DeclarationsTape::fits(const AnalysisState& state) const {
+  return standingOf(state) == start_;
+}
+
+namespace {
+
+// Copies of the records [from, to) of `list`, appended to it, as declared in the current file.
+// Nothing counted them yet: globals, procedures and labels are counted in pass 4, and the
+// locals here are those judged unreferenced.
+void repeatRecords(AnalysisState& state, SymbolList& list, const size_t (&range)[2]) {
+  for (size_t k = range[0]; k < range[1]; ++k) {
+    auto symbol = std::make_unique<Symbol>(*list[k]);
+    symbol->fileName = state.currentFile;
+    list.push_back(std::move(symbol));
+  }
+}
+
+}  // namespace
+
+void DeclarationsTape::repeat(AnalysisState& state) const {
+  repeatRecords(state, state.globalVars, globals_);
+  repeatRecords(state, state.procsAndLabels, procsAndLabels_);
+  repeatRecords(state, state.unrefLocals, unrefLocals_);
+  state.insideProc = end_.insideProc;
+  state.structDepth = end_.structDepth;
+  state.currentProc = end_.currentProc;
+  state.lineNumber = lines_;
+}
+
 }  // namespace deadsym

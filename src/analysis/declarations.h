@@ -2,6 +2,8 @@
 #ifndef DEADSYM_ANALYSIS_DECLARATIONS_H_
 #define DEADSYM_ANALYSIS_DECLARATIONS_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "analysis/state.h"
@@ -20,6 +22,42 @@ void checkLabel(AnalysisState& state, std::string_view word1);
 // Records every name of a LOCAL line. A line that ends with ',' goes on on the next line of
 // the file, which is read here from `reader`, numbered, and never dispatched.
 void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader& reader);
+
+// What one reading of a file declared in pass 3, so that a later reading of the same,
+// unchanged file that starts where this one started need not be read: it would declare the
+// same, at the same lines, and leave pass 3 where this one left it. Only a reading that
+// leaves no open locals can stand for another (the next file would go on counting them),
+// and only without -v and --masm, whose readings print or note more than the records.
+class DeclarationsTape {
+ public:
+  // Called before the reading and after it; end() returns false for a reading that cannot
+  // stand for another.
+  void begin(const AnalysisState& state);
+  bool end(const AnalysisState& state);
+  // Whether a reading that starts now would do what the taped one did.
+  bool fits(const AnalysisState& state) const;
+  // Makes the records the taped reading made, for the current file, and leaves pass 3 where
+  // that reading left it. REQUIRES: fits(state), and end() returned true.
+  void repeat(AnalysisState& state) const;
+
+ private:
+  // Where pass 3 stands between two files.
+  struct Standing {
+    bool insideProc = false;
+    bool localsOpen = false;
+    int64_t structDepth = 0;
+    std::string_view currentProc;
+    bool operator==(const Standing&) const = default;
+  };
+  static Standing standingOf(const AnalysisState& state);
+
+  Standing start_, end_;
+  // The records the reading added: the lists' sizes before it and after it.
+  size_t globals_[2] = {0, 0};
+  size_t procsAndLabels_[2] = {0, 0};
+  size_t unrefLocals_[2] = {0, 0};
+  int64_t lines_ = 0;
+};
 
 }  // namespace deadsym
 

@@ -24,8 +24,9 @@ struct Symbol {
 // procName and fileName view texts that many records share, kept once by the run (its
 // NamePool), which outlives every record.
 
-// Records are made one at a time and never copied: a list owns its records, and a record
-// moves from one list to another whole. Names need not be unique.
+// A list owns its records, and a record moves from one list to another whole. Records are
+// made one at a time, or copied from those of an earlier reading of the same file, which pass
+// 3 repeats. Names need not be unique.
 using SymbolList = std::vector<std::unique_ptr<Symbol>>;
 
 }  // namespace deadsym

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/declarations.h"
 #include "analysis/discovery.h"
 #include "analysis/dispatch.h"
 #include "analysis/masm_reading.h"
@@ -59,14 +60,18 @@ constexpr Format kVersionLine = "deadsym %s\n";
 constexpr Format kErrorOpeningKeep = "\n Error opening keep file: %s";
 constexpr Format kErrorOpeningExports = "\n Error opening module-definition file: %s";
 
-// Pass 4 counts what each line references, which, once the declarations are fixed, depends on
-// the line's text alone. So a file that the list names more than once (an include that every
-// module names) is read the first time, and each later reading of the same, unchanged file
-// adds what that one added instead of reading it again. Verbose runs print every reference
-// with its line, and --masm counts '@@' labels by list entry: they read every file.
+// A file that the list names more than once (an include that every module names) is read
+// the first time in passes 3 and 4; a later reading of the same, unchanged file repeats what
+// that one did instead of being read:
+// - pass 3 makes the same records, when the reading starts where the taped one started;
+// - pass 4 counts what each line references, which, once the declarations are fixed, depends
+//   on the line's text alone, so it adds the references the taped reading added.
+// Verbose runs print every declaration and reference with its line, and --masm notes '@@'
+// labels by list entry: they read every file.
 struct RepeatedReading {
-  std::optional<FileVersion> version;  // of the reading on the tape; nothing before one is
-  ReferenceTape tape;
+  std::optional<FileVersion> version;  // of the reading on the tapes; nothing before one is
+  DeclarationsTape declarations;       // pass 3
+  ReferenceTape references;            // pass 4
 };
 using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
 
@@ -76,8 +81,8 @@ struct RunNotes {
   ReportOptions report;
   std::vector<UnreadableFile> unreadable;
   std::set<std::string> unreadableSources;
-  bool repeatsReadings = true;                 // false: every pass reads every file
-  std::optional<RepeatedReadings> fourthPass;  // set when pass 4 may repeat readings
+  bool repeatsReadings = true;               // false: every pass reads every file
+  std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
 
   void unreadableFile(UnreadableFile::Kind kind, const std::string& name) {
     unreadable.push_back({kind, name, std::string(), 0});
@@ -161,21 +166,38 @@ RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list) {
   return repeated;
 }
 
-// Whether the file open in `reader` was read before as it stands now: then its references are
-// added again and it need not be read. Otherwise, if it is read again later, its references
-// are recorded from now on.
-bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadings& repeated) {
+// Whether the file open in `reader` was read before as it stands now, and that reading can
+// stand for this one: then it is repeated, and the file need not be read. Otherwise, if the
+// file is read again later, this reading is taped: `taping` is where.
+bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadings& repeated,
+                   RepeatedReading*& taping) {
+  taping = nullptr;
   const std::optional<FileVersion> version = reader.version();
   const auto it = version.has_value() ? repeated.find(version->identity) : repeated.end();
   if (it == repeated.end()) return false;
   RepeatedReading& reading = it->second;
   if (reading.version == version) {
-    state.references.repeat(reading.tape);
-    return true;
+    if (state.pass == 4) {
+      state.references.repeat(reading.references);
+      return true;
+    }
+    if (reading.declarations.fits(state)) {
+      reading.declarations.repeat(state);
+      return true;
+    }
   }
-  reading = RepeatedReading{version, {}};
-  state.references.record(&reading.tape);
+  reading = RepeatedReading{version, {}, {}};
+  taping = &reading;
+  if (state.pass == 3) reading.declarations.begin(state);
+  if (state.pass == 4) state.references.record(&reading.references);
   return false;
+}
+
+// After a taped reading: one that cannot stand for another is forgotten.
+void endTaping(AnalysisState& state, RepeatedReading* taping) {
+  if (taping == nullptr) return;
+  if (state.pass == 3 && !taping->declarations.end(state)) taping->version.reset();
+  state.references.record(nullptr);
 }
 
 // Pass 1 acts only on include lines, structures and structure ends: a file that it read
@@ -232,16 +254,17 @@ void runPass(AnalysisState& state, LineReader& reader, RunNotes& notes) {
       continue;
     }
     bool repeated = false;
+    RepeatedReading* taping = nullptr;
     if (state.pass == 1) {
       state.sourceFiles[i].identity = state.files.identify(name);
       repeated = notes.repeatsReadings && repeatFirstPassReading(state, reader);
       if (!repeated) state.readingNotes.beginEntry(i);
-    } else if (state.pass == 4 && notes.fourthPass.has_value()) {
-      repeated = repeatReading(state, reader, *notes.fourthPass);
+    } else if (notes.repeated.has_value()) {
+      repeated = repeatReading(state, reader, *notes.repeated, taping);
     }
     if (!repeated) {
       readSourceFile(state, reader);
-      state.references.record(nullptr);
+      endTaping(state, taping);
       if (state.pass == 1) state.readingNotes.endEntry(state.lineNumber, reader.version());
     }
     reader.close();
@@ -369,8 +392,8 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
         replayPassTwo(state);
         continue;
       }
-      if (pass == 4 && notes.repeatsReadings && !state.verbose && !state.masm.names) {
-        notes.fourthPass = filesNamedMoreThanOnce(state.sourceFiles);
+      if (pass >= 3 && notes.repeatsReadings && !state.verbose && !state.masm.names) {
+        notes.repeated = filesNamedMoreThanOnce(state.sourceFiles);
       }
       runPass(state, reader, notes);
     }

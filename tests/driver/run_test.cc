@@ -104,26 +104,63 @@ TEST(Run, NotesOfPassOnePrintAndLearnWhatReadingTheFilesWould) {
   EXPECT_NE(output.find("Found label: Lbl"), std::string::npos);
 }
 
-// Pass 4 reads an include that every module names once, and repeats what that reading counted
-// for the others. Each reading declares 'spare' again, and each adds a reference to all of them:
-// none is left with its own declaring line alone, so none is reported.
-TEST(Run, RepeatedReadingsOfAnIncludeCountWhatReadingThemWould) {
-  MemoryFileSystem files;
-  files.add("inc/shared.inc",
-            "Shared PROC\nret\nShared ENDP\ncount DWORD 0\nLbl: jmp Lbl\nmov eax, Used\n"
-            "call Helper\nLbl2:\nspare DWORD 0\n");
-  files.add("a.asm", "include inc/shared.inc\nUsed DWORD 0\nHelper PROC\nHelper ENDP\n");
-  files.add("b.asm", "include inc/shared.inc\nmov eax, count\ninclude inc/../inc/shared.inc\n");
-  files.add("list.lst", "a.asm\nb.asm\ninc/shared.inc\n");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"@list.lst"},
-                                               {"@list.lst", "--format=json"},
-                                               {"a.asm", "a.asm"}}) {
-    const RunResult read = runInMemory(files, args, {.testEveryRecord = true});
-    // Short lists are tested record by record, longer ones through their indexes: both.
-    for (const size_t smallList : {size_t{8}, size_t{0}}) {
-      const RunResult repeated = runInMemory(files, args, {.smallList = smallList});
-      EXPECT_EQ(repeated.output, read.output) << smallList;
-      EXPECT_EQ(repeated.status, read.status) << smallList;
+// Passes 3 and 4 read an include that every module names once, and repeat what that reading
+// declared and counted for the later readings that start where it started. Whatever the
+// files, the output must be that of reading them.
+TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // list.lst among them
+  };
+  const Case cases[] = {
+      // Each reading declares 'spare' again, and each adds a reference to all of them: none is
+      // left with its own declaring line alone, so none is reported.
+      {"procedures, labels, globals and locals, named under two spellings",
+       {{"inc/shared.inc",
+         "Shared PROC\nLOCAL a:DWORD, b:DWORD\nmov a, 1\nret\nShared ENDP\ncount DWORD 0\n"
+         "Lbl: jmp Lbl\nmov eax, Used\ncall Helper\nLbl2:\nspare DWORD 0\n"},
+        {"a.asm", "include inc/shared.inc\nUsed DWORD 0\nHelper PROC\nHelper ENDP\n"},
+        {"b.asm", "include inc/shared.inc\nmov eax, count\ninclude inc/../inc/shared.inc\n"},
+        {"list.lst", "a.asm\nb.asm\ninc/shared.inc\nb.asm\n"}}},
+      {"an include that starts inside a procedure for some modules, and leaves one open",
+       {{"inc/shared.inc",
+         "LOCAL early:DWORD\nmov eax, early\nQ PROC\nLOCAL q:DWORD\nQ ENDP\nR PROC\n"
+         "LOCAL r:DWORD\n"},
+        {"a.asm", "include inc/shared.inc\nP PROC\nLOCAL p:DWORD\nmov p, 0\nP ENDP\nL:\n"},
+        {"b.asm", "include inc/shared.inc\nR ENDP\nmov eax, r\nS PROC\n"},
+        {"list.lst", "a.asm\nb.asm\ninc/shared.inc\nb.asm\n"}}},
+      // The second reading of s.inc repeats the first, and must leave pass 3 inside X, as
+      // z.inc shows; the third starts inside a procedure, and must be read.
+      {"readings that start and end inside a procedure or not",
+       {{"inc/s.inc", "LOCAL early:DWORD\nX PROC\nX ENDP\nY:\n"},
+        {"a.asm", "A PROC\nA ENDP\n"},
+        {"z.inc", "LOCAL zz:DWORD\nZ ENDP\n"},
+        {"y.asm", "A PROC\n"},
+        {"list.lst", "a.asm\ninc/s.inc\na.asm\ninc/s.inc\nz.inc\ny.asm\ninc/s.inc\n"}}},
+      // The second reading of open.inc repeats the first, and must leave the structure open:
+      // then d.asm declares no global.
+      {"readings that leave a structure open",
+       {{"inc/open.inc", "PT STRUCT\nx DWORD ?\n"},
+        {"c.asm", "PT ENDS\n"},
+        {"d.asm", "g DWORD 0\n"},
+        {"e.asm", "PT ENDS\n"},
+        {"list.lst", "inc/open.inc\nc.asm\ninc/open.inc\nd.asm\ne.asm\n"}}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    for (const auto& [name, text] : c.files)
+      files.add(name, text);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"@list.lst"}, {"@list.lst", "--format=json"}}) {
+      const RunResult read = runInMemory(files, args, {.testEveryRecord = true});
+      // Short lists are tested record by record, longer ones through their indexes: both.
+      for (const size_t smallList : {size_t{8}, size_t{0}}) {
+        const RunResult repeated = runInMemory(files, args, {.smallList = smallList});
+        EXPECT_EQ(repeated.output, read.output)
+            << c.what << ", " << args.size() << ", " << smallList;
+        EXPECT_EQ(repeated.status, read.status)
+            << c.what << ", " << args.size() << ", " << smallList;
+      }
     }
   }
 }
