@@ -174,6 +174,45 @@ void BM_Pass(benchmark::State& state) {
 }
 BENCHMARK(BM_Pass)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// A whole run, from memory, over eight modules that each include one shared file, as
+// projects include windows.inc: reading every file in every pass (argument 1) against acting
+// on what pass 1 noted in pass 2 and repeating the first reading of the include in passes 1,
+// 3 and 4 for the seven others (argument 0).
+void BM_RunSharedInclude(benchmark::State& state) {
+  std::string shared;
+  for (int k = 0; k < 4000; ++k) {
+    const std::string n = std::to_string(k);
+    shared += "WM_ITEM_" + n + "    EQU " + n + "\r\n";
+    if (k % 4 == 0) shared += "gShared_" + n + "    DWORD 0\r\n";
+    if (k % 8 == 0)
+      shared += "Helper_" + n + " PROC\r\n    mov eax, WM_ITEM_" + n + "\r\n    ret\r\nHelper_" +
+                n + " ENDP\r\n";
+  }
+  MemoryFileSystem files;
+  files.add("shared.inc", shared);
+  std::vector<std::string> args{"deadsym"};
+  for (int m = 0; m < 8; ++m) {
+    const std::string name = "mod" + std::to_string(m) + ".asm";
+    std::string text = "include shared.inc\r\n";
+    for (int k = 0; k < 500; ++k)
+      text += "    call    Helper_" + std::to_string((k * 8 + m) % 4000 / 8 * 8) +
+              "\r\n    mov     eax, gShared_" + std::to_string(k * 4) + "\r\n";
+    files.add(name, text);
+    args.push_back(name);
+  }
+  std::vector<const char*> argv;
+  for (const std::string& arg : args)
+    argv.push_back(arg.c_str());
+  RunOptions options;
+  options.files = &files;
+  options.readEveryPass = state.range(0) != 0;
+  for (auto _ : state) {
+    Output out;  // prints nothing
+    benchmark::DoNotOptimize(runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options));
+  }
+}
+BENCHMARK(BM_RunSharedInclude)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace deadsym
 

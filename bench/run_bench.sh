@@ -4,7 +4,7 @@
 # the same files four times with cat, the ratio of the two, and the time of a --masm run as a
 # multiple of the plain one (--masm reads the shared include once a pass, not once a module). On the small corpus it also
 # checks that the output equals, byte for byte, that of the build that tests every symbol
-# against every line.
+# against every line and reads every file in every pass.
 #
 #   bench/run_bench.sh [small|medium|large|unclosed ...]     (default: small medium large)
 #
@@ -71,11 +71,14 @@ print("%-7s %12d %10d %10.3f %10.1f %10.3f %8.1f %12.1f %10.2f" % (
     size, lines, names, secs, peak / 1024, cat, secs / cat, secs * 1e9 / (4 * lines), masm / secs))
 PY
   if [ "$size" = small ]; then
-    if cmp -s <("$tool" -v @project.lst) <("$simple" -v @project.lst); then
-      echo "        small: output identical to the every-record matcher (verbose run)"
-    else
-      echo "        small: OUTPUT DIFFERS from the every-record matcher" >&2
-      exit 1
-    fi
+    # Plain runs repeat readings of the shared include; verbose runs read every file.
+    for flag in "" -v; do
+      if cmp -s <("$tool" $flag @project.lst) <("$simple" $flag @project.lst); then
+        echo "        small: output identical to the every-record, every-reading build (${flag:-plain} run)"
+      else
+        echo "        small: OUTPUT DIFFERS from the every-record, every-reading build (${flag:-plain} run)" >&2
+        exit 1
+      fi
+    done
   fi
 done
