@@ -16,7 +16,22 @@ ReadingNotes::Entry& ReadingNotes::current() {
   return entries_[current_];
 }
 
+// Gives the notes up once they outgrow their bound: nothing read later is noted, and what was
+// noted is released.
+bool ReadingNotes::fits(size_t words) {
+  if (!full_ && words_.size() + words + sizeof(Noted) * (calls_.size() + aliases_.size() + 1) <=
+                    kReadingNotesBound) {
+    return true;
+  }
+  full_ = true;
+  std::vector<NotedCall>().swap(calls_);
+  std::vector<Noted>().swap(aliases_);
+  std::string().swap(words_);
+  return false;
+}
+
 void ReadingNotes::addCall(bool include, int64_t number, std::string_view word) {
+  if (!fits(word.size())) return;
   calls_.push_back({number, words_.size(), static_cast<uint32_t>(word.size()), include});
   words_.append(word);
   current().lastCall = calls_.size();
@@ -24,6 +39,7 @@ void ReadingNotes::addCall(bool include, int64_t number, std::string_view word) 
 
 void ReadingNotes::addAlias(int64_t number, std::string_view word1, std::string_view word2,
                             std::string_view word3) {
+  if (!fits(word1.size() + word2.size() + word3.size())) return;
   aliases_.push_back({number, words_.size(), static_cast<uint32_t>(word1.size()),
                       static_cast<uint32_t>(word2.size()), static_cast<uint32_t>(word3.size())});
   words_.append(word1).append(word2).append(word3);
@@ -38,6 +54,7 @@ void ReadingNotes::endEntry(int64_t lines, const std::optional<FileVersion>& ver
 }
 
 std::optional<size_t> ReadingNotes::readingOf(const FileVersion& version) const {
+  if (full_) return std::nullopt;
   const auto it = lastReading_.find(version.identity);
   if (it == lastReading_.end() || !(it->second.first == version)) return std::nullopt;
   return it->second.second;

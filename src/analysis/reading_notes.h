@@ -21,6 +21,10 @@
 
 namespace deadsym {
 
+// What the notes may take at most, in bytes: many times what the EQU and structure lines of a
+// large include set take, and a bound that does not grow with the files.
+inline constexpr size_t kReadingNotesBound = size_t{8} << 20;
+
 // How the structure openings and ends of a run of lines move the depth. An opening adds 1 and
 // an end takes 1 away but never goes below 0, so whatever the depth d before the lines, it is
 // max(d + shift, floor) after them.
@@ -74,7 +78,8 @@ class ReadingNotes {
   // Entry `entry` was not read: its notes are those of `earlier`, a reading of the same file.
   void repeatEntry(size_t entry, size_t earlier);
 
-  // The notes of `entry`; an entry never begun has none.
+  // The notes of `entry`; an entry never begun has none, and none has any once the notes are
+  // full.
   size_t firstCall(size_t entry) const { return at(entry).firstCall; }
   size_t lastCall(size_t entry) const { return at(entry).lastCall; }
   Call call(size_t at) const;
@@ -86,6 +91,11 @@ class ReadingNotes {
 
   // The structure steps of every entry ended so far, in order.
   const DepthSteps& depth() const { return depth_; }
+
+  // Whether the notes grew past their bound and were given up: then pass 2 reads every file,
+  // and pass 1 repeats no reading. A file of millions of EQU lines is read again rather than
+  // held in memory.
+  bool full() const { return full_; }
 
  private:
   struct Entry {
@@ -101,7 +111,9 @@ class ReadingNotes {
     size_t at;
     uint32_t size1, size2, size3;
   };
-  const Entry& at(size_t entry) const { return entry < entries_.size() ? entries_[entry] : none_; }
+  const Entry& at(size_t entry) const {
+    return !full_ && entry < entries_.size() ? entries_[entry] : none_;
+  }
   struct NotedCall {
     int64_t number;
     size_t at;
@@ -109,6 +121,7 @@ class ReadingNotes {
     bool include;
   };
   Entry& current();
+  bool fits(size_t words);
 
   std::vector<Entry> entries_;
   std::vector<NotedCall> calls_;
@@ -117,6 +130,7 @@ class ReadingNotes {
   std::map<FileIdentity, std::pair<FileVersion, size_t>> lastReading_;  // of each file
   DepthSteps depth_;
   size_t current_ = 0;
+  bool full_ = false;
   Entry none_;
 };
 

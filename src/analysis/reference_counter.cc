@@ -72,7 +72,7 @@ void ReferenceCounter::count(ReferenceIndex& index, std::string_view line, const
   if (testsEveryRecord(list)) {
     for (Symbol* symbol : referenced(index, line, list, labelCheck)) {
       ++symbol->refCount;
-      if (tape_ != nullptr) tape_->counts_.push_back(&symbol->refCount);
+      if (tape_ != nullptr) tape_->note(&symbol->refCount);
     }
     return;
   }

@@ -33,7 +33,7 @@ void ReferenceIndex::countReferences(std::string_view line, bool labelCheck, Ref
       int64_t& count = (labelCheck && colonAfter ? segment.pendingProcs : segment.pendingAll)[id];
       ++count;
       segment.pending = true;
-      if (tape != nullptr) tape->counts_.push_back(&count);
+      if (tape != nullptr) tape->note(&count);
     });
   }
 }

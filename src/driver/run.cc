@@ -197,6 +197,7 @@ bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadi
 void endTaping(AnalysisState& state, RepeatedReading* taping) {
   if (taping == nullptr) return;
   if (state.pass == 3 && !taping->declarations.end(state)) taping->version.reset();
+  if (state.pass == 4 && taping->references.full()) taping->version.reset();
   state.references.record(nullptr);
 }
 
@@ -388,7 +389,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     LineReader reader(files);
     for (int pass = 1; pass <= 4; ++pass) {
       state.pass = pass;
-      if (pass == 2 && notes.repeatsReadings) {
+      if (pass == 2 && notes.repeatsReadings && !state.readingNotes.full()) {
         replayPassTwo(state);
         continue;
       }

@@ -79,5 +79,18 @@ TEST(ReadingNotes, EachEntryKeepsItsOwnNotesAndARepeatThoseOfItsReading) {
   EXPECT_EQ(notes.depth().after(1), 0);
 }
 
+TEST(ReadingNotes, GiveUpPastTheirBound) {
+  ReadingNotes notes;
+  const FileVersion version{{1, 2}, 3, 4, 5};
+  notes.beginEntry(0);
+  const std::string name(1000, 'N');
+  for (size_t k = 0; k * name.size() <= kReadingNotesBound; ++k)
+    notes.addAlias(static_cast<int64_t>(k + 1), name, "EQU", "<DWORD>");
+  notes.endEntry(1, version);
+  EXPECT_TRUE(notes.full());
+  EXPECT_EQ(notes.firstAlias(0), notes.lastAlias(0));
+  EXPECT_FALSE(notes.readingOf(version).has_value());
+}
+
 }  // namespace
 }  // namespace deadsym

@@ -118,5 +118,27 @@ TEST_P(ReferencesTest, EndOfProcedureLineIsSearchedForItsLocals) {
 
 INSTANTIATE_TEST_SUITE_P(BothMatchers, ReferencesTest, kBothMatchers, matcherName);
 
+// A tape adds again what a reading counted, through the index or record by record, and is
+// given up rather than grown past its bound.
+TEST_P(ReferencesTest, TapesRepeatCountsUpToTheirBound) {
+  runPass(3, "g DWORD 0\n");
+  ReferenceTape tape;
+  state.references.record(&tape);
+  state.references.countGlobals("mov eax, g", state.globalVars);
+  state.references.record(nullptr);
+  state.references.countGlobals("mov eax, g", state.globalVars);
+  state.references.repeat(tape);
+  settleReferences(state);
+  EXPECT_EQ(state.globalVars[0]->refCount, 3);
+  EXPECT_FALSE(tape.full());
+
+  ReferenceTape big;
+  state.references.record(&big);
+  for (size_t k = 0; k <= ReferenceTape::kBound; ++k)
+    state.references.countGlobals("g", state.globalVars);
+  state.references.record(nullptr);
+  EXPECT_TRUE(big.full());
+}
+
 }  // namespace
 }  // namespace deadsym

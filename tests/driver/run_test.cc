@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/reading_notes.h"
+#include "analysis/reading_notes.h"
 #include "gtest/gtest.h"
 #include "support/expected.h"
 #include "support/run_in_process.h"
@@ -162,6 +164,26 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
             << c.what << ", " << args.size() << ", " << smallList;
       }
     }
+  }
+}
+
+// Notes too large to keep are given up: pass 2 then reads every file, and pass 1 repeats no
+// reading.
+TEST(Run, FilesOfMoreAliasesThanTheNotesHoldAreReadAgain) {
+  std::string aliases = "PT STRUCT\nPT ENDS\n";
+  for (int k = 0; aliases.size() <= kReadingNotesBound; ++k)
+    aliases += std::string(900, 'A') + std::to_string(k) + " EQU <PT>\n";
+  aliases += "Last EQU <PT>\n";
+  MemoryFileSystem files;
+  files.add("types.inc", aliases);
+  files.add("a.asm", "include types.inc\ngUnused Last ?\ngUsed Last ?\nmov eax, gUsed\n");
+  files.add("b.asm", "include types.inc\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.asm", "b.asm"}, {"a.asm", "b.asm", "--format=json"}}) {
+    const RunResult read = runInMemory(files, args, {.testEveryRecord = true});
+    const RunResult noted = runInMemory(files, args);
+    EXPECT_EQ(noted.output, read.output);
+    EXPECT_EQ(noted.status, 1);
   }
 }
 
