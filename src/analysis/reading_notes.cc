@@ -4,16 +4,16 @@ namespace deadsym {
 
 void ReadingNotes::beginEntry(size_t entry) {
   current_ = entry;
-  if (entries_.size() <= entry) entries_.resize(entry + 1);
-  Entry& notes = entries_[entry];
-  notes = Entry();
+  if (readingOf_.size() <= entry) readingOf_.resize(entry + 1, kNone);
+  readingOf_[entry] = static_cast<uint32_t>(readings_.size());
+  Entry& notes = readings_.emplace_back();
   notes.firstCall = notes.lastCall = calls_.size();
   notes.firstAlias = notes.lastAlias = aliases_.size();
 }
 
 ReadingNotes::Entry& ReadingNotes::current() {
-  if (entries_.size() <= current_) beginEntry(current_);
-  return entries_[current_];
+  if (readingOf_.size() <= current_ || readingOf_[current_] == kNone) beginEntry(current_);
+  return readings_[readingOf_[current_]];
 }
 
 // Gives the notes up once they outgrow their bound: nothing read later is noted, and what was
@@ -61,9 +61,9 @@ std::optional<size_t> ReadingNotes::readingOf(const FileVersion& version) const 
 }
 
 void ReadingNotes::repeatEntry(size_t entry, size_t earlier) {
-  if (entries_.size() <= entry) entries_.resize(entry + 1);
-  entries_[entry] = entries_[earlier];
-  depth_ = depth_.then(entries_[entry].depth);
+  if (readingOf_.size() <= entry) readingOf_.resize(entry + 1, kNone);
+  readingOf_[entry] = readingOf_[earlier];
+  depth_ = depth_.then(at(entry).depth);
 }
 
 ReadingNotes::Call ReadingNotes::call(size_t at) const {

@@ -112,7 +112,8 @@ class ReadingNotes {
     uint32_t size1, size2, size3;
   };
   const Entry& at(size_t entry) const {
-    return !full_ && entry < entries_.size() ? entries_[entry] : none_;
+    if (full_ || entry >= readingOf_.size() || readingOf_[entry] == kNone) return none_;
+    return readings_[readingOf_[entry]];
   }
   struct NotedCall {
     int64_t number;
@@ -123,13 +124,17 @@ class ReadingNotes {
   Entry& current();
   bool fits(size_t words);
 
-  std::vector<Entry> entries_;
+  // The notes of each reading; an entry that repeats a reading shares its notes, so a file
+  // listed 100,000 times takes 4 bytes an entry.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<Entry> readings_;
+  std::vector<uint32_t> readingOf_;  // per list entry: its index in readings_, or kNone
   std::vector<NotedCall> calls_;
   std::vector<Noted> aliases_;
   std::string words_;
   std::map<FileIdentity, std::pair<FileVersion, size_t>> lastReading_;  // of each file
   DepthSteps depth_;
-  size_t current_ = 0;
+  size_t current_ = 0;  // the entry begun last
   bool full_ = false;
   Entry none_;
 };
