@@ -83,6 +83,7 @@ void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& 
 }  // namespace
 
 void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader& reader) {
+  ++state.localsChanges;
   if (state.masm.names) {
     const size_t blank = wholeLine.find_first_of(" \t");
     if (blank != std::string_view::npos)
@@ -120,7 +121,8 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
 }
 
 DeclarationsTape::Standing DeclarationsTape::standingOf(const AnalysisState& state) {
-  return {state.insideProc, !state.procLocals.empty(), state.structDepth, state.currentProc};
+  return {state.insideProc, !state.procLocals.empty(), state.localsChanges, state.structDepth,
+          state.currentProc};
 }
 
 void DeclarationsTape::begin(const AnalysisState& state) {
@@ -136,7 +138,8 @@ bool DeclarationsTape::end(const AnalysisState& state) {
   procsAndLabels_[1] = state.procsAndLabels.size();
   unrefLocals_[1] = state.unrefLocals.size();
   lines_ = state.lineNumber;
-  return !start_.localsOpen && !end_.localsOpen;
+  if (start_.localsOpen) return end_.localsChanges == start_.localsChanges;
+  return !end_.localsOpen;
 }
 
 bool DeclarationsTape::fits(const AnalysisState& state) const {

@@ -25,9 +25,11 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
 
 // What one reading of a file declared in pass 3, so that a later reading of the same,
 // unchanged file that starts where this one started need not be read: it would declare the
-// same, at the same lines, and leave pass 3 where this one left it. Only a reading that
-// leaves no open locals can stand for another (the next file would go on counting them),
-// and only without -v and --masm, whose readings print or note more than the records.
+// same, at the same lines, and leave pass 3 where this one left it. A reading can stand for
+// another when it starts and ends with no open locals, or when it starts with open locals and
+// leaves them as they are (it only counts references to them: the caller tapes those counts,
+// see countsLocals()). Only without -v and --masm, whose readings print or note more than the
+// records.
 class DeclarationsTape {
  public:
   // Called before the reading and after it; end() returns false for a reading that cannot
@@ -36,6 +38,9 @@ class DeclarationsTape {
   bool end(const AnalysisState& state);
   // Whether a reading that starts now would do what the taped one did.
   bool fits(const AnalysisState& state) const;
+  // Whether the taped reading started with open locals: then its counts of references to them
+  // must be taped too, and repeated with it.
+  bool countsLocals() const { return start_.localsOpen; }
   // Makes the records the taped reading made, for the current file, and leaves pass 3 where
   // that reading left it. REQUIRES: fits(state), and end() returned true.
   void repeat(AnalysisState& state) const;
@@ -45,9 +50,15 @@ class DeclarationsTape {
   struct Standing {
     bool insideProc = false;
     bool localsOpen = false;
+    uint64_t localsChanges = 0;  // which open locals: the same list while this stays
     int64_t structDepth = 0;
     std::string_view currentProc;
-    bool operator==(const Standing&) const = default;
+    // Two readings that start with no open locals start alike, whatever locals came before.
+    bool operator==(const Standing& other) const {
+      return insideProc == other.insideProc && localsOpen == other.localsOpen &&
+             (!localsOpen || localsChanges == other.localsChanges) &&
+             structDepth == other.structDepth && currentProc == other.currentProc;
+    }
   };
   static Standing standingOf(const AnalysisState& state);
 

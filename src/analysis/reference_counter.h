@@ -88,9 +88,10 @@ class ReferenceCounter {
   void countLocals(std::string_view line, const SymbolList& locals);
   void countProcsAndLabels(std::string_view line, const SymbolList& procsAndLabels);
 
-  // While `tape` is not null, every reference that countGlobals() and countProcsAndLabels()
-  // add is also noted on it. REQUIRES: while a tape is recorded or repeated, and between the
-  // two, the lists of globals, procedures and labels do not change, and settle() is not called.
+  // While `tape` is not null, every reference that the count...() calls add is also noted on
+  // it. REQUIRES: while a tape is recorded or repeated, and between the two, the lists whose
+  // counts it holds do not change, and neither settle() nor, for locals, closeLocals() is
+  // called.
   void record(ReferenceTape* tape) { tape_ = tape; }
   // Adds again every reference noted on `tape`.
   void repeat(const ReferenceTape& tape);

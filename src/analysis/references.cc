@@ -45,6 +45,7 @@ void countLocalRefs(AnalysisState& state, std::string_view line) {
 }
 
 void closeProcedure(AnalysisState& state) {
+  ++state.localsChanges;
   state.references.closeLocals(state.procLocals, state.unrefLocals);
   state.insideProc = false;
 }

@@ -68,7 +68,8 @@ struct AnalysisState {
 
   SymbolList procsAndLabels;
   SymbolList globalVars;
-  SymbolList procLocals;  // of the open procedure; emptied only by closeProcedure()
+  SymbolList procLocals;       // of the open procedure; emptied only by closeProcedure()
+  uint64_t localsChanges = 0;  // raised whenever procLocals gains records or is emptied
   SymbolList unrefLocals;
 
   // Which records a line references. Declared after the lists, so that it goes first.

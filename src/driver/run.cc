@@ -63,7 +63,8 @@ constexpr Format kErrorOpeningExports = "\n Error opening module-definition file
 // A file that the list names more than once (an include that every module names) is read
 // the first time in passes 3 and 4; a later reading of the same, unchanged file repeats what
 // that one did instead of being read:
-// - pass 3 makes the same records, when the reading starts where the taped one started;
+// - pass 3 makes the same records, when the reading starts where the taped one started, and
+//   adds again the references to open locals that it counted;
 // - pass 4 counts what each line references, which, once the declarations are fixed, depends
 //   on the line's text alone, so it adds the references the taped reading added.
 // Verbose runs print every declaration and reference with its line, and --masm notes '@@'
@@ -183,13 +184,16 @@ bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadi
     }
     if (reading.declarations.fits(state)) {
       reading.declarations.repeat(state);
+      state.references.repeat(reading.references);
       return true;
     }
   }
   reading = RepeatedReading{version, {}, {}};
   taping = &reading;
   if (state.pass == 3) reading.declarations.begin(state);
-  if (state.pass == 4) state.references.record(&reading.references);
+  if (state.pass == 4 || reading.declarations.countsLocals()) {
+    state.references.record(&reading.references);
+  }
   return false;
 }
 
@@ -197,7 +201,7 @@ bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadi
 void endTaping(AnalysisState& state, RepeatedReading* taping) {
   if (taping == nullptr) return;
   if (state.pass == 3 && !taping->declarations.end(state)) taping->version.reset();
-  if (state.pass == 4 && taping->references.full()) taping->version.reset();
+  if (taping->references.full()) taping->version.reset();
   state.references.record(nullptr);
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "analysis/reading_notes.h"
-#include "analysis/reading_notes.h"
 #include "gtest/gtest.h"
 #include "support/expected.h"
 #include "support/run_in_process.h"
@@ -139,6 +138,14 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
         {"z.inc", "LOCAL zz:DWORD\nZ ENDP\n"},
         {"y.asm", "A PROC\n"},
         {"list.lst", "a.asm\ninc/s.inc\na.asm\ninc/s.inc\nz.inc\ny.asm\ninc/s.inc\n"}}},
+      // The locals of SendString stay open ('endp' is not seen in a line that holds ENDS). The
+      // second reading of use.inc must be read: b.asm declared another local since the first.
+      {"readings inside a procedure whose locals stay open",
+       {{"inc/use.inc", "mov eax, hA\nmov eax, hC\ngUse DWORD 0\nUseLbl:\n"},
+        {"a.asm", "SendString PROC\nLOCAL hA:DWORD, hB:DWORD\nSendString endp\n"},
+        {"b.asm", "LOCAL hC:DWORD\n"},
+        {"z.asm", "Z ENDP\n"},
+        {"list.lst", "a.asm\ninc/use.inc\ninc/use.inc\nb.asm\ninc/use.inc\ninc/use.inc\nz.asm\n"}}},
       // The second reading of open.inc repeats the first, and must leave the structure open:
       // then d.asm declares no global.
       {"readings that leave a structure open",
