@@ -143,7 +143,8 @@ BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 
 // One pass over a file of typical lines, from memory: the work every line of every pass
 // costs (reading, cleaning, the ENDS and ENDP test, splitting words, the dispatch), for passes
-// 1 to 3; pass 4 adds the lookups of BM_IndexScan.
+// 1 to 3; pass 4 adds the lookups of BM_IndexScan. The second argument reads as --masm does
+// (pass 4 then also looks for '@F' and '@B'; with no records, that is all it does).
 void BM_Pass(benchmark::State& state) {
   std::string text;
   std::mt19937 random(5);
@@ -164,6 +165,7 @@ void BM_Pass(benchmark::State& state) {
   for (auto _ : state) {
     AnalysisState analysis(out, files);
     analysis.pass = static_cast<int>(state.range(0));
+    analysis.masm.names = state.range(1) != 0;
     LineReader reader(files);
     reader.open("f.asm");
     readSourceFile(analysis, reader);
@@ -172,7 +174,8 @@ void BM_Pass(benchmark::State& state) {
   state.SetItemsProcessed(linesRead);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Pass)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pass)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({3, 1})->Args({4, 1})->Unit(
+    benchmark::kMillisecond);
 
 // A whole run, from memory, over eight modules that each include one shared file, as
 // projects include windows.inc: reading every file in every pass (argument 1) against acting

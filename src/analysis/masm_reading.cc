@@ -52,12 +52,15 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
 }
 
 void endMasmLine(AnalysisState& state, std::string_view line) {
-  std::string_view rest = line;
-  const std::string_view word1 = takeCleanWord(rest);
   // A LOCAL list reads its own continuation lines; any other line that ends with ',' (a data
-  // definition, a PROC parameter list, an invoke) goes on on the next line.
-  state.masmFile.continues =
-      !line.empty() && line.back() == ',' && !(state.pass == 3 && equalsIgnoreCase(word1, "local"));
+  // definition, a PROC parameter list, an invoke) goes on on the next line. Most lines end
+  // otherwise, and need no word split off.
+  if (line.empty() || line.back() != ',') {
+    state.masmFile.continues = false;
+    return;
+  }
+  std::string_view rest = line;
+  state.masmFile.continues = !(state.pass == 3 && equalsIgnoreCase(takeCleanWord(rest), "local"));
 }
 
 void noteAnonymousLabel(AnalysisState& state, Symbol& label) {
@@ -80,6 +83,8 @@ void countAnonymousLabelRefs(AnalysisState& state, std::string_view line) {
     if (file.forwardPending) ++file.lastAnonymous->refCount;
     file.forwardPending = false;
   }
+  // Most lines hold no '@' at all: one search turns them away.
+  if (line.find('@') == std::string_view::npos) return;
   if (containsWord(line, "@B", WordRule::kMasm) && file.lastAnonymous != nullptr) {
     ++file.lastAnonymous->refCount;
   }
