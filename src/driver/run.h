@@ -38,9 +38,6 @@ struct RunOptions {
 // so runs may follow one another in one process.
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options = {});
 
-// Reads the open file of `reader` to its end: numbers, cleans and dispatches every line.
-void readSourceFile(AnalysisState& state, LineReader& reader);
-
 // The banner that opens every run.
 void printBanner(Output& out);
 

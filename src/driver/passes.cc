@@ -1,0 +1,237 @@
+#include "driver/passes.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "analysis/declarations.h"
+#include "analysis/discovery.h"
+#include "analysis/dispatch.h"
+#include "analysis/masm_reading.h"
+#include "analysis/suppression.h"
+#include "text/clean.h"
+
+namespace deadsym {
+namespace {
+
+constexpr Format kPass = "\n ==== Pass %d of 4";
+constexpr Format kProcessingFile = "\n Processing file: %s";
+constexpr Format kErrorOpening = " - ERROR OPENING!";
+
+// A file that the list names more than once (an include that every module names) is read
+// the first time in passes 3 and 4; a later reading of the same, unchanged file repeats what
+// that one did instead of being read:
+// - pass 3 makes the same records, when the reading starts where the taped one started, and
+//   adds again the references to open locals that it counted;
+// - pass 4 counts what each line references, which, once the declarations are fixed, depends
+//   on the line's text alone, so it adds the references the taped reading added.
+// Verbose runs print every declaration and reference with its line, and --masm notes '@@'
+// labels by list entry: they read every file.
+struct RepeatedReading {
+  std::optional<FileVersion> version;  // of the reading on the tapes; nothing before one is
+  DeclarationsTape declarations;       // pass 3
+  ReferenceTape references;            // pass 4, and pass 3's counts of open locals
+};
+using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
+
+// What one run of the passes keeps besides the analysis.
+struct PassRun {
+  bool readEveryPass = false;
+  std::vector<UnreadableFile>& unreadable;
+  std::set<std::string> unreadableSources;   // each noted once
+  std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
+};
+
+// Makes entry `i` of the list the current file. False for an entry that no pass reads.
+bool takeUpEntry(AnalysisState& state, size_t i) {
+  state.lineNumber = 0;
+  state.currentEntry = i;
+  // Interned: the list may grow, and its storage move, while the file is read.
+  state.currentFile = state.names.intern(state.sourceFiles[i].name);
+  return !state.currentFile.empty() && !state.sourceFiles[i].skip;
+}
+
+// Entry `i` could not be opened: notes it once, with the include line that named it.
+void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
+  SourceFile& entry = state.sourceFiles[i];
+  if (state.pass == 1) entry.unreadable = true;
+  if (run.unreadableSources.insert(entry.name).second) {
+    UnreadableFile file{UnreadableFile::kSource, entry.name, std::string(), 0};
+    if (entry.includedBy >= 0) {
+      file.includer = state.sourceFiles[entry.includedBy].name;
+      file.includerLine = entry.includeLine;
+    }
+    run.unreadable.push_back(file);
+  }
+  // Under --masm its message stands once: the later passes pass it by in silence.
+  if (state.masm.includes) entry.skip = true;
+}
+
+// The files that more than one entry of the list names, as pass 1 found them.
+RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list) {
+  std::map<FileIdentity, int> readings;
+  for (const SourceFile& entry : list) {
+    if (entry.identity.has_value() && !entry.skip && !entry.unreadable) ++readings[*entry.identity];
+  }
+  RepeatedReadings repeated;
+  for (const auto& [identity, count] : readings) {
+    if (count > 1) repeated[identity];
+  }
+  return repeated;
+}
+
+// Whether the file open in `reader` was read before as it stands now, and that reading can
+// stand for this one: then it is repeated, and the file need not be read. Otherwise, if the
+// file is read again later, this reading is taped: `taping` is where.
+bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadings& repeated,
+                   RepeatedReading*& taping) {
+  taping = nullptr;
+  const std::optional<FileVersion> version = reader.version();
+  const auto it = version.has_value() ? repeated.find(version->identity) : repeated.end();
+  if (it == repeated.end()) return false;
+  RepeatedReading& reading = it->second;
+  if (reading.version == version) {
+    if (state.pass == 4) {
+      state.references.repeat(reading.references);
+      return true;
+    }
+    if (reading.declarations.fits(state)) {
+      reading.declarations.repeat(state);
+      state.references.repeat(reading.references);
+      return true;
+    }
+  }
+  reading = RepeatedReading{version, {}, {}};
+  taping = &reading;
+  if (state.pass == 3) reading.declarations.begin(state);
+  if (state.pass == 4 || reading.declarations.countsLocals()) {
+    state.references.record(&reading.references);
+  }
+  return false;
+}
+
+// After a taped reading: one that cannot stand for another is forgotten.
+void endTaping(AnalysisState& state, RepeatedReading* taping) {
+  if (taping == nullptr) return;
+  if (state.pass == 3 && !taping->declarations.end(state)) taping->version.reset();
+  if (taping->references.full()) taping->version.reset();
+  state.references.record(nullptr);
+}
+
+// Pass 1 acts only on include lines, structures and structure ends: a file that it read
+// before as the file stands now is not read again. What that reading noted is done once more,
+// in its order, at its line numbers.
+bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
+  const std::optional<FileVersion> version = reader.version();
+  if (!version.has_value()) return false;
+  ReadingNotes& notes = state.readingNotes;
+  const std::optional<size_t> earlier = notes.readingOf(*version);
+  if (!earlier.has_value()) return false;
+  const size_t entry = state.currentEntry;
+  notes.repeatEntry(entry, *earlier);
+  for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
+    const ReadingNotes::Call call = notes.call(at);
+    state.lineNumber = call.number;
+    if (call.include) {
+      followInclude(state, "include", call.word);
+    } else {
+      addStructDatatype(state, call.word);
+    }
+  }
+  state.structDepth = notes.depth(entry).after(state.structDepth);
+  state.lineNumber = notes.lines(entry);
+  return true;
+}
+
+// The list is read by index and its length looked at again before every entry: include
+// lines of pass 1 append names that the same pass then reads.
+void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
+  state.out.print(kPass, state.pass);
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    if (!takeUpEntry(state, i)) continue;
+    state.masmFile = MasmFileState();
+    state.out.print(kProcessingFile, state.currentFile);
+    // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
+    // writer, a device), what was printed tells which file it is.
+    state.out.flush();
+    const std::string name(state.currentFile);
+    if (!reader.open(name)) {
+      state.out.print(kErrorOpening);
+      noteUnreadable(state, i, run);
+      continue;
+    }
+    bool repeated = false;
+    RepeatedReading* taping = nullptr;
+    if (state.pass == 1) {
+      state.sourceFiles[i].identity = state.files.identify(name);
+      repeated = !run.readEveryPass && repeatFirstPassReading(state, reader);
+      if (!repeated) state.readingNotes.beginEntry(i);
+    } else if (run.repeated.has_value()) {
+      repeated = repeatReading(state, reader, *run.repeated, taping);
+    }
+    if (!repeated) {
+      readSourceFile(state, reader);
+      endTaping(state, taping);
+      if (state.pass == 1) state.readingNotes.endEntry(state.lineNumber, reader.version());
+    }
+    reader.close();
+    if (state.pass == 1) state.totalLines += state.lineNumber;
+  }
+}
+
+// Pass 2 learns datatype aliases and moves the structure depth, and nothing else: it acts on
+// the lines pass 1 noted instead of reading every file again, and prints what reading them
+// would. Passes 1 and 2 split lines alike, so the notes hold what pass 2 would find.
+void replayPassTwo(AnalysisState& state) {
+  state.out.print(kPass, state.pass);
+  const ReadingNotes& notes = state.readingNotes;
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    if (!takeUpEntry(state, i)) continue;
+    state.out.print(kProcessingFile, state.currentFile);
+    if (state.sourceFiles[i].unreadable) {
+      state.out.print(kErrorOpening);
+      continue;
+    }
+    for (size_t at = notes.firstAlias(i); at < notes.lastAlias(i); ++at) {
+      const ReadingNotes::Alias alias = notes.alias(at);
+      state.lineNumber = alias.number;
+      learnEquAlias(state, alias.word1, alias.word2, alias.word3);
+    }
+  }
+  state.structDepth = notes.depth().after(state.structDepth);
+}
+
+}  // namespace
+
+void runPasses(AnalysisState& state, LineReader& reader, bool readEveryPass,
+               std::vector<UnreadableFile>& unreadable) {
+  PassRun run{readEveryPass, unreadable, {}, std::nullopt};
+  for (int pass = 1; pass <= 4; ++pass) {
+    state.pass = pass;
+    if (pass == 2 && !readEveryPass && !state.readingNotes.full()) {
+      replayPassTwo(state);
+      continue;
+    }
+    if (pass >= 3 && !readEveryPass && !state.verbose && !state.masm.names) {
+      run.repeated = filesNamedMoreThanOnce(state.sourceFiles);
+    }
+    runPass(state, reader, run);
+  }
+}
+
+void readSourceFile(AnalysisState& state, LineReader& reader) {
+  std::string_view text;
+  const bool masm = state.masm.names;
+  while (reader.read(kSourceReadLimit, &text)) {
+    ++state.lineNumber;
+    const std::string_view line = cleanView(text);
+    if (line.empty()) continue;
+    if (masm && !beginMasmLine(state, line)) continue;
+    if (state.keepComments) state.lineKeeps = asksToKeep(text);
+    const std::string_view dispatched = dispatchLine(state, line, reader);
+    if (masm) endMasmLine(state, dispatched);
+  }
+}
+
+}  // namespace deadsym
