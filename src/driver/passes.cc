@@ -183,9 +183,16 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
 // Pass 2 learns datatype aliases and moves the structure depth, and nothing else: it acts on
 // the lines pass 1 noted instead of reading every file again, and prints what reading them
 // would. Passes 1 and 2 split lines alike, so the notes hold what pass 2 would find.
+//
+// An include that every module names has its alias lines gone over once a module. Once they
+// made no new datatype, and none was made since, they would make none again: without -v,
+// which prints each alias line that names a datatype, they are passed by.
 void replayPassTwo(AnalysisState& state) {
   state.out.print(kPass, state.pass);
   const ReadingNotes& notes = state.readingNotes;
+  // By the first alias line of a reading's notes: the datatype count after a going-over of
+  // those lines that made no new datatype.
+  std::map<size_t, size_t> fruitless;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
@@ -193,10 +200,22 @@ void replayPassTwo(AnalysisState& state) {
       state.out.print(kErrorOpening);
       continue;
     }
-    for (size_t at = notes.firstAlias(i); at < notes.lastAlias(i); ++at) {
+    const size_t first = notes.firstAlias(i);
+    const size_t known = state.datatypes.size();
+    if (first == notes.lastAlias(i)) continue;
+    if (const auto it = fruitless.find(first);
+        !state.verbose && it != fruitless.end() && it->second == known) {
+      continue;
+    }
+    for (size_t at = first; at < notes.lastAlias(i); ++at) {
       const ReadingNotes::Alias alias = notes.alias(at);
       state.lineNumber = alias.number;
       learnEquAlias(state, alias.word1, alias.word2, alias.word3);
+    }
+    if (state.datatypes.size() == known) {
+      fruitless[first] = known;
+    } else {
+      fruitless.erase(first);
     }
   }
   state.structDepth = notes.depth().after(state.structDepth);

@@ -21,6 +21,8 @@ class DatatypeTable {
  public:
   void append(std::string_view name);
   bool contains(std::string_view name) const;
+  // How many distinct names it holds: it grows only when a name is learnt.
+  size_t size() const { return names_.size(); }
 
  private:
   void place(uint32_t name);

@@ -83,6 +83,11 @@ TEST(Run, NotesOfPassOnePrintAndLearnWhatReadingTheFilesWould) {
          "v P2 ?\nS2 STRUCT\n"},
         {"sub.inc", "include m1.asm\nw PT ?\nPT ENDS\nLbl:\n"}},
        {"-v", "m1.asm", "m2.asm", "m1.asm"}},
+      {"an include whose alias names a type that a file between its readings defines",
+       {{"inc.inc", "X1 EQU <Y>\nX2 EQU <X1>\n"},
+        {"b.asm", "Y EQU <DWORD>\n"},
+        {"c.asm", "v X2 ?\n"}},
+       {"inc.inc", "inc.inc", "b.asm", "inc.inc", "inc.inc", "c.asm"}},
       {"the same under --masm, with TYPEDEF and TEXTEQU",
        {{"a.asm", "include c.inc\ninclude gone.inc\nX equ <DWORD>\nPX TYPEDEF PTR X\n"},
         {"c.inc", "Y TEXTEQU <X>\ny Y 1\nz PX 0\nCOMMENT !\nQ equ <DWORD>\n!\nq Q 0\n"}},
@@ -92,10 +97,18 @@ TEST(Run, NotesOfPassOnePrintAndLearnWhatReadingTheFilesWould) {
     MemoryFileSystem files;
     for (const auto& [name, text] : c.files)
       files.add(name, text);
-    const RunResult noted = runInMemory(files, c.args);
-    const RunResult read = runInMemory(files, c.args, {.testEveryRecord = true});
-    EXPECT_EQ(noted.output, read.output) << c.what;
-    EXPECT_EQ(noted.status, read.status) << c.what;
+    // Plain runs pass by alias lines that would learn nothing; verbose ones print them.
+    for (const bool verbose : {false, true}) {
+      std::vector<std::string> args;
+      for (const std::string& arg : c.args) {
+        if (arg != "-v") args.push_back(arg);
+      }
+      if (verbose) args.push_back("-v");
+      const RunResult noted = runInMemory(files, args);
+      const RunResult read = runInMemory(files, args, {.testEveryRecord = true});
+      EXPECT_EQ(noted.output, read.output) << c.what << (verbose ? " -v" : "");
+      EXPECT_EQ(noted.status, read.status) << c.what << (verbose ? " -v" : "");
+    }
   }
   MemoryFileSystem files;
   for (const auto& [name, text] : cases[1].files)
