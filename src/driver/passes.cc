@@ -32,6 +32,7 @@ struct RepeatedReading {
   std::optional<FileVersion> version;  // of the reading on the tapes; nothing before one is
   DeclarationsTape declarations;       // pass 3
   ReferenceTape references;            // pass 4, and pass 3's counts of open locals
+  int left = 0;                        // readings of the file still to come in this pass
 };
 using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
 
@@ -76,14 +77,15 @@ RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list) {
   }
   RepeatedReadings repeated;
   for (const auto& [identity, count] : readings) {
-    if (count > 1) repeated[identity];
+    if (count > 1) repeated[identity].left = count;
   }
   return repeated;
 }
 
 // Whether the file open in `reader` was read before as it stands now, and that reading can
 // stand for this one: then it is repeated, and the file need not be read. Otherwise, if the
-// file is read again later, this reading is taped: `taping` is where.
+// file is read again later, this reading is taped: `taping` is where. The tapes of a file go
+// with its last reading.
 bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadings& repeated,
                    RepeatedReading*& taping) {
   taping = nullptr;
@@ -91,18 +93,18 @@ bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadi
   const auto it = version.has_value() ? repeated.find(version->identity) : repeated.end();
   if (it == repeated.end()) return false;
   RepeatedReading& reading = it->second;
-  if (reading.version == version) {
-    if (state.pass == 4) {
-      state.references.repeat(reading.references);
-      return true;
-    }
-    if (reading.declarations.fits(state)) {
-      reading.declarations.repeat(state);
-      state.references.repeat(reading.references);
-      return true;
-    }
+  const int left = --reading.left;
+  if (reading.version == version && (state.pass == 4 || reading.declarations.fits(state))) {
+    if (state.pass == 3) reading.declarations.repeat(state);
+    state.references.repeat(reading.references);
+    if (left <= 0) repeated.erase(it);
+    return true;
   }
-  reading = RepeatedReading{version, {}, {}};
+  if (left <= 0) {
+    repeated.erase(it);
+    return false;
+  }
+  reading = RepeatedReading{version, {}, {}, left};
   taping = &reading;
   if (state.pass == 3) reading.declarations.begin(state);
   if (state.pass == 4 || reading.declarations.countsLocals()) {
