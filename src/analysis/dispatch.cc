@@ -61,7 +61,7 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
   } else if (opensStructure(word2)) {
     if (state.pass == 1) {
       addStructDatatype(state, word1);
-      state.readingNotes.addCall(false, state.lineNumber, word1);
+      state.readingNotes.addStructure(state.lineNumber, word1);
     }
     openStructure(state);
   } else if (declares && equalsIgnoreCase(word2, "proc")) {
@@ -100,7 +100,7 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   switch (state.pass) {
     case 1:
       if (followInclude(state, word1, word2)) {
-        state.readingNotes.addCall(true, state.lineNumber, word2);
+        state.readingNotes.addInclude(state.lineNumber, word2);
       }
       if (mayLearnAlias(state, word2)) {
         state.readingNotes.addAlias(state.lineNumber, word1, word2, takeCleanWord(rest));

@@ -65,7 +65,9 @@ class ReadingNotes {
   // Starts the notes of list entry `entry`, which pass 1 reads after every lower entry.
   // Until endEntry(), the calls below note lines of that entry.
   void beginEntry(size_t entry);
-  void addCall(bool include, int64_t number, std::string_view word);
+  // An include line and its word 2; a line that names a structure and its word 1.
+  void addInclude(int64_t number, std::string_view word) { addCall(true, number, word); }
+  void addStructure(int64_t number, std::string_view word) { addCall(false, number, word); }
   void addAlias(int64_t number, std::string_view word1, std::string_view word2,
                 std::string_view word3);
   void openStructure() { current().depth.open(); }
@@ -123,6 +125,7 @@ class ReadingNotes {
   };
   Entry& current();
   bool fits(size_t words);
+  void addCall(bool include, int64_t number, std::string_view word);
 
   // The notes of each reading; an entry that repeats a reading shares its notes, so a file
   // listed 100,000 times takes 4 bytes an entry.

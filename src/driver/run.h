@@ -26,8 +26,8 @@ struct RunOptions {
   // record is slower, and is what the name indexes are checked against on whole projects.
   MatchingOptions matching;
   // Whether every pass reads every file of the list. Otherwise pass 2 acts on what pass 1
-  // noted, and passes 1 and 4 repeat an earlier reading of a file for a later reading of the
-  // same, unchanged file. Both give the same output; reading is slower, and is what the
+  // noted, and passes 1, 3 and 4 repeat an earlier reading of a file for a later reading of
+  // the same, unchanged file. Both give the same output; reading is slower, and is what the
   // repeats are checked against.
   bool readEveryPass = false;
 };

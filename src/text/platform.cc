@@ -19,18 +19,26 @@ bool isDirectory(FILE* file) {
   return hasFileType(file, _S_IFDIR);
 }
 
+FileIdentity identityOfInfo(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
     return std::nullopt;
   }
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return identityOfInfo(info);
 }
 #else
 bool isDirectory(FILE* file) {
   struct stat info;
   return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+FileIdentity identityOfInfo(const struct stat& info) {
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 #endif
 
@@ -75,8 +83,7 @@ std::optional<FileVersion> versionOf(FILE* file) {
     return std::nullopt;
   }
   FileVersion version;
-  version.identity = FileIdentity{info.dwVolumeSerialNumber,
-                                  (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  version.identity = identityOfInfo(info);
   version.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   version.modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
                                           info.ftLastWriteTime.dwLowDateTime);
@@ -86,13 +93,13 @@ std::optional<FileVersion> versionOf(FILE* file) {
 std::optional<FileIdentity> identityOf(FILE* file) {
   struct stat info;
   if (fstat(fileno(file), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return identityOfInfo(info);
 }
 
 std::optional<FileIdentity> identityOf(const std::string& name) {
   struct stat info;
   if (stat(name.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return identityOfInfo(info);
 }
 
 bool isRegularFile(FILE* file) {
@@ -105,8 +112,7 @@ std::optional<FileVersion> versionOf(FILE* file) {
   if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   constexpr int64_t kBillion = 1000000000;
   FileVersion version;
-  version.identity =
-      FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  version.identity = identityOfInfo(info);
   version.size = static_cast<uint64_t>(info.st_size);
   version.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec;
   version.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec;

@@ -54,12 +54,12 @@ TEST(ReadingNotes, EachEntryKeepsItsOwnNotesAndARepeatThoseOfItsReading) {
   const FileVersion inc{{1, 7}, 100, 5, 5};
   ReadingNotes notes;
   notes.beginEntry(0);
-  notes.addCall(true, 1, "inc.inc");
+  notes.addInclude(1, "inc.inc");
   notes.openStructure();
   notes.endEntry(3, std::nullopt);
   notes.beginEntry(1);
   notes.addAlias(2, "A", "EQU", "<DWORD>");
-  notes.addCall(false, 4, "POINT");
+  notes.addStructure(4, "POINT");
   notes.addAlias(9, "", "=", "");
   notes.closeStructure();
   notes.closeStructure();
