@@ -178,6 +178,69 @@ void BM_Pass(benchmark::State& state) {
 BENCHMARK(BM_Pass)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({3, 1})->Args({4, 1})->Unit(
     benchmark::kMillisecond);
 
+// Pass 4 over a module of typical lines, from memory, with the tables of a large project:
+// 100,000 globals and 20,000 procedures and labels, names as such projects write them. Most
+// lines reference one name or none; this is what each line of pass 4 costs.
+void BM_PassFour(benchmark::State& state) {
+  MemoryFileSystem files;
+  Output out;  // prints nothing
+  AnalysisState analysis(out, files);
+  analysis.pass = 4;
+  const char* const parts[] = {"Buffer", "Index", "Count", "Handle", "Text", "WndMain", "Rect"};
+  const char* const prefixes[] = {"lp", "dw", "sz", "rc", "h", "cb", "pt"};
+  std::mt19937 random(7);
+  auto global = [&](int k) {
+    return std::string(prefixes[k % 7]) + parts[k / 7 % 7] + parts[k / 49 % 7] + "_" +
+           std::to_string(k);
+  };
+  for (int k = 0; k < 100000; ++k) {
+    analysis.globalVars.push_back(std::make_unique<Symbol>());
+    analysis.globalVars.back()->name = global(k);
+  }
+  for (int k = 0; k < 20000; ++k) {
+    analysis.procsAndLabels.push_back(std::make_unique<Symbol>());
+    analysis.procsAndLabels.back()->name =
+        "Read" + std::string(parts[k % 7]) + "_" + std::to_string(k);
+  }
+  std::string text;
+  while (text.size() < 1000000) {
+    const int k = static_cast<int>(random() % 100000);
+    switch (random() % 6) {
+      case 0:
+        text += global(k) + "                 DWORD 0\r\n";
+        break;
+      case 1:
+        text += "    mov     eax, " + global(k) + "\r\n";
+        break;
+      case 2:
+        text += "    call    Read" + std::string(parts[k % 7]) + "_" + std::to_string(k % 20000) +
+                "\r\n";
+        break;
+      case 3:
+        text += "    lea     esi, [" + global(k) + "+4]   ; the next one\r\n";
+        break;
+      case 4:
+        text += "    push    ebx\r\n";
+        break;
+      default:
+        text += "    invoke  SendMessageA, hWnd, WM_SETTEXT, 0, addr szText\r\n";
+        break;
+    }
+  }
+  files.add("f.asm", text);
+  int64_t linesRead = 0;
+  for (auto _ : state) {
+    analysis.lineNumber = 0;
+    LineReader reader(files);
+    reader.open("f.asm");
+    readSourceFile(analysis, reader);
+    linesRead += analysis.lineNumber;
+  }
+  state.SetItemsProcessed(linesRead);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PassFour)->Unit(benchmark::kMillisecond);
+
 // A whole run, from memory, over eight modules that each include one shared file, as
 // projects include windows.inc: reading every file in every pass (argument 1) against acting
 // on what pass 1 noted in pass 2 and repeating the first reading of the include in passes 1,
