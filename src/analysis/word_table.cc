@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "text/prefetch.h"
+
 namespace deadsym {
 
 void WordEndings::include(const WordTable& table) {
@@ -9,6 +11,7 @@ void WordEndings::include(const WordTable& table) {
   for (size_t length = 1; length < table.hasLength_.size(); ++length) {
     if (table.hasLength_[length] && !wanted_[length]) {
       wanted_[length] = 1;
+      shortest_ = std::min(shortest_, length);
       valid_ = false;
     }
   }
@@ -44,12 +47,11 @@ void WordEndings::prepare(std::string_view line, WordRule rule) {
         ++at;
       // The endings of the run [start, at) as long as names.
       const size_t longest = std::min(at - start, reach);
-      uint64_t hash = 0;
-      for (size_t length = 1; length <= longest; ++length) {
-        hash = WordTable::extend(hash, line[at - length]);
-        if (wanted_[length] && mayBeName(line.data() + at - length, length)) {
+      for (size_t length = shortest_; length <= longest; ++length) {
+        const char* ending = line.data() + at - length;
+        if (wanted_[length] && mayBeName(ending, length)) {
           endings_[count_++] = {static_cast<uint32_t>(at - length), static_cast<uint32_t>(length),
-                                WordTable::mix(hash)};
+                                WordTable::hashOf(ending, length)};
         }
       }
     }
@@ -67,11 +69,8 @@ void WordEndings::prepare(std::string_view line, WordRule rule) {
     const size_t length = at - start;
     if (length > reach || !wanted_[length] || !mayBeName(line.data() + start, length)) continue;
     if (at < size && !endsWord(line[at], WordRule::kMasm)) continue;
-    uint64_t hash = 0;
-    for (size_t k = 1; k <= length; ++k)
-      hash = WordTable::extend(hash, line[at - k]);
     endings_[count_++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(length),
-                          WordTable::mix(hash)};
+                          WordTable::hashOf(line.data() + start, length)};
   }
 }
 
@@ -96,24 +95,32 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   // First each name's fold, found through the slots themselves: while the table is built, a
   // fold's text is that of its first name in `upper`. A table of 100,000 globals is built in
   // one go, so this takes no allocation a name and no sort.
-  std::string upper;
-  std::vector<uint32_t> upperStart;
-  for (std::string_view name : names) {
-    upperStart.push_back(static_cast<uint32_t>(upper.size()));
-    for (char c : name)
-      upper += upperAscii(c);
-  }
-  upperStart.push_back(static_cast<uint32_t>(upper.size()));
+  std::vector<uint32_t> upperStart(names.size() + 1, 0);
+  for (size_t i = 0; i < names.size(); ++i)
+    upperStart[i + 1] = upperStart[i] + static_cast<uint32_t>(names[i].size());
+  std::string upper(upperStart.back(), '\0');
+  for (size_t i = 0; i < names.size(); ++i)
+    std::transform(names[i].begin(), names[i].end(), upper.begin() + upperStart[i], upperAscii);
+  // Every hash before any slot is filled: the slots and the filter of 100,000 names are larger
+  // than the caches, so those of the names a few places ahead are asked for while a name is
+  // put in, and the waits on memory overlap.
+  std::vector<uint64_t> mixedOf(names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    mixedOf[i] = hashOf(names[i].data(), names[i].size());
   slots_.resize(std::bit_ceil(names.size() + names.size() / 2 + 1));
   filter_.assign(std::bit_ceil((16 * names.size() + 63) / 64), 0);
   const size_t mask = slots_.size() - 1;
+  constexpr size_t kAhead = 8;
   std::vector<int32_t> foldOf(names.size());
+  folds_.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
+    if (i + kAhead < names.size()) {
+      const uint64_t ahead = mixedOf[i + kAhead];
+      prefetch(&slots_[ahead & mask]);
+      prefetch(&filter_[filterBit(static_cast<uint32_t>(ahead >> 32)) / 64]);
+    }
     const std::string_view text(upper.data() + upperStart[i], upperStart[i + 1] - upperStart[i]);
-    uint64_t hash = 0;
-    for (size_t k = text.size(); k > 0; --k)
-      hash = extend(hash, text[k - 1]);
-    const uint64_t mixed = mix(hash);
+    const uint64_t mixed = mixedOf[i];
     const auto check = static_cast<uint32_t>(mixed >> 32);
     size_t at = mixed & mask;
     for (; slots_[at].fold >= 0; at = (at + 1) & mask) {

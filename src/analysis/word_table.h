@@ -6,21 +6,24 @@
 //
 // Why a table and not the automaton: the automaton takes a step through a node for every byte
 // of the line, and on a large project its nodes spread over tens of megabytes, so most steps
-// wait on memory. Here the bytes of each run are hashed from its end backwards, and each ending
-// of a run that is as long as some name costs one probe of a table of a few bytes a name. The
-// hashing stays linear in the line whatever the names: a run is hashed once, and only its last
-// bytes, up to the longest name, are ever looked up. A name found is checked byte by byte, so
-// the caller stops a scan that finds many.
+// wait on memory. Here each ending of a run that is as long as some name, and begins as a name
+// of that length does, is hashed and costs one probe of a table of a few bytes a name. Only
+// the last bytes of a run, up to the longest name, are ever looked up, so the work on a line
+// is its length times that of the longest name at most, and mostly much less. A name found is
+// checked byte by byte, so the caller stops a scan that finds many.
 #ifndef DEADSYM_ANALYSIS_WORD_TABLE_H_
 #define DEADSYM_ANALYSIS_WORD_TABLE_H_
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "text/match.h"
+#include "text/swar.h"
 
 namespace deadsym {
 
@@ -66,6 +69,7 @@ class WordEndings {
   }
 
   std::vector<uint8_t> wanted_{0};  // wanted_[k]: some table holds a name k bytes long
+  size_t shortest_ = std::numeric_limits<size_t>::max();  // the least such k
   std::vector<uint64_t> keys_ = std::vector<uint64_t>(32 * 64 * 64 / 64, 0);
   std::vector<Ending> endings_;  // the first `count_` are the line's
   size_t count_ = 0;
@@ -111,12 +115,36 @@ class WordTable {
     uint32_t seen;  // == stamp_ once reported for the current line
   };
 
-  static uint64_t extend(uint64_t hash, char byte) {
-    return hash * 0x100000001B3ULL + static_cast<unsigned char>(upperAscii(byte));
-  }
-  static uint64_t mix(uint64_t hash) {
+  // The hash of the `length` bytes at `text` in upper case. It takes eight bytes a step, and
+  // each ending of a line that may be a name is hashed on its own: a hash carried byte by byte
+  // from a word's end would cost a multiplication that waits on the one before for every byte
+  // of every word, and most endings are turned away by their key before any hash is needed.
+  // Only bytes of the text are read. REQUIRES: length > 0.
+  static uint64_t hashOf(const char* text, size_t length) {
+    uint64_t hash = length * 0x9E3779B97F4A7C15ULL;
+    if (length >= 8) {
+      // Eight bytes a step; the last step takes the last eight, which may overlap the one
+      // before.
+      for (size_t k = 0; k + 8 < length; k += 8)
+        hash = step(hash, swar::load(text + k));
+      hash = step(hash, swar::load(text + length - 8));
+    } else if (length >= 4) {
+      uint32_t first;
+      uint32_t last;
+      std::memcpy(&first, text, 4);
+      std::memcpy(&last, text + length - 4, 4);
+      hash = step(hash, first | uint64_t{last} << 32);
+    } else {
+      hash = step(hash, static_cast<unsigned char>(text[0]) |
+                            uint64_t{static_cast<unsigned char>(text[length / 2])} << 8 |
+                            uint64_t{static_cast<unsigned char>(text[length - 1])} << 16);
+    }
     hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ULL;
     return hash ^ (hash >> 32);
+  }
+  static uint64_t step(uint64_t hash, uint64_t bytes) {
+    hash = (hash ^ swar::upperLetters(bytes)) * 0x100000001B3ULL;
+    return hash ^ (hash >> 31);
   }
   size_t filterBit(uint32_t check) const { return check & (filter_.size() * 64 - 1); }
   // Reports the names of the fold of `text`, if `text` is one; `mixed` is its hash.
