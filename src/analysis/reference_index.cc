@@ -117,27 +117,24 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
   // Records that share a name share one entry of the index. They are grouped through a flat
   // table of name ids: the list of globals is built into a segment of 100,000 records at once,
   // and a node-based map costs an allocation a record.
+  //
   // The records, their names and the slots lie apart in memory: each is asked for a few
   // places ahead of its use, so that the waits for it overlap.
   constexpr size_t kAhead = 8;
-  std::vector<std::string_view> nameAt(end - begin);
-  for (size_t r = begin; r < end; ++r) {
-    if (r + kAhead < end) prefetch(list[r + kAhead].get());
-    nameAt[r - begin] = list[r]->name;
-  }
-  std::vector<uint64_t> hashOf(end - begin);
-  for (size_t k = 0; k < nameAt.size(); ++k) {
-    if (k + kAhead < nameAt.size()) prefetch(nameAt[k + kAhead].data());
-    hashOf[k] = hashBytes(nameAt[k]);
-  }
-  std::vector<uint32_t> nameOf(end - begin);
   std::vector<int32_t> slots(std::bit_ceil(2 * (end - begin)), -1);
   const size_t mask = slots.size() - 1;
+  // nameOf[k] first holds the home slot of record begin + k, then the id of its name.
+  std::vector<uint32_t> nameOf(end - begin);
+  for (size_t r = begin; r < end; ++r) {
+    if (r + 2 * kAhead < end) prefetch(list[r + 2 * kAhead].get());
+    if (r + kAhead < end) prefetch(list[r + kAhead]->name.data());
+    nameOf[r - begin] = static_cast<uint32_t>(hashBytes(list[r]->name) & mask);
+  }
   names.clear();
   for (size_t r = begin; r < end; ++r) {
-    if (r + kAhead < end) prefetch(&slots[hashOf[r + kAhead - begin] & mask]);
-    const std::string_view name = nameAt[r - begin];
-    size_t at = hashOf[r - begin] & mask;
+    if (r + kAhead < end) prefetch(&slots[nameOf[r + kAhead - begin]]);
+    const std::string_view name = list[r]->name;
+    size_t at = nameOf[r - begin];
     while (slots[at] >= 0 && names[slots[at]] != name)
       at = (at + 1) & mask;
     if (slots[at] < 0) {

@@ -8,6 +8,8 @@ namespace deadsym {
 
 void WordEndings::include(const WordTable& table) {
   if (wanted_.size() < table.hasLength_.size()) wanted_.resize(table.hasLength_.size(), 0);
+  while (powers_.size() < wanted_.size())
+    powers_.push_back(powers_.back() * WordTable::kFactor);
   for (size_t length = 1; length < table.hasLength_.size(); ++length) {
     if (table.hasLength_[length] && !wanted_[length]) {
       wanted_[length] = 1;
@@ -47,12 +49,19 @@ void WordEndings::prepare(std::string_view line, WordRule rule) {
         ++at;
       // The endings of the run [start, at) as long as names.
       const size_t longest = std::min(at - start, reach);
+      const size_t first = count_;
       for (size_t length = shortest_; length <= longest; ++length) {
-        const char* ending = line.data() + at - length;
-        if (wanted_[length] && mayBeName(ending, length)) {
+        if (wanted_[length] && mayBeName(line.data() + at - length, length)) {
           endings_[count_++] = {static_cast<uint32_t>(at - length), static_cast<uint32_t>(length),
-                                WordTable::hashOf(ending, length)};
+                                0};
         }
+      }
+      // Their hashes, summed from the end of the run backwards as far as the longest of them:
+      // most runs have no such ending and cost no hashing at all.
+      uint64_t sum = 0;
+      for (size_t length = 1, next = first; next < count_; ++length) {
+        sum += static_cast<unsigned char>(upperAscii(line[at - length])) * powers_[length - 1];
+        if (endings_[next].length == length) endings_[next++].mixed = WordTable::mix(sum);
       }
     }
     return;
@@ -70,7 +79,7 @@ void WordEndings::prepare(std::string_view line, WordRule rule) {
     if (length > reach || !wanted_[length] || !mayBeName(line.data() + start, length)) continue;
     if (at < size && !endsWord(line[at], WordRule::kMasm)) continue;
     endings_[count_++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(length),
-                          WordTable::hashOf(line.data() + start, length)};
+                          WordTable::hashOf(line.substr(start, length))};
   }
 }
 
@@ -106,13 +115,12 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   // put in, and the waits on memory overlap.
   std::vector<uint64_t> mixedOf(names.size());
   for (size_t i = 0; i < names.size(); ++i)
-    mixedOf[i] = hashOf(names[i].data(), names[i].size());
+    mixedOf[i] = hashOf(names[i]);
   slots_.resize(std::bit_ceil(names.size() + names.size() / 2 + 1));
   filter_.assign(std::bit_ceil((16 * names.size() + 63) / 64), 0);
   const size_t mask = slots_.size() - 1;
   constexpr size_t kAhead = 8;
   std::vector<int32_t> foldOf(names.size());
-  folds_.reserve(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     if (i + kAhead < names.size()) {
       const uint64_t ahead = mixedOf[i + kAhead];

@@ -16,14 +16,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "text/match.h"
-#include "text/swar.h"
 
 namespace deadsym {
 
@@ -70,6 +68,8 @@ class WordEndings {
 
   std::vector<uint8_t> wanted_{0};  // wanted_[k]: some table holds a name k bytes long
   size_t shortest_ = std::numeric_limits<size_t>::max();  // the least such k
+  std::vector<uint64_t> powers_{
+      1};  // powers_[k]: WordTable::kFactor to the k, for each k < wanted_.size()
   std::vector<uint64_t> keys_ = std::vector<uint64_t>(32 * 64 * 64 / 64, 0);
   std::vector<Ending> endings_;  // the first `count_` are the line's
   size_t count_ = 0;
@@ -115,36 +115,22 @@ class WordTable {
     uint32_t seen;  // == stamp_ once reported for the current line
   };
 
-  // The hash of the `length` bytes at `text` in upper case. It takes eight bytes a step, and
-  // each ending of a line that may be a name is hashed on its own: a hash carried byte by byte
-  // from a word's end would cost a multiplication that waits on the one before for every byte
-  // of every word, and most endings are turned away by their key before any hash is needed.
-  // Only bytes of the text are read. REQUIRES: length > 0.
-  static uint64_t hashOf(const char* text, size_t length) {
-    uint64_t hash = length * 0x9E3779B97F4A7C15ULL;
-    if (length >= 8) {
-      // Eight bytes a step; the last step takes the last eight, which may overlap the one
-      // before.
-      for (size_t k = 0; k + 8 < length; k += 8)
-        hash = step(hash, swar::load(text + k));
-      hash = step(hash, swar::load(text + length - 8));
-    } else if (length >= 4) {
-      uint32_t first;
-      uint32_t last;
-      std::memcpy(&first, text, 4);
-      std::memcpy(&last, text + length - 4, 4);
-      hash = step(hash, first | uint64_t{last} << 32);
-    } else {
-      hash = step(hash, static_cast<unsigned char>(text[0]) |
-                            uint64_t{static_cast<unsigned char>(text[length / 2])} << 8 |
-                            uint64_t{static_cast<unsigned char>(text[length - 1])} << 16);
-    }
-    hash = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ULL;
-    return hash ^ (hash >> 32);
+  // A text's hash is the sum of its bytes in upper case, the last one times 1, the one before
+  // times kFactor, the one before that times kFactor squared, and so on (modulo 2^64), mixed.
+  // Summed from the end of a run of a line backwards, the sums of all the run's endings come
+  // one after the other at a multiplication and an addition a byte, and only the additions
+  // wait on each other: a hash carried byte by byte (hash * factor + byte) makes every byte
+  // wait on a multiplication.
+  static constexpr uint64_t kFactor = 0x100000001B3ULL;
+  static uint64_t mix(uint64_t sum) {
+    sum = (sum ^ (sum >> 29)) * 0xBF58476D1CE4E5B9ULL;
+    return sum ^ (sum >> 32);
   }
-  static uint64_t step(uint64_t hash, uint64_t bytes) {
-    hash = (hash ^ swar::upperLetters(bytes)) * 0x100000001B3ULL;
-    return hash ^ (hash >> 31);
+  static uint64_t hashOf(std::string_view text) {
+    uint64_t sum = 0;
+    for (char c : text)
+      sum = sum * kFactor + static_cast<unsigned char>(upperAscii(c));
+    return mix(sum);
   }
   size_t filterBit(uint32_t check) const { return check & (filter_.size() * 64 - 1); }
   // Reports the names of the fold of `text`, if `text` is one; `mixed` is its hash.

@@ -42,16 +42,6 @@ constexpr uint64_t zeroBytes(uint64_t word) {
   return bytesBelow(word, 1);
 }
 
-// `word` with the letters a to z made upper case, and every other byte as it is.
-constexpr uint64_t upperLetters(uint64_t word) {
-  // Below 0x80, adding 0x1F sets the high bit from 'a' up and adding 0x05 from past 'z' up; a
-  // byte's low seven bits cannot carry into the next byte. Bytes from 0x80 up stay.
-  const uint64_t low7 = word & ~kHighBits;
-  const uint64_t lower =
-      (low7 + repeat(0x80 - 'a')) & ~(low7 + repeat(0x80 - 'z' - 1)) & ~word & kHighBits;
-  return word ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
-}
-
 // The place (0 to 7) of the first flagged byte. REQUIRES: flags != 0.
 inline size_t firstFlagged(uint64_t flags) {
   return static_cast<size_t>(std::countr_zero(flags)) / 8;
