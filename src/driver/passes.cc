@@ -1,15 +1,16 @@
 #include "driver/passes.h"
 
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "analysis/declarations.h"
 #include "analysis/discovery.h"
 #include "analysis/dispatch.h"
 #include "analysis/masm_reading.h"
 #include "analysis/suppression.h"
+#include "driver/repeated_readings.h"
 #include "text/clean.h"
 
 namespace deadsym {
@@ -18,23 +19,6 @@ namespace {
 constexpr Format kPass = "\n ==== Pass %d of 4";
 constexpr Format kProcessingFile = "\n Processing file: %s";
 constexpr Format kErrorOpening = " - ERROR OPENING!";
-
-// A file that the list names more than once (an include that every module names) is read
-// the first time in passes 3 and 4; a later reading of the same, unchanged file repeats what
-// that one did instead of being read:
-// - pass 3 makes the same records, when the reading starts where the taped one started, and
-//   adds again the references to open locals that it counted;
-// - pass 4 counts what each line references, which, once the declarations are fixed, depends
-//   on the line's text alone, so it adds the references the taped reading added.
-// Verbose runs print every declaration and reference with its line, and --masm notes '@@'
-// labels by list entry: they read every file.
-struct RepeatedReading {
-  std::optional<FileVersion> version;  // of the reading on the tapes; nothing before one is
-  DeclarationsTape declarations;       // pass 3
-  ReferenceTape references;            // pass 4, and pass 3's counts of open locals
-  int left = 0;                        // readings of the file still to come in this pass
-};
-using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
 
 // What one run of the passes keeps besides the analysis.
 struct PassRun {
@@ -67,58 +51,6 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   }
   // Under --masm its message stands once: the later passes pass it by in silence.
   if (state.masm.includes) entry.skip = true;
-}
-
-// The files that more than one entry of the list names, as pass 1 found them.
-RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list) {
-  std::map<FileIdentity, int> readings;
-  for (const SourceFile& entry : list) {
-    if (entry.identity.has_value() && !entry.skip && !entry.unreadable) ++readings[*entry.identity];
-  }
-  RepeatedReadings repeated;
-  for (const auto& [identity, count] : readings) {
-    if (count > 1) repeated[identity].left = count;
-  }
-  return repeated;
-}
-
-// Whether the file open in `reader` was read before as it stands now, and that reading can
-// stand for this one: then it is repeated, and the file need not be read. Otherwise, if the
-// file is read again later, this reading is taped: `taping` is where. The tapes of a file go
-// with its last reading.
-bool repeatReading(AnalysisState& state, const LineReader& reader, RepeatedReadings& repeated,
-                   RepeatedReading*& taping) {
-  taping = nullptr;
-  const std::optional<FileVersion> version = reader.version();
-  const auto it = version.has_value() ? repeated.find(version->identity) : repeated.end();
-  if (it == repeated.end()) return false;
-  RepeatedReading& reading = it->second;
-  const int left = --reading.left;
-  if (reading.version == version && (state.pass == 4 || reading.declarations.fits(state))) {
-    if (state.pass == 3) reading.declarations.repeat(state);
-    state.references.repeat(reading.references);
-    if (left <= 0) repeated.erase(it);
-    return true;
-  }
-  if (left <= 0) {
-    repeated.erase(it);
-    return false;
-  }
-  reading = RepeatedReading{version, {}, {}, left};
-  taping = &reading;
-  if (state.pass == 3) reading.declarations.begin(state);
-  if (state.pass == 4 || reading.declarations.countsLocals()) {
-    state.references.record(&reading.references);
-  }
-  return false;
-}
-
-// After a taped reading: one that cannot stand for another is forgotten.
-void endTaping(AnalysisState& state, RepeatedReading* taping) {
-  if (taping == nullptr) return;
-  if (state.pass == 3 && !taping->declarations.end(state)) taping->version.reset();
-  if (taping->references.full()) taping->version.reset();
-  state.references.record(nullptr);
 }
 
 // Pass 1 acts only on include lines, structures and structure ends: a file that it read
@@ -170,11 +102,12 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       repeated = !run.readEveryPass && repeatFirstPassReading(state, reader);
       if (!repeated) state.readingNotes.beginEntry(i);
     } else if (run.repeated.has_value()) {
-      repeated = repeatReading(state, reader, *run.repeated, taping);
+      repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
+                               *run.repeated, taping);
     }
     if (!repeated) {
       readSourceFile(state, reader);
-      endTaping(state, taping);
+      endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
       if (state.pass == 1) state.readingNotes.endEntry(state.lineNumber, reader.version());
     }
     reader.close();
@@ -235,7 +168,9 @@ void runPasses(AnalysisState& state, LineReader& reader, bool readEveryPass,
       continue;
     }
     if (pass >= 3 && !readEveryPass && !state.verbose && !state.masm.names) {
-      run.repeated = filesNamedMoreThanOnce(state.sourceFiles);
+      std::vector<size_t> entries(state.sourceFiles.size());
+      std::iota(entries.begin(), entries.end(), size_t{0});
+      run.repeated = filesNamedMoreThanOnce(state.sourceFiles, entries);
     }
     runPass(state, reader, run);
   }
