@@ -102,6 +102,11 @@ class ReferenceCounter {
   // How a name must stand in a line to be referenced there; kPlain unless set.
   void setWordRule(WordRule rule);
 
+  const MatchingOptions& options() const { return options_; }
+  // Whether the count...() calls on `list` keep their counts by name until settle(), rather
+  // than raising the refCount of the records at once (a short list, or testEveryRecord).
+  bool countsByName(const SymbolList& list) const { return !testsEveryRecord(list); }
+
   // The end of a procedure: moves its locals that no line referenced to `unreferenced`,
   // releases the others, and empties `locals` together with its index.
   void closeLocals(SymbolList& locals, SymbolList& unreferenced);

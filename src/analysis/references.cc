@@ -52,10 +52,7 @@ void closeProcedure(AnalysisState& state) {
 
 void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,
                         int64_t lineNumber) {
-  if (equalsIgnoreCase(word2, "endp") || equalsIgnoreCase(word2, "proto") ||
-      equalsIgnoreCase(word2, "proc")) {
-    return;
-  }
+  if (!countsProcLabelRefs(word2)) return;
   if (!state.verbose) {
     state.references.countProcsAndLabels(wholeLine, state.procsAndLabels);
     return;
@@ -66,6 +63,18 @@ void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::s
                     lineNumber);
     ++symbol->refCount;
   }
+}
+
+bool countsProcLabelRefs(std::string_view word2) {
+  return !equalsIgnoreCase(word2, "endp") && !equalsIgnoreCase(word2, "proto") &&
+         !equalsIgnoreCase(word2, "proc");
+}
+
+void countLineRefs(ReferenceCounter& counter, const SymbolList& globals,
+                   const SymbolList& procsAndLabels, std::string_view line,
+                   std::string_view word2) {
+  counter.countGlobals(line, globals);
+  if (countsProcLabelRefs(word2)) counter.countProcsAndLabels(line, procsAndLabels);
 }
 
 void settleReferences(AnalysisState& state) {

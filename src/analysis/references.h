@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "analysis/reference_counter.h"
 #include "analysis/state.h"
 #include "text/match.h"
 
@@ -31,6 +32,15 @@ void closeProcedure(AnalysisState& state);
 // makes the line a PROC, ENDP or PROTO line.
 void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,
                         int64_t lineNumber);
+
+// Whether pass 4 counts references to procedures and labels on a line whose second word is
+// `word2`: not on a PROC, ENDP or PROTO line.
+bool countsProcLabelRefs(std::string_view word2);
+
+// Pass 4 on a line when nothing is printed: the references that countGlobalRefs and
+// countProcLabelRefs count, added to `counter`, which may be another than the state's.
+void countLineRefs(ReferenceCounter& counter, const SymbolList& globals,
+                   const SymbolList& procsAndLabels, std::string_view line, std::string_view word2);
 
 // After pass 4, before the report: the counts kept by name reach the records.
 void settleReferences(AnalysisState& state);

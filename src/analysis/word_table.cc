@@ -102,14 +102,8 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   if (names.empty()) return;
 
   // First each name's fold, found through the slots themselves: while the table is built, a
-  // fold's text is that of its first name in `upper`. A table of 100,000 globals is built in
-  // one go, so this takes no allocation a name and no sort.
-  std::vector<uint32_t> upperStart(names.size() + 1, 0);
-  for (size_t i = 0; i < names.size(); ++i)
-    upperStart[i + 1] = upperStart[i] + static_cast<uint32_t>(names[i].size());
-  std::string upper(upperStart.back(), '\0');
-  for (size_t i = 0; i < names.size(); ++i)
-    std::transform(names[i].begin(), names[i].end(), upper.begin() + upperStart[i], upperAscii);
+  // fold's text is its first name, fold.text its place in `names`. A table of 100,000 globals
+  // is built in one go, so this takes no allocation a name and no sort.
   // Every hash before any slot is filled: the slots and the filter of 100,000 names are larger
   // than the caches, so those of the names a few places ahead are asked for while a name is
   // put in, and the waits on memory overlap.
@@ -127,14 +121,13 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
       prefetch(&slots_[ahead & mask]);
       prefetch(&filter_[filterBit(static_cast<uint32_t>(ahead >> 32)) / 64]);
     }
-    const std::string_view text(upper.data() + upperStart[i], upperStart[i + 1] - upperStart[i]);
+    const std::string_view text = names[i];
     const uint64_t mixed = mixedOf[i];
     const auto check = static_cast<uint32_t>(mixed >> 32);
     size_t at = mixed & mask;
     for (; slots_[at].fold >= 0; at = (at + 1) & mask) {
       const Fold& fold = folds_[slots_[at].fold];
-      if (slots_[at].check == check && fold.length == text.size() &&
-          upper.compare(fold.text, fold.length, text) == 0) {
+      if (slots_[at].check == check && equalsIgnoreCase(names[fold.text], text)) {
         break;
       }
     }
@@ -142,7 +135,7 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
       slots_[at] = Slot{check, static_cast<int32_t>(folds_.size())};
       const size_t bit = filterBit(check);
       filter_[bit / 64] |= uint64_t{1} << (bit % 64);
-      folds_.push_back(Fold{upperStart[i], static_cast<uint32_t>(text.size()), 0, 0, 0});
+      folds_.push_back(Fold{static_cast<uint32_t>(i), static_cast<uint32_t>(text.size()), 0, 0, 0});
       if (hasLength_.size() <= text.size()) hasLength_.resize(text.size() + 1, 0);
       hasLength_[text.size()] = 1;
     }
@@ -150,7 +143,7 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
     ++folds_[foldOf[i]].count;
   }
 
-  // Then the names of each fold together, after its text in upper case.
+  // Then the names of each fold together.
   std::vector<uint32_t> firstOfFold(folds_.size() + 1, 0);
   for (size_t f = 0; f < folds_.size(); ++f)
     firstOfFold[f + 1] = firstOfFold[f] + folds_[f].count;
@@ -161,8 +154,7 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   for (size_t f = 0; f < folds_.size(); ++f) {
     Fold& fold = folds_[f];
     const uint32_t first = firstOfFold[f];
-    text_.append(upper, fold.text, fold.length);
-    fold.text = static_cast<uint32_t>(text_.size() - fold.length);
+    fold.text = static_cast<uint32_t>(text_.size());
     fold.firstName = fold.count == 1 ? ids[byFold[first]] : static_cast<int32_t>(ids_.size());
     for (uint32_t k = first; k < first + fold.count; ++k) {
       text_ += names[byFold[k]];

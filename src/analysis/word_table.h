@@ -104,8 +104,8 @@ class WordTable {
     int32_t fold = -1;   // -1: an empty slot
   };
   // Names that differ in case only share a fold. What a line that holds one needs is kept
-  // together: text_[text, text + length) is the name in upper case, and the names as written
-  // follow it, each `length` bytes; their ids are ids_[firstName, firstName + count), or,
+  // together: from text_[text] on stand the names as written, each `length` bytes, the first
+  // of which is compared with the line; their ids are ids_[firstName, firstName + count), or,
   // for the usual fold of one name, firstName is the id itself.
   struct Fold {
     uint32_t text;
@@ -168,7 +168,7 @@ bool WordTable::probe(std::string_view text, uint64_t mixed, Found& found) {
     }
     if (fold.seen == stamp_) return true;
     fold.seen = stamp_;
-    const char* written = text_.data() + fold.text + fold.length;
+    const char* written = text_.data() + fold.text;
     for (uint32_t k = 0; k < fold.count; ++k, written += fold.length) {
       const int32_t id = fold.count == 1 ? fold.firstName : ids_[fold.firstName + k];
       if (!found(id, std::string_view(written, fold.length))) return false;

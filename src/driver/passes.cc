@@ -5,11 +5,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "analysis/discovery.h"
 #include "analysis/dispatch.h"
 #include "analysis/masm_reading.h"
 #include "analysis/suppression.h"
+#include "driver/counting_threads.h"
 #include "driver/repeated_readings.h"
 #include "text/clean.h"
 
@@ -22,7 +24,7 @@ constexpr Format kErrorOpening = " - ERROR OPENING!";
 
 // What one run of the passes keeps besides the analysis.
 struct PassRun {
-  bool readEveryPass = false;
+  PassOptions options;
   std::vector<UnreadableFile>& unreadable;
   std::set<std::string> unreadableSources;   // each noted once
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
@@ -99,7 +101,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     RepeatedReading* taping = nullptr;
     if (state.pass == 1) {
       state.sourceFiles[i].identity = state.files.identify(name);
-      repeated = !run.readEveryPass && repeatFirstPassReading(state, reader);
+      repeated = !run.options.readEveryPass && repeatFirstPassReading(state, reader);
       if (!repeated) state.readingNotes.beginEntry(i);
     } else if (run.repeated.has_value()) {
       repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
@@ -156,17 +158,43 @@ void replayPassTwo(AnalysisState& state) {
   state.structDepth = notes.depth().after(state.structDepth);
 }
 
+// Pass 4 counted on two threads, when that is worth it: prints what counting on one thread
+// prints. False, having printed and counted nothing, when it is not worth it.
+bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
+  const size_t leastLines = run.options.twoThreadLines;
+  if (leastLines > 0 && std::thread::hardware_concurrency() < 2) return false;
+  std::vector<CountedEntry> entries;
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    if (takeUpEntry(state, i)) entries.push_back({i, std::string(state.currentFile)});
+  }
+  if (!worthTwoThreads(state, entries, leastLines)) return false;
+  state.out.print(kPass, state.pass);
+  state.out.flush();
+  const std::vector<char> opened = countOnTwoThreads(state, entries);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    takeUpEntry(state, entries[k].entry);
+    state.out.print(kProcessingFile, state.currentFile);
+    if (!opened[k]) {
+      state.out.print(kErrorOpening);
+      noteUnreadable(state, entries[k].entry, run);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-void runPasses(AnalysisState& state, LineReader& reader, bool readEveryPass,
+void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable) {
-  PassRun run{readEveryPass, unreadable, {}, std::nullopt};
+  PassRun run{options, unreadable, {}, std::nullopt};
+  const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= 4; ++pass) {
     state.pass = pass;
     if (pass == 2 && !readEveryPass && !state.readingNotes.full()) {
       replayPassTwo(state);
       continue;
     }
+    if (pass == 4 && !readEveryPass && runPassFourOnTwoThreads(state, run)) continue;
     if (pass >= 3 && !readEveryPass && !state.verbose && !state.masm.names) {
       std::vector<size_t> entries(state.sourceFiles.size());
       std::iota(entries.begin(), entries.end(), size_t{0});

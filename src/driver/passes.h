@@ -6,6 +6,7 @@
 #ifndef DEADSYM_DRIVER_PASSES_H_
 #define DEADSYM_DRIVER_PASSES_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "analysis/report.h"
@@ -14,10 +15,21 @@
 
 namespace deadsym {
 
+// Pass 4 is counted on two threads when the files it reads hold at least this many lines: on
+// fewer, a second thread gains less than building its indexes costs it.
+inline constexpr size_t kTwoThreadLines = 100000;
+
+struct PassOptions {
+  // Every pass reads every file, on one thread (see RunOptions).
+  bool readEveryPass = false;
+  // Pass 4 may be counted on two threads when it reads at least this many lines and the
+  // machine has two cores; at 0, whatever the machine (see counting_threads.h).
+  size_t twoThreadLines = kTwoThreadLines;
+};
+
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened
-// is added to `unreadable` once, with the include line that named it. With `readEveryPass`,
-// every pass reads every file (see RunOptions).
-void runPasses(AnalysisState& state, LineReader& reader, bool readEveryPass,
+// is added to `unreadable` once, with the include line that named it.
+void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable);
 
 // Reads the open file of `reader` to its end: numbers, cleans and dispatches every line.

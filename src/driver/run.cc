@@ -194,7 +194,8 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     if (!text) printDiagnostics(gatherFindings(state, notes), notes.report.format, out);
   } else {
     LineReader reader(files);
-    runPasses(state, reader, options.readEveryPass, notes.unreadable);
+    runPasses(state, reader, PassOptions{options.readEveryPass, options.twoThreadLines},
+              notes.unreadable);
     settleReferences(state);
     const Findings findings = gatherFindings(state, notes);
     if (text) {

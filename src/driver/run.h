@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/state.h"
+#include "driver/passes.h"
 #include "text/file_system.h"
 #include "text/line_reader.h"
 #include "text/output.h"
@@ -30,6 +31,9 @@ struct RunOptions {
   // the same, unchanged file. Both give the same output; reading is slower, and is what the
   // repeats are checked against.
   bool readEveryPass = false;
+  // Pass 4 may be counted on two threads when it reads at least this many lines; 0 makes it
+  // so whatever the machine. Either gives the same output.
+  size_t twoThreadLines = kTwoThreadLines;
 };
 
 // Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes

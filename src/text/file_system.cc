@@ -80,8 +80,11 @@ DiskFileSystem::~DiskFileSystem() = default;
 
 std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
   // Looked up before the name is opened again: a FIFO would wait for a second writer.
-  if (const auto kept = kept_.find(name); kept != kept_.end()) {
-    return std::make_unique<TextFile>(kept->second);
+  {
+    const std::lock_guard<std::mutex> lock(keptLock_);
+    if (const auto kept = kept_.find(name); kept != kept_.end()) {
+      return std::make_unique<TextFile>(kept->second);
+    }
   }
   FILE* file = openForReading(name);
   if (file == nullptr) return nullptr;
@@ -89,7 +92,10 @@ std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
     std::fclose(file);
     return nullptr;
   }
-  if (!isRegularFile(file)) return std::make_unique<KeepingFile>(file, kept_[name]);
+  if (!isRegularFile(file)) {
+    const std::lock_guard<std::mutex> lock(keptLock_);
+    return std::make_unique<KeepingFile>(file, kept_[name]);
+  }
   return std::make_unique<DiskFile>(file);
 }
 

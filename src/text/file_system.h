@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class InputFile {
   virtual std::optional<FileVersion> version() const { return std::nullopt; }
 };
 
+// open() may be called on two threads at once (pass 4 may count on two), for different names.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -62,6 +64,7 @@ class DiskFileSystem : public FileSystem {
  private:
   std::optional<FileIdentity> output_;
   std::map<std::string, std::string, std::less<>> kept_;  // texts of files read only once
+  std::mutex keptLock_;  // over the map; a kept text is read and written by one thread
 };
 
 // Files made of texts given by name, '/' separating folders. A name opens if it was added so,

@@ -1,0 +1,117 @@
+#include "driver/counting_threads.h"
+
+#include <exception>
+#include <map>
+#include <system_error>
+#include <thread>
+
+#include "analysis/references.h"
+#include "driver/repeated_readings.h"
+#include "text/clean.h"
+#include "text/line_reader.h"
+
+namespace deadsym {
+namespace {
+
+// The files one thread reads, and where it counts.
+struct Share {
+  ReferenceCounter& counter;
+  std::vector<size_t> entries;  // places in the entries given to countOnTwoThreads, in order
+  RepeatedReadings repeated;
+};
+
+void countFile(ReferenceCounter& counter, const AnalysisState& state, LineReader& reader) {
+  std::string_view text;
+  while (reader.read(kSourceReadLimit, &text)) {
+    const std::string_view line = cleanView(text);
+    if (line.empty()) continue;
+    std::string_view rest = line;
+    takeCleanWord(rest);
+    countLineRefs(counter, state.globalVars, state.procsAndLabels, line, takeCleanWord(rest));
+  }
+}
+
+// Runs on either thread. Reads nothing of `state` but the lists, which no thread changes.
+void countShare(const AnalysisState& state, const std::vector<CountedEntry>& entries, Share& share,
+                std::vector<char>& opened) {
+  LineReader reader(state.files);
+  for (size_t k : share.entries) {
+    if (!reader.open(entries[k].name)) continue;
+    opened[k] = 1;  // each thread writes the places of its own entries alone
+    RepeatedReading* taping = nullptr;
+    if (!repeatReading(nullptr, share.counter, reader, share.repeated, taping)) {
+      countFile(share.counter, state, reader);
+      endTaping(nullptr, share.counter, taping);
+    }
+    reader.close();
+  }
+}
+
+}  // namespace
+
+bool worthTwoThreads(const AnalysisState& state, const std::vector<CountedEntry>& entries,
+                     size_t leastLines) {
+  if (state.verbose || state.masm.names || !state.references.countsByName(state.globalVars) ||
+      !state.references.countsByName(state.procsAndLabels)) {
+    return false;
+  }
+  std::map<FileIdentity, bool> seen;
+  size_t lines = 0;
+  for (const CountedEntry& counted : entries) {
+    const SourceFile& entry = state.sourceFiles[counted.entry];
+    if (entry.identity.has_value() && seen.emplace(*entry.identity, true).second) {
+      lines += static_cast<size_t>(state.readingNotes.lines(counted.entry));
+    }
+  }
+  return lines >= leastLines;
+}
+
+std::vector<char> countOnTwoThreads(AnalysisState& state,
+                                    const std::vector<CountedEntry>& entries) {
+  ReferenceCounter helperCounter(state.references.options());
+  Share shares[2] = {{state.references, {}, {}}, {helperCounter, {}, {}}};
+  // Each file goes whole to the share that has fewer lines so far; a file whose identity is
+  // not known stays on this thread.
+  std::map<FileIdentity, int> shareOf;
+  size_t lines[2] = {0, 0};
+  std::vector<size_t> listEntries[2];
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const size_t i = entries[k].entry;
+    const SourceFile& entry = state.sourceFiles[i];
+    int share = 0;
+    if (entry.identity.has_value()) {
+      const auto [it, added] = shareOf.emplace(*entry.identity, lines[1] < lines[0] ? 1 : 0);
+      share = it->second;
+      if (added) lines[share] += static_cast<size_t>(state.readingNotes.lines(i));
+    }
+    shares[share].entries.push_back(k);
+    listEntries[share].push_back(i);
+  }
+  for (int share = 0; share < 2; ++share)
+    shares[share].repeated = filesNamedMoreThanOnce(state.sourceFiles, listEntries[share]);
+  std::vector<char> opened(entries.size(), 0);
+  std::exception_ptr failure;
+  std::thread helper;
+  try {
+    helper = std::thread([&] {
+      try {
+        countShare(state, entries, shares[1], opened);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No second thread to be had: this one counts both shares.
+  }
+  countShare(state, entries, shares[0], opened);
+  if (helper.joinable()) {
+    helper.join();
+  } else {
+    countShare(state, entries, shares[1], opened);
+  }
+  if (failure) std::rethrow_exception(failure);
+  helperCounter.settle(state.globalVars, state.procsAndLabels);
+  return opened;
+}
+
+}  // namespace deadsym

@@ -1,0 +1,42 @@
+// Pass 4 on two threads. When a run prints nothing for pass 4 but the names of the files it
+// reads (no -v, no --masm), all that pass does is count references; counts add up in any
+// order, so the files can be shared out between two threads, each counting with an index of
+// its own, and the counts added together at the end. The output is that of one thread.
+#ifndef DEADSYM_DRIVER_COUNTING_THREADS_H_
+#define DEADSYM_DRIVER_COUNTING_THREADS_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "analysis/state.h"
+
+namespace deadsym {
+
+// One list entry that pass 4 reads, and the name it is opened by.
+struct CountedEntry {
+  size_t entry = 0;
+  std::string name;
+};
+
+// Whether counting the references of `entries` on two threads is worth a second thread: pass 4
+// prints nothing but the file names, both lists count by
+// name (so that no record changes before the end), and the files pass 4 reads hold at least
+// `leastLines` lines by what pass 1 noted, each file counted once.
+bool worthTwoThreads(const AnalysisState& state, const std::vector<CountedEntry>& entries,
+                     size_t leastLines);
+
+// Counts the references of the lines of `entries` to the global variables, procedures and
+// labels, as pass 4 does, on this thread and one more. The files are shared out whole, every
+// reading of one file to the same thread, so that later readings repeat the first one as
+// they do on one thread. This thread counts into state.references; the other thread's counts
+// are added to the records before the call returns. Returns for each entry whether it could
+// be opened. Nothing is printed.
+//
+// REQUIRES: worthTwoThreads(state, entries, ...) held (the number of lines aside); the file
+// system may open files on two threads at once.
+std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<CountedEntry>& entries);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_DRIVER_COUNTING_THREADS_H_
