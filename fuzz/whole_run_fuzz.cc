@@ -63,14 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(static_cast<size_t>(count) == countOf(output, "\n FILE: ", report));
   }
 
-  // Every list through its index, however short; then every record tested in turn, with
-  // every pass reading the files.
+  // Every list through its index, however short; the same with passes 3 and 4 on two
+  // threads, however few the lines; then every record tested in turn, with every pass reading
+  // the files.
   deadsym::RunOptions indexed = options;
   indexed.matching.smallList = 0;
+  deadsym::RunOptions twoThreads = indexed;
+  twoThreads.twoThreadLines = 0;
   deadsym::RunOptions everyRecord = options;
   everyRecord.matching.testEveryRecord = true;
   everyRecord.readEveryPass = true;
-  for (const deadsym::RunOptions& other : {indexed, everyRecord}) {
+  for (const deadsym::RunOptions& other : {indexed, twoThreads, everyRecord}) {
     std::string otherOutput;
     deadsym::Output otherOut(&otherOutput);
     check(deadsym::runDeadsym(argc, argv.data(), otherOut, other) == count);

@@ -12,6 +12,7 @@
 #include "analysis/masm_reading.h"
 #include "analysis/suppression.h"
 #include "driver/counting_threads.h"
+#include "driver/read_ahead.h"
 #include "driver/repeated_readings.h"
 #include "text/clean.h"
 
@@ -28,6 +29,7 @@ struct PassRun {
   std::vector<UnreadableFile>& unreadable;
   std::set<std::string> unreadableSources;   // each noted once
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
+  ReadAhead* readAhead = nullptr;            // pass 3's helper, if it has one
 };
 
 // Makes entry `i` of the list the current file. False for an entry that no pass reads.
@@ -92,6 +94,15 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     // writer, a device), what was printed tells which file it is.
     state.out.flush();
     const std::string name(state.currentFile);
+    if (state.pass == 3 && run.readAhead != nullptr) {
+      const ReadAhead::Outcome outcome = run.readAhead->takeUp(state, i);
+      if (outcome == ReadAhead::Outcome::kTakenOver) continue;
+      if (outcome == ReadAhead::Outcome::kUnopenable) {
+        state.out.print(kErrorOpening);
+        noteUnreadable(state, i, run);
+        continue;
+      }
+    }
     if (!reader.open(name)) {
       state.out.print(kErrorOpening);
       noteUnreadable(state, i, run);
@@ -200,7 +211,13 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
       std::iota(entries.begin(), entries.end(), size_t{0});
       run.repeated = filesNamedMoreThanOnce(state.sourceFiles, entries);
     }
+    std::optional<ReadAhead> ahead;
+    if (pass == 3 && run.repeated.has_value()) {
+      ahead.emplace(state, options.twoThreadLines);
+      run.readAhead = &*ahead;
+    }
     runPass(state, reader, run);
+    run.readAhead = nullptr;
   }
 }
 

@@ -8,23 +8,9 @@
 #include "gtest/gtest.h"
 #include "support/run_in_process.h"
 #include "support/temp_dir.h"
-#include "text/output.h"
 
 namespace deadsym {
 namespace {
-
-// Runs on `files`, or on the disk in the working folder when it is null.
-RunResult runWith(MemoryFileSystem* files, const std::vector<std::string>& args,
-                  RunOptions options) {
-  options.files = files;
-  std::vector<const char*> argv{"deadsym"};
-  for (const std::string& arg : args)
-    argv.push_back(arg.c_str());
-  RunResult result;
-  Output out(&result.output);
-  result.status = runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options);
-  return result;
-}
 
 // Pass 4 on two threads must count, print and report what reading every file on one thread
 // does: files shared out between the threads reference each other's names, an include that
@@ -74,11 +60,13 @@ TEST(CountingThreads, CountWhatOneThreadCounts) {
         RunOptions read;
         read.readEveryPass = true;
         read.matching.testEveryRecord = true;
-        const RunResult expected = runWith(files, args, read);
+        read.files = files;
+        const RunResult expected = runWithOptions(args, read);
         RunOptions twoThreads;
         twoThreads.twoThreadLines = 0;
         twoThreads.matching.smallList = 0;  // every list by its index, as large projects go
-        const RunResult counted = runWith(files, args, twoThreads);
+        twoThreads.files = files;
+        const RunResult counted = runWithOptions(args, twoThreads);
         const char* where = files != nullptr ? "in memory" : "on disk";
         EXPECT_EQ(counted.output, expected.output)
             << c.what << ", " << args.size() << ", " << where;

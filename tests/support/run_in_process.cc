@@ -28,6 +28,10 @@ RunResult runInMemory(MemoryFileSystem& files, const std::vector<std::string>& a
   return run(args, options);
 }
 
+RunResult runWithOptions(const std::vector<std::string>& args, const RunOptions& options) {
+  return run(args, options);
+}
+
 RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args) {
   ScopedCurrentPath cwd(dir.path());
   return run(args, {});

@@ -26,6 +26,9 @@ RunResult runInMemory(MemoryFileSystem& files, const std::vector<std::string>& a
                       const MatchingOptions& matching = {},
                       const std::optional<std::string>& includeVariable = std::nullopt);
 
+// Runs the tool with `options` as they stand.
+RunResult runWithOptions(const std::vector<std::string>& args, const RunOptions& options);
+
 // Runs the tool on the disk, with `dir` as the working directory.
 RunResult runInProcess(const TempDir& dir, const std::vector<std::string>& args);
 

@@ -1,0 +1,181 @@
+#include "driver/read_ahead.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "driver/passes.h"
+#include "text/line_reader.h"
+
+namespace deadsym {
+namespace {
+
+// The helper stays at most this many files ahead of pass 3: the records of the files read
+// ahead wait in memory until pass 3 takes them over.
+constexpr size_t kFilesAhead = 4;
+// After this many readings in a row that could not stand (a project whose procedures are
+// never seen to end), the helper stops, and pass 3 reads every file itself.
+constexpr int kRefusals = 2;
+
+// Moves the records of `from` to the end of `to`, as declared in the current file of `state`.
+// A local's procedure name moves to the names of `state`.
+void takeOverRecords(AnalysisState& state, SymbolList& from, SymbolList& to) {
+  for (auto& symbol : from) {
+    symbol->fileName = state.currentFile;
+    if (!symbol->procName.empty()) symbol->procName = state.names.intern(symbol->procName);
+    to.push_back(std::move(symbol));
+  }
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
+  if (leastLines > 0 && std::thread::hardware_concurrency() < 2) return;
+  // Only files the list names once: the readings of a file named again are repeated by pass 3
+  // itself (see repeated_readings.h). Each goes to the thread with fewer lines so far.
+  std::map<FileIdentity, int> named;
+  for (const SourceFile& entry : state.sourceFiles) {
+    if (entry.identity.has_value() && !entry.name.empty() && !entry.skip && !entry.unreadable) {
+      ++named[*entry.identity];
+    }
+  }
+  std::set<FileIdentity> seen;
+  size_t lines[2] = {0, 0};
+  std::vector<std::string> names;
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    const SourceFile& entry = state.sourceFiles[i];
+    if (entry.name.empty() || entry.skip) continue;
+    const auto fileLines = static_cast<size_t>(state.readingNotes.lines(i));
+    const auto it = entry.identity.has_value() ? named.find(*entry.identity) : named.end();
+    if (it != named.end() && it->second == 1 && lines[1] < lines[0]) {
+      placeOf_[i] = readings_.size();
+      readings_.emplace_back();
+      names.push_back(entry.name);
+      lines[1] += fileLines;
+    } else if (!entry.identity.has_value() || seen.insert(*entry.identity).second) {
+      lines[0] += fileLines;
+    }
+  }
+  if (readings_.empty() || lines[0] + lines[1] < leastLines) {
+    placeOf_.clear();
+    readings_.clear();
+    return;
+  }
+  nowhere_ = std::make_unique<Output>();
+  sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
+  sandbox_->pass = 3;
+  sandbox_->datatypes = state.datatypes;
+  sandbox_->keepComments = state.keepComments;
+  try {
+    thread_ = std::thread([this, names = std::move(names)] { readAll(names); });
+  } catch (const std::system_error&) {
+    placeOf_.clear();  // no second thread to be had: pass 3 reads every file
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    const std::lock_guard<std::mutex> lock(lock_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ReadAhead::readAll(const std::vector<std::string>& names) {
+  AnalysisState& box = *sandbox_;
+  LineReader reader(box.files);
+  SymbolList dropped;
+  for (size_t k = 0; k < names.size(); ++k) {
+    {
+      std::unique_lock<std::mutex> lock(lock_);
+      changed_.wait(lock, [&] { return stop_ || k < taken_ + kFilesAhead; });
+      if (stop_) return;
+    }
+    Reading reading;
+    try {
+      if (reader.open(names[k])) {
+        reading.opened = true;
+        // Outside any procedure and structure, no locals open, and no procedure yet whose
+        // name a local would take.
+        box.currentFile = box.names.intern(names[k]);
+        box.lineNumber = 0;
+        box.insideProc = false;
+        box.structDepth = 0;
+        box.currentProc = std::string_view();
+        box.localsChanges = 0;
+        readSourceFile(box, reader);
+        reader.close();
+        reading.closed = box.procLocals.empty();
+        if (!reading.closed) {
+          box.references.closeLocals(box.procLocals, dropped);
+          dropped.clear();
+        }
+        reading.globalVars.swap(box.globalVars);
+        reading.procsAndLabels.swap(box.procsAndLabels);
+        reading.unrefLocals.swap(box.unrefLocals);
+        reading.insideProc = box.insideProc;
+        reading.structDepth = box.structDepth;
+        reading.currentProc = box.currentProc;
+        reading.localsChanges = box.localsChanges;
+        reading.lines = box.lineNumber;
+      }
+    } catch (...) {
+      // Pass 3 reads this file and those after it itself: if it fails there too, it fails
+      // as it would without a helper.
+      const std::lock_guard<std::mutex> lock(lock_);
+      stop_ = true;
+      changed_.notify_all();
+      return;
+    }
+    const std::lock_guard<std::mutex> lock(lock_);
+    reading.done = true;
+    readings_[k] = std::move(reading);
+    changed_.notify_all();
+  }
+}
+
+ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
+  const auto it = placeOf_.find(entry);
+  if (it == placeOf_.end()) return Outcome::kRead;
+  const size_t k = it->second;
+  Reading reading;
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    taken_ = k + 1;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return stop_ || readings_[k].done; });
+    if (!readings_[k].done) return Outcome::kRead;
+    reading = std::move(readings_[k]);
+  }
+  if (!reading.opened) return Outcome::kUnopenable;
+  // The reading ahead began outside any procedure and structure, so with no locals open (they
+  // are open only inside a procedure); a local declared before the file's first procedure
+  // took no procedure name, where pass 3 would give it the name of the last procedure before
+  // the file.
+  const bool localWithoutProc =
+      std::any_of(reading.unrefLocals.begin(), reading.unrefLocals.end(),
+                  [](const auto& symbol) { return symbol->procName.empty(); });
+  const bool stands = reading.closed && !state.insideProc && state.structDepth == 0 &&
+                      (!localWithoutProc || state.currentProc.empty());
+  if (!stands) {
+    if (++refused_ >= kRefusals) {
+      const std::lock_guard<std::mutex> lock(lock_);
+      stop_ = true;
+      changed_.notify_all();
+    }
+    return Outcome::kRead;
+  }
+  refused_ = 0;
+  takeOverRecords(state, reading.globalVars, state.globalVars);
+  takeOverRecords(state, reading.procsAndLabels, state.procsAndLabels);
+  takeOverRecords(state, reading.unrefLocals, state.unrefLocals);
+  state.insideProc = reading.insideProc;
+  state.structDepth = reading.structDepth;
+  if (!reading.currentProc.empty()) state.currentProc = state.names.intern(reading.currentProc);
+  state.localsChanges += reading.localsChanges;
+  state.lineNumber = reading.lines;
+  return Outcome::kTakenOver;
+}
+
+}  // namespace deadsym

@@ -1,0 +1,79 @@
+// Pass 3 with a second thread reading ahead. Most modules of a project begin outside any
+// procedure and structure, with no locals open, and declare what they declare whatever came
+// before them. So a helper thread reads some of the files that the list names once, each as
+// if pass 3 stood so at its start, into records of its own. When pass 3 comes to such a file
+// and stands so, it takes those records over instead of reading the file; otherwise it reads
+// the file itself. Either way the records, their order and the output are those of reading.
+#ifndef DEADSYM_DRIVER_READ_AHEAD_H_
+#define DEADSYM_DRIVER_READ_AHEAD_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/state.h"
+
+namespace deadsym {
+
+class ReadAhead {
+ public:
+  // What pass 3 is to do with a list entry.
+  enum class Outcome {
+    kRead,        // read the file: it was not read ahead, or that reading cannot stand
+    kTakenOver,   // nothing: the reading ahead stood, and its records are the state's now
+    kUnopenable,  // the file could not be opened
+  };
+
+  // Starts reading ahead, on a thread of its own, some of the entries of `state.sourceFiles`
+  // that pass 3 reads; `leastLines` as for pass 4 (see PassOptions). Reads nothing ahead when
+  // that is not worth it, or no thread can be had.
+  // REQUIRES: pass 3 has not begun; it prints nothing but the file names (no -v, no --masm
+  // names). Lifetime: `state` outlives this; its datatypes do not change while it lives.
+  ReadAhead(const AnalysisState& state, size_t leastLines);
+  // Stops the thread; what it read and pass 3 did not take over is dropped.
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Called by pass 3 for list entry `entry`, the current file of `state`, before it opens it:
+  // waits for the reading ahead of the entry, if there is one, and takes its records over if
+  // it can stand for a reading now.
+  Outcome takeUp(AnalysisState& state, size_t entry);
+
+ private:
+  // One file read ahead.
+  struct Reading {
+    bool done = false;
+    bool opened = false;
+    bool closed = false;  // it ended with no locals open: it may stand
+    SymbolList globalVars, procsAndLabels, unrefLocals;
+    bool insideProc = false;
+    int64_t structDepth = 0;
+    std::string currentProc;  // empty if it declared no procedure
+    uint64_t localsChanges = 0;
+    int64_t lines = 0;
+  };
+
+  void readAll(const std::vector<std::string>& names);
+
+  std::unique_ptr<AnalysisState> sandbox_;  // the helper's own state
+  std::unique_ptr<Output> nowhere_;
+  std::map<size_t, size_t> placeOf_;  // list entry -> place in readings_
+  std::vector<Reading> readings_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  size_t taken_ = 0;  // readings pass 3 has come to
+  std::atomic<bool> stop_{false};
+  int refused_ = 0;  // readings in a row that could not stand
+  std::thread thread_;
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_DRIVER_READ_AHEAD_H_
