@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <map>
+#include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -36,7 +38,7 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
                 std::vector<char>& opened) {
   LineReader reader(state.files);
   for (size_t k : share.entries) {
-    if (!reader.open(entries[k].name)) continue;
+    if (!reader.open(std::string(entries[k].name))) continue;
     opened[k] = 1;  // each thread writes the places of its own entries alone
     RepeatedReading* taping = nullptr;
     if (!repeatReading(nullptr, share.counter, reader, share.repeated, taping)) {
@@ -49,18 +51,18 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
 
 }  // namespace
 
-bool worthTwoThreads(const AnalysisState& state, const std::vector<CountedEntry>& entries,
-                     size_t leastLines) {
+bool worthTwoThreads(const AnalysisState& state, size_t leastLines) {
   if (state.verbose || state.masm.names || !state.references.countsByName(state.globalVars) ||
       !state.references.countsByName(state.procsAndLabels)) {
     return false;
   }
-  std::map<FileIdentity, bool> seen;
+  std::set<FileIdentity> seen;
   size_t lines = 0;
-  for (const CountedEntry& counted : entries) {
-    const SourceFile& entry = state.sourceFiles[counted.entry];
-    if (entry.identity.has_value() && seen.emplace(*entry.identity, true).second) {
-      lines += static_cast<size_t>(state.readingNotes.lines(counted.entry));
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    const SourceFile& entry = state.sourceFiles[i];
+    if (entry.name.empty() || entry.skip || !entry.identity.has_value()) continue;
+    if (seen.insert(*entry.identity).second) {
+      lines += static_cast<size_t>(state.readingNotes.lines(i));
     }
   }
   return lines >= leastLines;

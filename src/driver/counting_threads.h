@@ -6,25 +6,25 @@
 #define DEADSYM_DRIVER_COUNTING_THREADS_H_
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/state.h"
 
 namespace deadsym {
 
-// One list entry that pass 4 reads, and the name it is opened by.
+// One list entry that pass 4 reads, and the name it is opened by (a view into the run's
+// names).
 struct CountedEntry {
   size_t entry = 0;
-  std::string name;
+  std::string_view name;
 };
 
-// Whether counting the references of `entries` on two threads is worth a second thread: pass 4
-// prints nothing but the file names, both lists count by
-// name (so that no record changes before the end), and the files pass 4 reads hold at least
-// `leastLines` lines by what pass 1 noted, each file counted once.
-bool worthTwoThreads(const AnalysisState& state, const std::vector<CountedEntry>& entries,
-                     size_t leastLines);
+// Whether counting the references of pass 4 on two threads is worth a second thread: pass 4
+// prints nothing but the file names, both lists count by name (so that no record changes
+// before the end), and the files of the list hold at least `leastLines` lines by what pass 1
+// noted, each file counted once.
+bool worthTwoThreads(const AnalysisState& state, size_t leastLines);
 
 // Counts the references of the lines of `entries` to the global variables, procedures and
 // labels, as pass 4 does, on this thread and one more. The files are shared out whole, every
@@ -33,7 +33,7 @@ bool worthTwoThreads(const AnalysisState& state, const std::vector<CountedEntry>
 // are added to the records before the call returns. Returns for each entry whether it could
 // be opened. Nothing is printed.
 //
-// REQUIRES: worthTwoThreads(state, entries, ...) held (the number of lines aside); the file
+// REQUIRES: worthTwoThreads(state, ...) held (the number of lines aside); the file
 // system may open files on two threads at once.
 std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<CountedEntry>& entries);
 

@@ -174,11 +174,11 @@ void replayPassTwo(AnalysisState& state) {
 bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
   const size_t leastLines = run.options.twoThreadLines;
   if (leastLines > 0 && std::thread::hardware_concurrency() < 2) return false;
+  if (!worthTwoThreads(state, leastLines)) return false;
   std::vector<CountedEntry> entries;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
-    if (takeUpEntry(state, i)) entries.push_back({i, std::string(state.currentFile)});
+    if (takeUpEntry(state, i)) entries.push_back({i, state.currentFile});
   }
-  if (!worthTwoThreads(state, entries, leastLines)) return false;
   state.out.print(kPass, state.pass);
   state.out.flush();
   const std::vector<char> opened = countOnTwoThreads(state, entries);

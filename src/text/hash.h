@@ -7,13 +7,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/swar.h"
+
 namespace deadsym {
 
+// Eight bytes a step: the names of a project are some 10 to 30 bytes long, and a step a byte
+// makes every byte wait on the multiplication before it. Each step folds the high half of the
+// product into the low one, which the tables take their slot from.
 inline uint64_t hashBytes(std::string_view text) {
-  uint64_t hash = text.size();
-  for (char c : text)
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-  return hash ^ (hash >> 29);
+  uint64_t hash = text.size() * 0x9E3779B97F4A7C15ULL;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    hash = (hash ^ swar::load(text.data() + at)) * 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 32;
+  }
+  for (; at < text.size(); ++at)
+    hash = (hash ^ static_cast<unsigned char>(text[at])) * 0x100000001B3ULL;
+  hash = (hash ^ (hash >> 29)) * 0x94D049BB133111EBULL;
+  return hash ^ (hash >> 32);
 }
 
 }  // namespace deadsym
