@@ -101,6 +101,7 @@ class ReferenceCounter {
 
   // How a name must stand in a line to be referenced there; kPlain unless set.
   void setWordRule(WordRule rule);
+  WordRule wordRule() const { return rule_; }
 
   const MatchingOptions& options() const { return options_; }
   // Whether the count...() calls on `list` keep their counts by name until settle(), rather

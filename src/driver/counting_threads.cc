@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "analysis/masm_reading.h"
 #include "analysis/references.h"
 #include "driver/repeated_readings.h"
 #include "text/clean.h"
@@ -22,27 +24,51 @@ struct Share {
   RepeatedReadings repeated;
 };
 
-void countFile(ReferenceCounter& counter, const AnalysisState& state, LineReader& reader) {
+// What --masm keeps of the file being read (COMMENT blocks, macro bodies, the anonymous labels
+// passed), in a state of the thread's own: the functions that keep it take a whole state.
+std::unique_ptr<AnalysisState> masmState(const AnalysisState& state, Output& nowhere) {
+  auto box = std::make_unique<AnalysisState>(nowhere, state.files);
+  box->pass = 4;
+  box->masm = state.masm;
+  box->anonymousLabels = state.anonymousLabels;
+  return box;
+}
+
+void countFile(ReferenceCounter& counter, const AnalysisState& state, AnalysisState& box,
+               LineReader& reader) {
+  const bool masm = box.masm.names;
   std::string_view text;
   while (reader.read(kSourceReadLimit, &text)) {
+    ++box.lineNumber;
     const std::string_view line = cleanView(text);
     if (line.empty()) continue;
+    if (masm && !beginMasmLine(box, line)) continue;
     std::string_view rest = line;
     takeCleanWord(rest);
     countLineRefs(counter, state.globalVars, state.procsAndLabels, line, takeCleanWord(rest));
+    if (masm) {
+      countAnonymousLabelRefs(box, line);
+      endMasmLine(box, line);
+    }
   }
 }
 
-// Runs on either thread. Reads nothing of `state` but the lists, which no thread changes.
+// Runs on either thread. Reads nothing of `state` but the lists, which no thread changes; under
+// --masm it raises the counts of the anonymous labels of its own files.
 void countShare(const AnalysisState& state, const std::vector<CountedEntry>& entries, Share& share,
                 std::vector<char>& opened) {
+  Output nowhere;
+  const std::unique_ptr<AnalysisState> box = masmState(state, nowhere);
   LineReader reader(state.files);
   for (size_t k : share.entries) {
     if (!reader.open(std::string(entries[k].name))) continue;
     opened[k] = 1;  // each thread writes the places of its own entries alone
     RepeatedReading* taping = nullptr;
     if (!repeatReading(nullptr, share.counter, reader, share.repeated, taping)) {
-      countFile(share.counter, state, reader);
+      box->currentEntry = entries[k].entry;
+      box->lineNumber = 0;
+      box->masmFile = MasmFileState();
+      countFile(share.counter, state, *box, reader);
       endTaping(nullptr, share.counter, taping);
     }
     reader.close();
@@ -52,7 +78,7 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
 }  // namespace
 
 bool worthTwoThreads(const AnalysisState& state, size_t leastLines) {
-  if (state.verbose || state.masm.names || !state.references.countsByName(state.globalVars) ||
+  if (state.verbose || !state.references.countsByName(state.globalVars) ||
       !state.references.countsByName(state.procsAndLabels)) {
     return false;
   }
@@ -71,6 +97,7 @@ bool worthTwoThreads(const AnalysisState& state, size_t leastLines) {
 std::vector<char> countOnTwoThreads(AnalysisState& state,
                                     const std::vector<CountedEntry>& entries) {
   ReferenceCounter helperCounter(state.references.options());
+  helperCounter.setWordRule(state.references.wordRule());
   Share shares[2] = {{state.references, {}, {}}, {helperCounter, {}, {}}};
   // Each file goes whole to the share that has fewer lines so far; a file whose identity is
   // not known stays on this thread.
@@ -89,8 +116,12 @@ std::vector<char> countOnTwoThreads(AnalysisState& state,
     shares[share].entries.push_back(k);
     listEntries[share].push_back(i);
   }
-  for (int share = 0; share < 2; ++share)
-    shares[share].repeated = filesNamedMoreThanOnce(state.sourceFiles, listEntries[share]);
+  // Under --masm each file is read once a pass, and the anonymous labels are noted by entry:
+  // no reading is repeated.
+  if (!state.masm.names) {
+    for (int share = 0; share < 2; ++share)
+      shares[share].repeated = filesNamedMoreThanOnce(state.sourceFiles, listEntries[share]);
+  }
   std::vector<char> opened(entries.size(), 0);
   std::exception_ptr failure;
   std::thread helper;

@@ -1,7 +1,9 @@
 // Pass 4 on two threads. When a run prints nothing for pass 4 but the names of the files it
-// reads (no -v, no --masm), all that pass does is count references; counts add up in any
-// order, so the files can be shared out between two threads, each counting with an index of
-// its own, and the counts added together at the end. The output is that of one thread.
+// reads (no -v), all that pass does is count references; counts add up in any order, so the
+// files can be shared out between two threads, each counting with an index of its own, and
+// the counts added together at the end. Under --masm, what a file's anonymous labels count
+// depends on that file alone, and each thread raises those of its own files. The output is
+// that of one thread.
 #ifndef DEADSYM_DRIVER_COUNTING_THREADS_H_
 #define DEADSYM_DRIVER_COUNTING_THREADS_H_
 
@@ -21,7 +23,7 @@ struct CountedEntry {
 };
 
 // Whether counting the references of pass 4 on two threads is worth a second thread: pass 4
-// prints nothing but the file names, both lists count by name (so that no record changes
+// prints nothing but the file names (no -v), both lists count by name (so that no record changes
 // before the end), and the files of the list hold at least `leastLines` lines by what pass 1
 // noted, each file counted once.
 bool worthTwoThreads(const AnalysisState& state, size_t leastLines);

@@ -212,7 +212,7 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
       run.repeated = filesNamedMoreThanOnce(state.sourceFiles, entries);
     }
     std::optional<ReadAhead> ahead;
-    if (pass == 3 && run.repeated.has_value()) {
+    if (pass == 3 && !readEveryPass && !state.verbose) {
       ahead.emplace(state, options.twoThreadLines);
       run.readAhead = &*ahead;
     }

@@ -41,7 +41,7 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   }
   std::set<FileIdentity> seen;
   size_t lines[2] = {0, 0};
-  std::vector<std::string> names;
+  std::vector<std::pair<size_t, std::string>> files;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     const SourceFile& entry = state.sourceFiles[i];
     if (entry.name.empty() || entry.skip) continue;
@@ -50,7 +50,7 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
     if (it != named.end() && it->second == 1 && lines[1] < lines[0]) {
       placeOf_[i] = readings_.size();
       readings_.emplace_back();
-      names.push_back(entry.name);
+      files.emplace_back(i, entry.name);
       lines[1] += fileLines;
     } else if (!entry.identity.has_value() || seen.insert(*entry.identity).second) {
       lines[0] += fileLines;
@@ -66,8 +66,10 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   sandbox_->pass = 3;
   sandbox_->datatypes = state.datatypes;
   sandbox_->keepComments = state.keepComments;
+  sandbox_->masm = state.masm;
+  sandbox_->references.setWordRule(state.references.wordRule());
   try {
-    thread_ = std::thread([this, names = std::move(names)] { readAll(names); });
+    thread_ = std::thread([this, files = std::move(files)] { readAll(files); });
   } catch (const std::system_error&) {
     placeOf_.clear();  // no second thread to be had: pass 3 reads every file
   }
@@ -82,11 +84,11 @@ ReadAhead::~ReadAhead() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ReadAhead::readAll(const std::vector<std::string>& names) {
+void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files) {
   AnalysisState& box = *sandbox_;
   LineReader reader(box.files);
   SymbolList dropped;
-  for (size_t k = 0; k < names.size(); ++k) {
+  for (size_t k = 0; k < files.size(); ++k) {
     {
       std::unique_lock<std::mutex> lock(lock_);
       changed_.wait(lock, [&] { return stop_ || k < taken_ + kFilesAhead; });
@@ -94,11 +96,14 @@ void ReadAhead::readAll(const std::vector<std::string>& names) {
     }
     Reading reading;
     try {
-      if (reader.open(names[k])) {
+      const auto& [entry, name] = files[k];
+      if (reader.open(name)) {
         reading.opened = true;
         // Outside any procedure and structure, no locals open, and no procedure yet whose
         // name a local would take.
-        box.currentFile = box.names.intern(names[k]);
+        box.currentEntry = entry;
+        box.currentFile = box.names.intern(name);
+        box.masmFile = MasmFileState();
         box.lineNumber = 0;
         box.insideProc = false;
         box.structDepth = 0;
@@ -114,6 +119,7 @@ void ReadAhead::readAll(const std::vector<std::string>& names) {
         reading.globalVars.swap(box.globalVars);
         reading.procsAndLabels.swap(box.procsAndLabels);
         reading.unrefLocals.swap(box.unrefLocals);
+        reading.anonymousLabels.swap(box.anonymousLabels);
         reading.insideProc = box.insideProc;
         reading.structDepth = box.structDepth;
         reading.currentProc = box.currentProc;
@@ -170,6 +176,9 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   takeOverRecords(state, reading.globalVars, state.globalVars);
   takeOverRecords(state, reading.procsAndLabels, state.procsAndLabels);
   takeOverRecords(state, reading.unrefLocals, state.unrefLocals);
+  // Their records moved whole, so the labels' records are where they were.
+  state.anonymousLabels.insert(state.anonymousLabels.end(), reading.anonymousLabels.begin(),
+                               reading.anonymousLabels.end());
   state.insideProc = reading.insideProc;
   state.structDepth = reading.structDepth;
   if (!reading.currentProc.empty()) state.currentProc = state.names.intern(reading.currentProc);

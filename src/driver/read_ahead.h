@@ -1,8 +1,9 @@
 // Pass 3 with a second thread reading ahead. Most modules of a project begin outside any
 // procedure and structure, with no locals open, and declare what they declare whatever came
-// before them. So a helper thread reads some of the files that the list names once, each as
-// if pass 3 stood so at its start, into records of its own. When pass 3 comes to such a file
-// and stands so, it takes those records over instead of reading the file; otherwise it reads
+// before them (what --masm keeps of a file, its COMMENT blocks, macro bodies and anonymous
+// labels, is the file's own). So a helper thread reads some of the files that the list names once,
+// each as if pass 3 stood so at its start, into records of its own. When pass 3 comes to such a
+// file and stands so, it takes those records over instead of reading the file; otherwise it reads
 // the file itself. Either way the records, their order and the output are those of reading.
 #ifndef DEADSYM_DRIVER_READ_AHEAD_H_
 #define DEADSYM_DRIVER_READ_AHEAD_H_
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/state.h"
@@ -33,8 +35,8 @@ class ReadAhead {
   // Starts reading ahead, on a thread of its own, some of the entries of `state.sourceFiles`
   // that pass 3 reads; `leastLines` as for pass 4 (see PassOptions). Reads nothing ahead when
   // that is not worth it, or no thread can be had.
-  // REQUIRES: pass 3 has not begun; it prints nothing but the file names (no -v, no --masm
-  // names). Lifetime: `state` outlives this; its datatypes do not change while it lives.
+  // REQUIRES: pass 3 has not begun; it prints nothing but the file names (no -v). Lifetime: `state`
+  // outlives this; its datatypes do not change while it lives.
   ReadAhead(const AnalysisState& state, size_t leastLines);
   // Stops the thread; what it read and pass 3 did not take over is dropped.
   ~ReadAhead();
@@ -53,6 +55,7 @@ class ReadAhead {
     bool opened = false;
     bool closed = false;  // it ended with no locals open: it may stand
     SymbolList globalVars, procsAndLabels, unrefLocals;
+    std::vector<AnonymousLabel> anonymousLabels;  // --masm
     bool insideProc = false;
     int64_t structDepth = 0;
     std::string currentProc;  // empty if it declared no procedure
@@ -60,7 +63,8 @@ class ReadAhead {
     int64_t lines = 0;
   };
 
-  void readAll(const std::vector<std::string>& names);
+  // The entries to read, in order, each with its name.
+  void readAll(const std::vector<std::pair<size_t, std::string>>& files);
 
   std::unique_ptr<AnalysisState> sandbox_;  // the helper's own state
   std::unique_ptr<Output> nowhere_;

@@ -13,9 +13,9 @@ namespace deadsym {
 namespace {
 
 // Pass 4 on two threads must count, print and report what reading every file on one thread
-// does: files shared out between the threads reference each other's names, an include that
-// every module names is read by one thread and repeated there, and files that cannot be
-// opened keep their place in the output and in the report.
+// does, with --masm too: files shared out between the threads reference each other's names, an
+// include that every module names is read by one thread and repeated there, and files that cannot
+// be opened keep their place in the output and in the report.
 TEST(CountingThreads, CountWhatOneThreadCounts) {
   struct Case {
     const char* what;
@@ -36,6 +36,12 @@ TEST(CountingThreads, CountWhatOneThreadCounts) {
                        "jmp Loop" + n + "\nProc" + n + " ENDP\n";
     if (m % 4 != 3) text += "mov eax, gData" + next + "\ncall Proc" + next + "\n";
     text += "mov eax, [GMORE" + n + "+4]\ncall SharedProc\n";
+    // What --masm reads: anonymous labels, one never jumped to, a COMMENT block and a macro
+    // that hide names.
+    text += "@@:\njmp @F\n@@:\njmp @B\n@@:\nCOMMENT ~\nmov eax, gData" + next + "\n~\nM" + n +
+            " MACRO\ncall Proc" + next + "\nENDM\n";
+    // A COMMENT block left open ends with its file.
+    if (m % 2 == 0) text += "COMMENT ~\n";
     modules.emplace_back("mod" + n + ".asm", text);
     list += "mod" + n + ".asm\ninc/shared.inc\n";
   }
@@ -55,8 +61,9 @@ TEST(CountingThreads, CountWhatOneThreadCounts) {
     }
     ScopedCurrentPath cwd(dir.path());
     for (MemoryFileSystem* files : {&memory, static_cast<MemoryFileSystem*>(nullptr)}) {
-      for (const std::vector<std::string>& args :
-           {std::vector<std::string>{"@list.lst"}, {"@list.lst", "--format=json"}}) {
+      for (const std::vector<std::string>& args : {std::vector<std::string>{"@list.lst"},
+                                                   {"@list.lst", "--format=json"},
+                                                   {"@list.lst", "--masm"}}) {
         RunOptions read;
         read.readEveryPass = true;
         read.matching.testEveryRecord = true;

@@ -40,6 +40,12 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
         {"c.asm", "gC DWORD 0\n"},
         {"a.asm", "P PROC\nP ENDP\n"},
         {"d.asm", "L2:\nLOCAL z:DWORD\nZ ENDP\n"}}},
+      {"anonymous labels, COMMENT blocks and macros under --masm",
+       {{"a.asm", "P PROC\n@@:\njmp @F\n@@:\nP ENDP\n"},
+        {"b.asm", "COMMENT ~\nQ PROC\n~\nR PROC\n@@:\njmp @B\n@@:\nR ENDP\n"},
+        {"c.asm", "M MACRO\ngHiddenInMacro DWORD 0\nENDM\ngC DWORD 0,\n  1, 2\nCOMMENT ~\n"},
+        {"d.asm", fresh + "S PROC\nLOCAL lv:DWORD, myCount:DWORD, Count:DWORD\nmov eax, [lv]\n"
+                          "mov eax, myCount\nS ENDP\n"}}},
       {"a structure left open",
        {{"a.asm", "S STRUCT\nf DWORD ?\n"},
         {"b.asm", "gHidden DWORD 0\nS ENDS\n"},
@@ -61,8 +67,9 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
       list += name + "\n";
     }
     files.add("list.lst", list);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"@list.lst"}, {"@list.lst", "--format=json"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"@list.lst"},
+                                                 {"@list.lst", "--format=json"},
+                                                 {"@list.lst", "--masm"}}) {
       RunOptions read;
       read.files = &files;
       read.readEveryPass = true;
