@@ -142,6 +142,21 @@ void BM_BuildIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 
+// Reads f.asm of `files` once, as the pass `analysis` stands in. Returns the lines read.
+int64_t readPassOnce(AnalysisState& analysis, MemoryFileSystem& files) {
+  analysis.lineNumber = 0;
+  LineReader reader(files);
+  reader.open("f.asm");
+  readSourceFile(analysis, reader);
+  return analysis.lineNumber;
+}
+
+// Lines and bytes a second, for benchmarks that read a text of `size` bytes each iteration.
+void reportLines(benchmark::State& state, int64_t lines, size_t size) {
+  state.SetItemsProcessed(lines);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 // One pass over a file of typical lines, from memory: the work every line of every pass
 // costs (reading, cleaning, the ENDS and ENDP test, splitting words, the dispatch), for passes
 // 1 to 3; pass 4 adds the lookups of BM_IndexScan. The second argument reads as --masm does
@@ -167,13 +182,9 @@ void BM_Pass(benchmark::State& state) {
     AnalysisState analysis(out, files);
     analysis.pass = static_cast<int>(state.range(0));
     analysis.masm.names = state.range(1) != 0;
-    LineReader reader(files);
-    reader.open("f.asm");
-    readSourceFile(analysis, reader);
-    linesRead += analysis.lineNumber;
+    linesRead += readPassOnce(analysis, files);
   }
-  state.SetItemsProcessed(linesRead);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  reportLines(state, linesRead, text.size());
 }
 BENCHMARK(BM_Pass)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({3, 1})->Args({4, 1})->Unit(
     benchmark::kMillisecond);
@@ -229,15 +240,9 @@ void BM_PassFour(benchmark::State& state) {
   }
   files.add("f.asm", text);
   int64_t linesRead = 0;
-  for (auto _ : state) {
-    analysis.lineNumber = 0;
-    LineReader reader(files);
-    reader.open("f.asm");
-    readSourceFile(analysis, reader);
-    linesRead += analysis.lineNumber;
-  }
-  state.SetItemsProcessed(linesRead);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  for (auto _ : state)
+    linesRead += readPassOnce(analysis, files);
+  reportLines(state, linesRead, text.size());
 }
 BENCHMARK(BM_PassFour)->Unit(benchmark::kMillisecond);
 
