@@ -1,8 +1,9 @@
 // The four passes over the source list. Each pass reads the files of the list in order,
 // except where an earlier reading already tells what a reading would find: pass 2 works from
 // what pass 1 noted, and passes 1, 3 and 4 repeat an earlier reading of a file for a later
-// reading of the same, unchanged file (an include that every module names). The output is
-// that of reading every file in every pass.
+// reading of the same, unchanged file (an include that every module names). On large
+// projects, passes 3 and 4 also read on a second thread (read_ahead.h, counting_threads.h).
+// The output is that of reading every file in every pass on one thread.
 #ifndef DEADSYM_DRIVER_PASSES_H_
 #define DEADSYM_DRIVER_PASSES_H_
 
