@@ -3,13 +3,13 @@
 #include <exception>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "analysis/masm_reading.h"
 #include "analysis/references.h"
+#include "driver/passes.h"
 #include "driver/repeated_readings.h"
 #include "text/clean.h"
 #include "text/line_reader.h"
@@ -78,20 +78,8 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
 }  // namespace
 
 bool worthTwoThreads(const AnalysisState& state, size_t leastLines) {
-  if (state.verbose || !state.references.countsByName(state.globalVars) ||
-      !state.references.countsByName(state.procsAndLabels)) {
-    return false;
-  }
-  std::set<FileIdentity> seen;
-  size_t lines = 0;
-  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
-    const SourceFile& entry = state.sourceFiles[i];
-    if (entry.name.empty() || entry.skip || !entry.identity.has_value()) continue;
-    if (seen.insert(*entry.identity).second) {
-      lines += static_cast<size_t>(state.readingNotes.lines(i));
-    }
-  }
-  return lines >= leastLines;
+  return !state.verbose && state.references.countsByName(state.globalVars) &&
+         state.references.countsByName(state.procsAndLabels) && twoThreadsPay(state, leastLines);
 }
 
 std::vector<char> countOnTwoThreads(AnalysisState& state,

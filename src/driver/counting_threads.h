@@ -24,8 +24,7 @@ struct CountedEntry {
 
 // Whether counting the references of pass 4 on two threads is worth a second thread: pass 4
 // prints nothing but the file names (no -v), both lists count by name (so that no record changes
-// before the end), and the files of the list hold at least `leastLines` lines by what pass 1
-// noted, each file counted once.
+// before the end), and twoThreadsPay(state, leastLines) (see passes.h).
 bool worthTwoThreads(const AnalysisState& state, size_t leastLines);
 
 // Counts the references of the lines of `entries` to the global variables, procedures and

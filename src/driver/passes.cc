@@ -172,9 +172,7 @@ void replayPassTwo(AnalysisState& state) {
 // Pass 4 counted on two threads, when that is worth it: prints what counting on one thread
 // prints. False, having printed and counted nothing, when it is not worth it.
 bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
-  const size_t leastLines = run.options.twoThreadLines;
-  if (leastLines > 0 && std::thread::hardware_concurrency() < 2) return false;
-  if (!worthTwoThreads(state, leastLines)) return false;
+  if (!worthTwoThreads(state, run.options.twoThreadLines)) return false;
   std::vector<CountedEntry> entries;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (takeUpEntry(state, i)) entries.push_back({i, state.currentFile});
@@ -194,6 +192,21 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
 }
 
 }  // namespace
+
+bool twoThreadsPay(const AnalysisState& state, size_t leastLines) {
+  if (leastLines == 0) return true;
+  if (std::thread::hardware_concurrency() < 2) return false;
+  std::set<FileIdentity> seen;
+  size_t lines = 0;
+  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    const SourceFile& entry = state.sourceFiles[i];
+    if (entry.name.empty() || entry.skip || !entry.identity.has_value()) continue;
+    if (seen.insert(*entry.identity).second) {
+      lines += static_cast<size_t>(state.readingNotes.lines(i));
+    }
+  }
+  return lines >= leastLines;
+}
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable) {

@@ -28,6 +28,11 @@ struct PassOptions {
   size_t twoThreadLines = kTwoThreadLines;
 };
 
+// Whether a second thread pays in passes 3 and 4: the machine has two cores and the files of
+// the list hold at least `leastLines` lines, each file counted once, by what pass 1 noted; or
+// `leastLines` is 0.
+bool twoThreadsPay(const AnalysisState& state, size_t leastLines);
+
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened
 // is added to `unreadable` once, with the include line that named it.
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,

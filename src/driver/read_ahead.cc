@@ -30,7 +30,7 @@ void takeOverRecords(AnalysisState& state, SymbolList& from, SymbolList& to) {
 }  // namespace
 
 ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
-  if (leastLines > 0 && std::thread::hardware_concurrency() < 2) return;
+  if (!twoThreadsPay(state, leastLines)) return;
   // Only files the list names once: the readings of a file named again are repeated by pass 3
   // itself (see repeated_readings.h). Each goes to the thread with fewer lines so far.
   std::map<FileIdentity, int> named;
@@ -56,11 +56,7 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
       lines[0] += fileLines;
     }
   }
-  if (readings_.empty() || lines[0] + lines[1] < leastLines) {
-    placeOf_.clear();
-    readings_.clear();
-    return;
-  }
+  if (readings_.empty()) return;
   nowhere_ = std::make_unique<Output>();
   sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
   sandbox_->pass = 3;

@@ -8,7 +8,6 @@
 #ifndef DEADSYM_DRIVER_READ_AHEAD_H_
 #define DEADSYM_DRIVER_READ_AHEAD_H_
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <map>
@@ -33,7 +32,7 @@ class ReadAhead {
   };
 
   // Starts reading ahead, on a thread of its own, some of the entries of `state.sourceFiles`
-  // that pass 3 reads; `leastLines` as for pass 4 (see PassOptions). Reads nothing ahead when
+  // that pass 3 reads, if twoThreadsPay(state, leastLines) (see passes.h). Reads nothing ahead when
   // that is not worth it, or no thread can be had.
   // REQUIRES: pass 3 has not begun; it prints nothing but the file names (no -v). Lifetime: `state`
   // outlives this; its datatypes do not change while it lives.
@@ -72,9 +71,9 @@ class ReadAhead {
   std::vector<Reading> readings_;
   std::mutex lock_;
   std::condition_variable changed_;
-  size_t taken_ = 0;  // readings pass 3 has come to
-  std::atomic<bool> stop_{false};
-  int refused_ = 0;  // readings in a row that could not stand
+  size_t taken_ = 0;   // readings pass 3 has come to
+  bool stop_ = false;  // under lock_, as are readings_ and taken_
+  int refused_ = 0;    // readings in a row that could not stand
   std::thread thread_;
 };
 
