@@ -12,6 +12,7 @@ namespace deadsym {
 
 // Pass 1: an 'include NAME' line appends NAME, as written, to the source list, unless NAME
 // is the file being read or one of the files that included it. True for an include line.
+// In the state of a helper reading ahead, it only tells an include line.
 bool followInclude(AnalysisState& state, std::string_view word1, std::string_view word2);
 
 // Pass 1: the name of a structure or union becomes a datatype.

@@ -12,6 +12,7 @@
 #include "analysis/masm_reading.h"
 #include "analysis/suppression.h"
 #include "driver/counting_threads.h"
+#include "driver/notes_ahead.h"
 #include "driver/read_ahead.h"
 #include "driver/repeated_readings.h"
 #include "text/clean.h"
@@ -29,8 +30,18 @@ struct PassRun {
   std::vector<UnreadableFile>& unreadable;
   std::set<std::string> unreadableSources;   // each noted once
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
+  std::optional<NotesAhead> notesAhead;      // pass 1's helper, once it is started
   ReadAhead* readAhead = nullptr;            // pass 3's helper, if it has one
 };
+
+// Whether pass 1, about to take up the next file, starts a helper thread that reads the files
+// after it (notes_ahead.h). The helper takes a while to get going, on some machines a few
+// milliseconds: it is started only once the files read show the project to be large, so that
+// more is likely left to read than that costs.
+bool startsNotesAhead(const AnalysisState& state, const PassRun& run) {
+  if (state.pass != 1 || run.options.readEveryPass || run.notesAhead.has_value()) return false;
+  return static_cast<size_t>(state.totalLines) >= run.options.twoThreadLines / 4;
+}
 
 // Makes entry `i` of the list the current file. False for an entry that no pass reads.
 bool takeUpEntry(AnalysisState& state, size_t i) {
@@ -57,17 +68,12 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   if (state.masm.includes) entry.skip = true;
 }
 
-// Pass 1 acts only on include lines, structures and structure ends: a file that it read
-// before as the file stands now is not read again. What that reading noted is done once more,
-// in its order, at its line numbers.
-bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
-  const std::optional<FileVersion> version = reader.version();
-  if (!version.has_value()) return false;
-  ReadingNotes& notes = state.readingNotes;
-  const std::optional<size_t> earlier = notes.readingOf(*version);
-  if (!earlier.has_value()) return false;
+// Pass 1 acts only on include lines, structures and structure ends: where the notes of the
+// current entry hold what reading it finds, it does what they noted, in their order, at their
+// line numbers, instead of reading the file.
+void actOnNotes(AnalysisState& state) {
+  const ReadingNotes& notes = state.readingNotes;
   const size_t entry = state.currentEntry;
-  notes.repeatEntry(entry, *earlier);
   for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
     const ReadingNotes::Call call = notes.call(at);
     state.lineNumber = call.number;
@@ -79,6 +85,17 @@ bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
   }
   state.structDepth = notes.depth(entry).after(state.structDepth);
   state.lineNumber = notes.lines(entry);
+}
+
+// A file that pass 1 read before as the file stands now is not read again.
+bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
+  const std::optional<FileVersion> version = reader.version();
+  if (!version.has_value()) return false;
+  ReadingNotes& notes = state.readingNotes;
+  const std::optional<size_t> earlier = notes.readingOf(*version);
+  if (!earlier.has_value()) return false;
+  notes.repeatEntry(state.currentEntry, *earlier);
+  actOnNotes(state);
   return true;
 }
 
@@ -94,14 +111,24 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     // writer, a device), what was printed tells which file it is.
     state.out.flush();
     const std::string name(state.currentFile);
-    if (state.pass == 3 && run.readAhead != nullptr) {
-      const ReadAhead::Outcome outcome = run.readAhead->takeUp(state, i);
-      if (outcome == ReadAhead::Outcome::kTakenOver) continue;
-      if (outcome == ReadAhead::Outcome::kUnopenable) {
-        state.out.print(kErrorOpening);
-        noteUnreadable(state, i, run);
-        continue;
+    if (startsNotesAhead(state, run)) {
+      run.notesAhead.emplace(state, i, run.options.twoThreadLines == 0);
+    }
+    AheadOutcome ahead = AheadOutcome::kRead;
+    if (run.notesAhead.has_value()) ahead = run.notesAhead->takeUp(state, i);
+    if (state.pass == 3 && run.readAhead != nullptr) ahead = run.readAhead->takeUp(state, i);
+    if (ahead == AheadOutcome::kUnopenable) {
+      state.out.print(kErrorOpening);
+      noteUnreadable(state, i, run);
+      continue;
+    }
+    if (ahead == AheadOutcome::kTakenOver) {
+      if (state.pass == 1) {
+        state.sourceFiles[i].identity = state.files.identify(name);
+        actOnNotes(state);
+        state.totalLines += state.lineNumber;
       }
+      continue;
     }
     if (!reader.open(name)) {
       state.out.print(kErrorOpening);
@@ -210,7 +237,7 @@ bool twoThreadsPay(const AnalysisState& state, size_t leastLines) {
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable) {
-  PassRun run{options, unreadable, {}, std::nullopt};
+  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, nullptr};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= 4; ++pass) {
     state.pass = pass;
@@ -230,6 +257,7 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
       run.readAhead = &*ahead;
     }
     runPass(state, reader, run);
+    run.notesAhead.reset();
     run.readAhead = nullptr;
   }
 }

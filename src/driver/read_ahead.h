@@ -19,17 +19,14 @@
 #include <vector>
 
 #include "analysis/state.h"
+#include "driver/ahead.h"
 
 namespace deadsym {
 
 class ReadAhead {
  public:
-  // What pass 3 is to do with a list entry.
-  enum class Outcome {
-    kRead,        // read the file: it was not read ahead, or that reading cannot stand
-    kTakenOver,   // nothing: the reading ahead stood, and its records are the state's now
-    kUnopenable,  // the file could not be opened
-  };
+  // kTakenOver: the reading ahead stood, and its records are the state's now.
+  using Outcome = AheadOutcome;
 
   // Starts reading ahead, on a thread of its own, some of the entries of `state.sourceFiles`
   // that pass 3 reads, if twoThreadsPay(state, leastLines) (see passes.h). Reads nothing ahead when

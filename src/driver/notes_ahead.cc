@@ -1,0 +1,118 @@
+#include "driver/notes_ahead.h"
+
+#include <system_error>
+#include <utility>
+
+#include "driver/passes.h"
+#include "text/line_reader.h"
+
+namespace deadsym {
+
+NotesAhead::NotesAhead(const AnalysisState& state, size_t first, bool anyMachine) {
+  if (!anyMachine && std::thread::hardware_concurrency() < 2) return;
+  // Only files the list names once: pass 1 repeats its own reading of a file named again.
+  std::map<std::string_view, int> named;
+  for (const SourceFile& entry : state.sourceFiles) {
+    if (!entry.name.empty() && !entry.skip) ++named[entry.name];
+  }
+  for (size_t i = first; i < state.sourceFiles.size(); ++i) {
+    const SourceFile& entry = state.sourceFiles[i];
+    if (entry.name.empty() || entry.skip || named[entry.name] != 1) continue;
+    placeOf_[i] = entries_.size();
+    entries_.push_back(i);
+    names_.push_back(entry.name);
+  }
+  if (entries_.size() < 2) {
+    placeOf_.clear();
+    return;
+  }
+  readings_.resize(entries_.size());
+  nowhere_ = std::make_unique<Output>();
+  sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
+  sandbox_->pass = 1;
+  sandbox_->masm = state.masm;
+  sandbox_->readsAhead = true;
+  try {
+    thread_ = std::thread([this] { readAll(); });
+  } catch (const std::system_error&) {
+    placeOf_.clear();  // no second thread to be had: pass 1 reads every file
+  }
+}
+
+NotesAhead::~NotesAhead() {
+  {
+    const std::lock_guard<std::mutex> lock(lock_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void NotesAhead::readAll() {
+  AnalysisState& box = *sandbox_;
+  LineReader reader(box.files);
+  for (;;) {
+    size_t place = 0;
+    {
+      const std::lock_guard<std::mutex> lock(lock_);
+      // Notes read ahead wait in memory until pass 1 takes them over: no more of them than
+      // pass 1 itself keeps.
+      if (stop_ || front_ + back_ >= entries_.size() || held_ > kReadingNotesBound) return;
+      place = entries_.size() - 1 - back_;
+      ++back_;
+    }
+    Reading reading;
+    try {
+      if (reader.open(names_[place])) {
+        reading.opened = true;
+        box.readingNotes = ReadingNotes();
+        box.readingNotes.beginEntry(0);
+        box.masmFile = MasmFileState();
+        box.lineNumber = 0;
+        readSourceFile(box, reader);
+        reading.lines = box.lineNumber;
+        reading.version = reader.version();
+        reader.close();
+        reading.notes = std::move(box.readingNotes);
+      }
+    } catch (...) {
+      // Pass 1 reads this file itself: if it fails there too, it fails as it would without a
+      // helper.
+      const std::lock_guard<std::mutex> lock(lock_);
+      stop_ = true;
+      changed_.notify_all();
+      return;
+    }
+    const std::lock_guard<std::mutex> lock(lock_);
+    held_ += reading.notes.bytes();
+    reading.done = true;
+    readings_[place] = std::move(reading);
+    changed_.notify_all();
+  }
+}
+
+NotesAhead::Outcome NotesAhead::takeUp(AnalysisState& state, size_t entry) {
+  const auto it = placeOf_.find(entry);
+  if (it == placeOf_.end()) return Outcome::kRead;
+  const size_t place = it->second;
+  Reading reading;
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    if (place < entries_.size() - back_) {
+      front_ = place + 1;  // pass 1's to read: the helper does not take it now
+      return Outcome::kRead;
+    }
+    changed_.wait(lock, [&] { return stop_ || readings_[place].done; });
+    if (!readings_[place].done) return Outcome::kRead;
+    reading = std::move(readings_[place]);
+    held_ -= reading.notes.bytes();
+  }
+  if (!reading.opened) return Outcome::kUnopenable;
+  if (reading.notes.full()) return Outcome::kRead;
+  state.readingNotes.copyEntry(entry, reading.notes, 0, reading.lines, reading.version);
+  // Notes given up hold nothing to act on: the file is read as it is without notes.
+  if (state.readingNotes.full()) return Outcome::kRead;
+  return Outcome::kTakenOver;
+}
+
+}  // namespace deadsym
