@@ -17,14 +17,14 @@ void WordEndings::include(const WordTable& table) {
       valid_ = false;
     }
   }
-  for (const WordTable::Fold& fold : table.folds_) {
-    const size_t k = key(table.text_.data() + fold.text, fold.length);
+  table.forEachFold([&](uint32_t block, const WordTable::FoldHeader& fold) {
+    const size_t k = key(table.text_.data() + block + sizeof fold, fold.length);
     const uint64_t bit = uint64_t{1} << (k % 64);
     if ((keys_[k / 64] & bit) == 0) {
       keys_[k / 64] |= bit;
       valid_ = false;
     }
-  }
+  });
 }
 
 void WordEndings::prepare(std::string_view line, WordRule rule) {
@@ -92,7 +92,6 @@ bool WordTable::holds(std::string_view name, WordRule rule) {
 void WordTable::build(const std::vector<std::string_view>& names, const std::vector<int32_t>& ids,
                       WordRule rule) {
   rule_ = rule;
-  folds_.clear();
   text_.clear();
   ids_.clear();
   hasLength_.assign(1, 0);
@@ -102,11 +101,16 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   if (names.empty()) return;
 
   // First each name's fold, found through the slots themselves: while the table is built, a
-  // fold's text is its first name, fold.text its place in `names`. A table of 100,000 globals
-  // is built in one go, so this takes no allocation a name and no sort.
+  // slot holds the number of its fold, and a fold's text is its first name. A table of
+  // 100,000 globals is built in one go, so this takes no allocation a name and no sort.
   // Every hash before any slot is filled: the slots and the filter of 100,000 names are larger
   // than the caches, so those of the names a few places ahead are asked for while a name is
   // put in, and the waits on memory overlap.
+  struct Fold {
+    uint32_t name;  // in `names`, its first
+    uint32_t count;
+  };
+  std::vector<Fold> folds;
   std::vector<uint64_t> mixedOf(names.size());
   for (size_t i = 0; i < names.size(); ++i)
     mixedOf[i] = hashOf(names[i]);
@@ -114,7 +118,7 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   filter_.assign(std::bit_ceil((16 * names.size() + 63) / 64), 0);
   const size_t mask = slots_.size() - 1;
   constexpr size_t kAhead = 8;
-  std::vector<int32_t> foldOf(names.size());
+  std::vector<uint32_t> foldOf(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     if (i + kAhead < names.size()) {
       const uint64_t ahead = mixedOf[i + kAhead];
@@ -125,41 +129,53 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
     const uint64_t mixed = mixedOf[i];
     const auto check = static_cast<uint32_t>(mixed >> 32);
     size_t at = mixed & mask;
-    for (; slots_[at].fold >= 0; at = (at + 1) & mask) {
-      const Fold& fold = folds_[slots_[at].fold];
-      if (slots_[at].check == check && equalsIgnoreCase(names[fold.text], text)) {
+    for (; slots_[at].block != kEmpty; at = (at + 1) & mask) {
+      if (slots_[at].check == check &&
+          equalsIgnoreCase(names[folds[slots_[at].block].name], text)) {
         break;
       }
     }
-    if (slots_[at].fold < 0) {
-      slots_[at] = Slot{check, static_cast<int32_t>(folds_.size())};
+    if (slots_[at].block == kEmpty) {
+      slots_[at] = Slot{check, static_cast<uint32_t>(folds.size())};
       const size_t bit = filterBit(check);
       filter_[bit / 64] |= uint64_t{1} << (bit % 64);
-      folds_.push_back(Fold{static_cast<uint32_t>(i), static_cast<uint32_t>(text.size()), 0, 0, 0});
+      folds.push_back(Fold{static_cast<uint32_t>(i), 0});
       if (hasLength_.size() <= text.size()) hasLength_.resize(text.size() + 1, 0);
       hasLength_[text.size()] = 1;
     }
-    foldOf[i] = slots_[at].fold;
-    ++folds_[foldOf[i]].count;
+    foldOf[i] = slots_[at].block;
+    ++folds[foldOf[i]].count;
   }
 
-  // Then the names of each fold together.
-  std::vector<uint32_t> firstOfFold(folds_.size() + 1, 0);
-  for (size_t f = 0; f < folds_.size(); ++f)
-    firstOfFold[f + 1] = firstOfFold[f] + folds_[f].count;
+  // Then the block of each fold, with its names together, and its slot led to it.
+  std::vector<uint32_t> firstOfFold(folds.size() + 1, 0);
+  for (size_t f = 0; f < folds.size(); ++f)
+    firstOfFold[f + 1] = firstOfFold[f] + folds[f].count;
   std::vector<uint32_t> byFold(names.size());
   std::vector<uint32_t> filled(firstOfFold.begin(), firstOfFold.end() - 1);
   for (size_t i = 0; i < names.size(); ++i)
     byFold[filled[foldOf[i]]++] = static_cast<uint32_t>(i);
-  for (size_t f = 0; f < folds_.size(); ++f) {
-    Fold& fold = folds_[f];
+  size_t bytes = sizeof(FoldHeader) * folds.size();
+  for (const std::string_view name : names)
+    bytes += name.size();
+  text_.reserve(bytes);
+  std::vector<uint32_t> blockOf(folds.size());
+  for (size_t f = 0; f < folds.size(); ++f) {
+    const Fold& fold = folds[f];
     const uint32_t first = firstOfFold[f];
-    fold.text = static_cast<uint32_t>(text_.size());
-    fold.firstName = fold.count == 1 ? ids[byFold[first]] : static_cast<int32_t>(ids_.size());
+    const auto length = static_cast<uint32_t>(names[fold.name].size());
+    const FoldHeader h{0, length, fold.count,
+                       fold.count == 1 ? ids[byFold[first]] : static_cast<int32_t>(ids_.size())};
+    blockOf[f] = static_cast<uint32_t>(text_.size());
+    text_.append(reinterpret_cast<const char*>(&h), sizeof h);
     for (uint32_t k = first; k < first + fold.count; ++k) {
       text_ += names[byFold[k]];
       if (fold.count > 1) ids_.push_back(ids[byFold[k]]);
     }
+  }
+  // In slot order: the slots are larger than the caches, the blocks' places are not.
+  for (Slot& slot : slots_) {
+    if (slot.block != kEmpty) slot.block = blockOf[slot.block];
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -99,21 +100,39 @@ class WordTable {
  private:
   friend class WordEndings;  // shares the hash, and reads the names' lengths and first letters
 
+  static constexpr uint32_t kEmpty = UINT32_MAX;
   struct Slot {
-    uint32_t check = 0;  // more bits of the hash, so that most misses stop here
-    int32_t fold = -1;   // -1: an empty slot
+    uint32_t check = 0;       // more bits of the hash, so that most misses stop here
+    uint32_t block = kEmpty;  // where the block of its fold begins in text_
   };
   // Names that differ in case only share a fold. What a line that holds one needs is kept
-  // together: from text_[text] on stand the names as written, each `length` bytes, the first
-  // of which is compared with the line; their ids are ids_[firstName, firstName + count), or,
-  // for the usual fold of one name, firstName is the id itself.
-  struct Fold {
-    uint32_t text;
+  // together in text_, in a block: this header, then the names as written, each `length`
+  // bytes, the first of which is compared with the line. Their ids are ids_[firstName,
+  // firstName + count), or, for the usual fold of one name, firstName is the id itself.
+  //
+  // Why in one block: on a large project the table is larger than the caches, and a name
+  // found in a line costs a wait on memory for each place looked at. The slot leads straight
+  // to the block, where its length, its text and its sighting stand side by side.
+  struct FoldHeader {
+    uint32_t seen;  // == stamp_ once reported for the current line
     uint32_t length;
     uint32_t count;
     int32_t firstName;
-    uint32_t seen;  // == stamp_ once reported for the current line
   };
+  FoldHeader header(uint32_t block) const {
+    FoldHeader h;
+    std::memcpy(&h, text_.data() + block, sizeof h);
+    return h;
+  }
+  // Calls visit(block, header) for every fold.
+  template <typename Visit>
+  void forEachFold(Visit&& visit) const {
+    for (size_t block = 0; block < text_.size();) {
+      const FoldHeader h = header(static_cast<uint32_t>(block));
+      visit(static_cast<uint32_t>(block), h);
+      block += sizeof h + size_t{h.count} * h.length;
+    }
+  }
 
   // A text's hash is the sum of its bytes in upper case, the last one times 1, the one before
   // times kFactor, the one before that times kFactor squared, and so on (modulo 2^64), mixed.
@@ -144,8 +163,7 @@ class WordTable {
   // before the table, which is too large to stay there, is read.
   std::vector<uint64_t> filter_;  // a power of two in size
   std::vector<Slot> slots_;       // a power of two in size, at most two thirds full
-  std::vector<Fold> folds_;
-  std::string text_;
+  std::string text_;              // the blocks of the folds
   std::vector<int32_t> ids_;
   std::vector<uint8_t> hasLength_;  // hasLength_[k]: some name is k bytes long
   uint32_t stamp_ = 0;
@@ -159,16 +177,16 @@ bool WordTable::probe(std::string_view text, uint64_t mixed, Found& found) {
   const size_t mask = slots_.size() - 1;
   for (size_t at = mixed & mask;; at = (at + 1) & mask) {
     const Slot slot = slots_[at];
-    if (slot.fold < 0) return true;
+    if (slot.block == kEmpty) return true;
     if (slot.check != check) continue;
-    Fold& fold = folds_[slot.fold];
+    const FoldHeader fold = header(slot.block);
+    const char* written = text_.data() + slot.block + sizeof(FoldHeader);
     if (fold.length != text.size() ||
-        !equalsIgnoreCase(text, std::string_view(text_.data() + fold.text, fold.length))) {
+        !equalsIgnoreCase(text, std::string_view(written, fold.length))) {
       continue;
     }
     if (fold.seen == stamp_) return true;
-    fold.seen = stamp_;
-    const char* written = text_.data() + fold.text;
+    std::memcpy(text_.data() + slot.block, &stamp_, sizeof stamp_);
     for (uint32_t k = 0; k < fold.count; ++k, written += fold.length) {
       const int32_t id = fold.count == 1 ? fold.firstName : ids_[fold.firstName + k];
       if (!found(id, std::string_view(written, fold.length))) return false;
@@ -181,8 +199,9 @@ template <typename Found>
 bool WordTable::scan(const WordEndings& endings, Found&& found) {
   if (slots_.empty()) return true;
   if (++stamp_ == 0) {  // the stamps wrapped: forget every old sighting
-    for (Fold& fold : folds_)
-      fold.seen = 0;
+    forEachFold([&](uint32_t block, const FoldHeader&) {
+      std::memset(text_.data() + block, 0, sizeof(FoldHeader::seen));
+    });
     stamp_ = 1;
   }
   const size_t longest = this->longest();
