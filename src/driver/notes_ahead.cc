@@ -1,6 +1,5 @@
 #include "driver/notes_ahead.h"
 
-#include <system_error>
 #include <utility>
 
 #include "driver/passes.h"
@@ -26,26 +25,13 @@ NotesAhead::NotesAhead(const AnalysisState& state, size_t first, bool anyMachine
     placeOf_.clear();
     return;
   }
-  readings_.resize(entries_.size());
   nowhere_ = std::make_unique<Output>();
   sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
   sandbox_->pass = 1;
   sandbox_->masm = state.masm;
   sandbox_->readsAhead = true;
-  try {
-    thread_ = std::thread([this] { readAll(); });
-  } catch (const std::system_error&) {
-    placeOf_.clear();  // no second thread to be had: pass 1 reads every file
-  }
-}
-
-NotesAhead::~NotesAhead() {
-  {
-    const std::lock_guard<std::mutex> lock(lock_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  // Without a second thread, pass 1 reads every file.
+  if (!handover_.start(entries_.size(), [this] { readAll(); })) placeOf_.clear();
 }
 
 void NotesAhead::readAll() {
@@ -54,10 +40,12 @@ void NotesAhead::readAll() {
   for (;;) {
     size_t place = 0;
     {
-      const std::lock_guard<std::mutex> lock(lock_);
+      const std::unique_lock<std::mutex> hold = handover_.lock();
       // Notes read ahead wait in memory until pass 1 takes them over: no more of them than
       // pass 1 itself keeps.
-      if (stop_ || front_ + back_ >= entries_.size() || held_ > kReadingNotesBound) return;
+      if (handover_.stopped() || front_ + back_ >= entries_.size() || held_ > kReadingNotesBound) {
+        return;
+      }
       place = entries_.size() - 1 - back_;
       ++back_;
     }
@@ -78,16 +66,14 @@ void NotesAhead::readAll() {
     } catch (...) {
       // Pass 1 reads this file itself: if it fails there too, it fails as it would without a
       // helper.
-      const std::lock_guard<std::mutex> lock(lock_);
-      stop_ = true;
-      changed_.notify_all();
+      handover_.stop();
       return;
     }
-    const std::lock_guard<std::mutex> lock(lock_);
-    held_ += reading.notes.bytes();
-    reading.done = true;
-    readings_[place] = std::move(reading);
-    changed_.notify_all();
+    {
+      const std::unique_lock<std::mutex> hold = handover_.lock();
+      held_ += reading.notes.bytes();
+    }
+    handover_.put(place, std::move(reading));
   }
 }
 
@@ -97,14 +83,14 @@ NotesAhead::Outcome NotesAhead::takeUp(AnalysisState& state, size_t entry) {
   const size_t place = it->second;
   Reading reading;
   {
-    std::unique_lock<std::mutex> lock(lock_);
+    std::unique_lock<std::mutex> hold = handover_.lock();
     if (place < entries_.size() - back_) {
       front_ = place + 1;  // pass 1's to read: the helper does not take it now
       return Outcome::kRead;
     }
-    changed_.wait(lock, [&] { return stop_ || readings_[place].done; });
-    if (!readings_[place].done) return Outcome::kRead;
-    reading = std::move(readings_[place]);
+    std::optional<Reading> taken = handover_.take(hold, place);
+    if (!taken.has_value()) return Outcome::kRead;
+    reading = std::move(*taken);
     held_ -= reading.notes.bytes();
   }
   if (!reading.opened) return Outcome::kUnopenable;

@@ -9,15 +9,12 @@
 #ifndef DEADSYM_DRIVER_NOTES_AHEAD_H_
 #define DEADSYM_DRIVER_NOTES_AHEAD_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/state.h"
@@ -35,8 +32,6 @@ class NotesAhead {
   // cores (or `anyMachine`).
   // REQUIRES: pass 1 is about to take up entry `first`. Lifetime: `state` outlives this.
   NotesAhead(const AnalysisState& state, size_t first, bool anyMachine);
-  // Stops the thread; what it read and pass 1 did not take over is dropped.
-  ~NotesAhead();
   NotesAhead(const NotesAhead&) = delete;
   NotesAhead& operator=(const NotesAhead&) = delete;
 
@@ -48,7 +43,6 @@ class NotesAhead {
  private:
   // One file read ahead.
   struct Reading {
-    bool done = false;
     bool opened = false;
     ReadingNotes notes;  // of its entry 0
     int64_t lines = 0;
@@ -62,16 +56,14 @@ class NotesAhead {
   std::vector<size_t> entries_;       // the entries that may be read ahead, in list order
   std::vector<std::string> names_;    // and their names
   std::map<size_t, size_t> placeOf_;  // list entry -> place in entries_
-  std::vector<Reading> readings_;     // by place
-  std::mutex lock_;
-  std::condition_variable changed_;
-  // Under lock_, as are readings_: the helper has taken the last `back_` places, pass 1 the
-  // first `front_`.
+  // Under the handover's lock: the helper has taken the last `back_` places, pass 1 the first
+  // `front_`.
   size_t front_ = 0;
   size_t back_ = 0;
   size_t held_ = 0;  // bytes of notes read ahead and not yet taken over
-  bool stop_ = false;
-  std::thread thread_;
+  // Declared last: it stops and joins the helper first, and what the helper read and pass 1
+  // did not take over goes with it.
+  Handover<Reading> handover_;
 };
 
 }  // namespace deadsym

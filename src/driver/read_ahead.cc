@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <system_error>
 
 #include "driver/passes.h"
 #include "text/line_reader.h"
@@ -48,15 +47,14 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
     const auto fileLines = static_cast<size_t>(state.readingNotes.lines(i));
     const auto it = entry.identity.has_value() ? named.find(*entry.identity) : named.end();
     if (it != named.end() && it->second == 1 && lines[1] < lines[0]) {
-      placeOf_[i] = readings_.size();
-      readings_.emplace_back();
+      placeOf_[i] = files.size();
       files.emplace_back(i, entry.name);
       lines[1] += fileLines;
     } else if (!entry.identity.has_value() || seen.insert(*entry.identity).second) {
       lines[0] += fileLines;
     }
   }
-  if (readings_.empty()) return;
+  if (files.empty()) return;
   nowhere_ = std::make_unique<Output>();
   sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
   sandbox_->pass = 3;
@@ -64,20 +62,11 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   sandbox_->keepComments = state.keepComments;
   sandbox_->masm = state.masm;
   sandbox_->references.setWordRule(state.references.wordRule());
-  try {
-    thread_ = std::thread([this, files = std::move(files)] { readAll(files); });
-  } catch (const std::system_error&) {
-    placeOf_.clear();  // no second thread to be had: pass 3 reads every file
+  // Without a second thread, pass 3 reads every file.
+  const size_t places = files.size();
+  if (!handover_.start(places, [this, files = std::move(files)] { readAll(files); })) {
+    placeOf_.clear();
   }
-}
-
-ReadAhead::~ReadAhead() {
-  {
-    const std::lock_guard<std::mutex> lock(lock_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
 }
 
 void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files) {
@@ -86,9 +75,8 @@ void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files
   SymbolList dropped;
   for (size_t k = 0; k < files.size(); ++k) {
     {
-      std::unique_lock<std::mutex> lock(lock_);
-      changed_.wait(lock, [&] { return stop_ || k < taken_ + kFilesAhead; });
-      if (stop_) return;
+      std::unique_lock<std::mutex> hold = handover_.lock();
+      if (!handover_.wait(hold, [&] { return k < taken_ + kFilesAhead; })) return;
     }
     Reading reading;
     try {
@@ -125,15 +113,10 @@ void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files
     } catch (...) {
       // Pass 3 reads this file and those after it itself: if it fails there too, it fails
       // as it would without a helper.
-      const std::lock_guard<std::mutex> lock(lock_);
-      stop_ = true;
-      changed_.notify_all();
+      handover_.stop();
       return;
     }
-    const std::lock_guard<std::mutex> lock(lock_);
-    reading.done = true;
-    readings_[k] = std::move(reading);
-    changed_.notify_all();
+    handover_.put(k, std::move(reading));
   }
 }
 
@@ -143,12 +126,12 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   const size_t k = it->second;
   Reading reading;
   {
-    std::unique_lock<std::mutex> lock(lock_);
+    std::unique_lock<std::mutex> hold = handover_.lock();
     taken_ = k + 1;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return stop_ || readings_[k].done; });
-    if (!readings_[k].done) return Outcome::kRead;
-    reading = std::move(readings_[k]);
+    handover_.notify();
+    std::optional<Reading> taken = handover_.take(hold, k);
+    if (!taken.has_value()) return Outcome::kRead;
+    reading = std::move(*taken);
   }
   if (!reading.opened) return Outcome::kUnopenable;
   // The reading ahead began outside any procedure and structure, so with no locals open (they
@@ -161,11 +144,7 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   const bool stands = reading.closed && !state.insideProc && state.structDepth == 0 &&
                       (!localWithoutProc || state.currentProc.empty());
   if (!stands) {
-    if (++refused_ >= kRefusals) {
-      const std::lock_guard<std::mutex> lock(lock_);
-      stop_ = true;
-      changed_.notify_all();
-    }
+    if (++refused_ >= kRefusals) handover_.stop();
     return Outcome::kRead;
   }
   refused_ = 0;

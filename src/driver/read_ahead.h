@@ -8,13 +8,10 @@
 #ifndef DEADSYM_DRIVER_READ_AHEAD_H_
 #define DEADSYM_DRIVER_READ_AHEAD_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,8 +31,6 @@ class ReadAhead {
   // REQUIRES: pass 3 has not begun; it prints nothing but the file names (no -v). Lifetime: `state`
   // outlives this; its datatypes do not change while it lives.
   ReadAhead(const AnalysisState& state, size_t leastLines);
-  // Stops the thread; what it read and pass 3 did not take over is dropped.
-  ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -47,7 +42,6 @@ class ReadAhead {
  private:
   // One file read ahead.
   struct Reading {
-    bool done = false;
     bool opened = false;
     bool closed = false;  // it ended with no locals open: it may stand
     SymbolList globalVars, procsAndLabels, unrefLocals;
@@ -64,14 +58,12 @@ class ReadAhead {
 
   std::unique_ptr<AnalysisState> sandbox_;  // the helper's own state
   std::unique_ptr<Output> nowhere_;
-  std::map<size_t, size_t> placeOf_;  // list entry -> place in readings_
-  std::vector<Reading> readings_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  size_t taken_ = 0;   // readings pass 3 has come to
-  bool stop_ = false;  // under lock_, as are readings_ and taken_
-  int refused_ = 0;    // readings in a row that could not stand
-  std::thread thread_;
+  std::map<size_t, size_t> placeOf_;  // list entry -> place of its reading
+  size_t taken_ = 0;                  // readings pass 3 has come to, under the handover's lock
+  int refused_ = 0;                   // readings in a row that could not stand
+  // Declared last: it stops and joins the helper first, and what the helper read and pass 3
+  // did not take over goes with it.
+  Handover<Reading> handover_;
 };
 
 }  // namespace deadsym
