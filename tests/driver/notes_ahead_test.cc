@@ -131,11 +131,13 @@ TEST(NotesAhead, NotesTakenOverActAsReadingTheFiles) {
         {"e.asm", ""},
         {"g.asm", "LATE EQU <BYTE>\ngL LATE 0\n"}},
        2},
+      // Structures opened in a COMMENT block are closed there too, so that the plain runs,
+      // which see no COMMENT, end at depth 0 as well and declare globals.
       {"--masm: COMMENT blocks left open, TYPEDEF, macros",
-       {{"m.asm", "PINT TYPEDEF PTR DWORD\nCOMMENT ~\nHidden STRUCT\n"},
-        {"n.asm", "~\nM MACRO\nInMacro STRUCT\nENDM\ngN PINT 0\n"},
+       {{"m.asm", "PINT TYPEDEF PTR DWORD\nCOMMENT ~\nHidden STRUCT\nHidden ENDS\n"},
+        {"n.asm", "~\nM MACRO\nInMacro STRUCT\nInMacro ENDS\nENDM\ngN PINT 0\n"},
         {"o.asm", "include m.asm\nShown STRUCT\nShown ENDS\ngS Shown <>\n"},
-        {"z.asm", "COMMENT ~\nAlsoHidden STRUCT\n"}},
+        {"z.asm", "COMMENT ~\nAlsoHidden STRUCT\nAlsoHidden ENDS\n"}},
        0},
   };
   for (const Case& c : cases) {
