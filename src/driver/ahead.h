@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -38,17 +39,27 @@ class Handover {
   Handover(const Handover&) = delete;
   Handover& operator=(const Handover&) = delete;
 
-  // Runs `work` on a thread of its own, with `places` readings to hand over. False, and
-  // nothing started, when no thread can be had.
+  // Runs `work` on a thread of its own, to hand over the readings of the list entries
+  // `entries`, which it knows by their places in it. Nothing is started when no thread can be
+  // had: then no entry has a place.
   template <typename Work>
-  bool start(size_t places, Work&& work) {
-    readings_.resize(places);
+  void start(const std::vector<size_t>& entries, Work&& work) {
+    readings_.resize(entries.size());
+    for (size_t place = 0; place < entries.size(); ++place)
+      placeOf_[entries[place]] = place;
     try {
       thread_ = std::thread(std::forward<Work>(work));
-      return true;
     } catch (const std::system_error&) {
-      return false;
+      placeOf_.clear();
+      readings_.clear();
     }
+  }
+
+  // The place of list entry `entry` among those the helper may hand over.
+  std::optional<size_t> placeOf(size_t entry) const {
+    const auto it = placeOf_.find(entry);
+    if (it == placeOf_.end()) return std::nullopt;
+    return it->second;
   }
 
   // Stops the helper: it hands nothing more over, and the pass waits for nothing more.
@@ -93,6 +104,7 @@ class Handover {
   std::mutex lock_;
   std::condition_variable changed_;
   bool stop_ = false;
+  std::map<size_t, size_t> placeOf_;  // list entry -> place; fixed before the helper runs
   std::vector<std::optional<Reading>> readings_;
   std::thread thread_;
 };

@@ -1,5 +1,7 @@
 #include "driver/notes_ahead.h"
 
+#include <map>
+#include <string_view>
 #include <utility>
 
 #include "driver/passes.h"
@@ -17,21 +19,17 @@ NotesAhead::NotesAhead(const AnalysisState& state, size_t first, bool anyMachine
   for (size_t i = first; i < state.sourceFiles.size(); ++i) {
     const SourceFile& entry = state.sourceFiles[i];
     if (entry.name.empty() || entry.skip || named[entry.name] != 1) continue;
-    placeOf_[i] = entries_.size();
     entries_.push_back(i);
     names_.push_back(entry.name);
   }
-  if (entries_.size() < 2) {
-    placeOf_.clear();
-    return;
-  }
+  if (entries_.size() < 2) return;
   nowhere_ = std::make_unique<Output>();
   sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
   sandbox_->pass = 1;
   sandbox_->masm = state.masm;
   sandbox_->readsAhead = true;
   // Without a second thread, pass 1 reads every file.
-  if (!handover_.start(entries_.size(), [this] { readAll(); })) placeOf_.clear();
+  handover_.start(entries_, [this] { readAll(); });
 }
 
 void NotesAhead::readAll() {
@@ -78,9 +76,9 @@ void NotesAhead::readAll() {
 }
 
 NotesAhead::Outcome NotesAhead::takeUp(AnalysisState& state, size_t entry) {
-  const auto it = placeOf_.find(entry);
-  if (it == placeOf_.end()) return Outcome::kRead;
-  const size_t place = it->second;
+  const std::optional<size_t> at = handover_.placeOf(entry);
+  if (!at.has_value()) return Outcome::kRead;
+  const size_t place = *at;
   Reading reading;
   {
     std::unique_lock<std::mutex> hold = handover_.lock();

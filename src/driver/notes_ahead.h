@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,9 +52,8 @@ class NotesAhead {
 
   std::unique_ptr<AnalysisState> sandbox_;  // the helper's own state
   std::unique_ptr<Output> nowhere_;
-  std::vector<size_t> entries_;       // the entries that may be read ahead, in list order
-  std::vector<std::string> names_;    // and their names
-  std::map<size_t, size_t> placeOf_;  // list entry -> place in entries_
+  std::vector<size_t> entries_;     // the entries that may be read ahead, in list order
+  std::vector<std::string> names_;  // and their names
   // Under the handover's lock: the helper has taken the last `back_` places, pass 1 the first
   // `front_`.
   size_t front_ = 0;

@@ -31,7 +31,7 @@ struct PassRun {
   std::set<std::string> unreadableSources;   // each noted once
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
   std::optional<NotesAhead> notesAhead;      // pass 1's helper, once it is started
-  ReadAhead* readAhead = nullptr;            // pass 3's helper, if it has one
+  std::optional<ReadAhead> readAhead;        // pass 3's helper
 };
 
 // Whether pass 1, about to take up the next file, starts a helper thread that reads the files
@@ -116,7 +116,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     }
     AheadOutcome ahead = AheadOutcome::kRead;
     if (run.notesAhead.has_value()) ahead = run.notesAhead->takeUp(state, i);
-    if (state.pass == 3 && run.readAhead != nullptr) ahead = run.readAhead->takeUp(state, i);
+    if (run.readAhead.has_value()) ahead = run.readAhead->takeUp(state, i);
     if (ahead == AheadOutcome::kUnopenable) {
       state.out.print(kErrorOpening);
       noteUnreadable(state, i, run);
@@ -237,7 +237,7 @@ bool twoThreadsPay(const AnalysisState& state, size_t leastLines) {
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable) {
-  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, nullptr};
+  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, std::nullopt};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= 4; ++pass) {
     state.pass = pass;
@@ -251,14 +251,13 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
       std::iota(entries.begin(), entries.end(), size_t{0});
       run.repeated = filesNamedMoreThanOnce(state.sourceFiles, entries);
     }
-    std::optional<ReadAhead> ahead;
     if (pass == 3 && !readEveryPass && !state.verbose) {
-      ahead.emplace(state, options.twoThreadLines);
-      run.readAhead = &*ahead;
+      run.readAhead.emplace(state, options.twoThreadLines);
     }
     runPass(state, reader, run);
+    // A helper lives within its pass.
     run.notesAhead.reset();
-    run.readAhead = nullptr;
+    run.readAhead.reset();
   }
 }
 

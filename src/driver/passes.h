@@ -2,7 +2,8 @@
 // except where an earlier reading already tells what a reading would find: pass 2 works from
 // what pass 1 noted, and passes 1, 3 and 4 repeat an earlier reading of a file for a later
 // reading of the same, unchanged file (an include that every module names). On large
-// projects, passes 3 and 4 also read on a second thread (read_ahead.h, counting_threads.h).
+// projects, passes 1, 3 and 4 also read on a second thread (notes_ahead.h, read_ahead.h,
+// counting_threads.h).
 // The output is that of reading every file in every pass on one thread.
 #ifndef DEADSYM_DRIVER_PASSES_H_
 #define DEADSYM_DRIVER_PASSES_H_
@@ -16,15 +17,16 @@
 
 namespace deadsym {
 
-// Pass 4 is counted on two threads when the files it reads hold at least this many lines: on
-// fewer, a second thread gains less than building its indexes costs it.
+// Passes 3 and 4 read on two threads when the files hold at least this many lines, and pass 1
+// once it has read a quarter of them: on fewer, a second thread gains less than it costs
+// (pass 4's builds its own indexes).
 inline constexpr size_t kTwoThreadLines = 100000;
 
 struct PassOptions {
   // Every pass reads every file, on one thread (see RunOptions).
   bool readEveryPass = false;
-  // Pass 4 may be counted on two threads when it reads at least this many lines and the
-  // machine has two cores; at 0, whatever the machine (see counting_threads.h).
+  // Passes 1, 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines),
+  // when the machine has two cores; at 0, whatever the machine and the lines.
   size_t twoThreadLines = kTwoThreadLines;
 };
 

@@ -1,6 +1,7 @@
 #include "driver/read_ahead.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "driver/passes.h"
@@ -47,7 +48,6 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
     const auto fileLines = static_cast<size_t>(state.readingNotes.lines(i));
     const auto it = entry.identity.has_value() ? named.find(*entry.identity) : named.end();
     if (it != named.end() && it->second == 1 && lines[1] < lines[0]) {
-      placeOf_[i] = files.size();
       files.emplace_back(i, entry.name);
       lines[1] += fileLines;
     } else if (!entry.identity.has_value() || seen.insert(*entry.identity).second) {
@@ -63,10 +63,10 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   sandbox_->masm = state.masm;
   sandbox_->references.setWordRule(state.references.wordRule());
   // Without a second thread, pass 3 reads every file.
-  const size_t places = files.size();
-  if (!handover_.start(places, [this, files = std::move(files)] { readAll(files); })) {
-    placeOf_.clear();
-  }
+  std::vector<size_t> entries;
+  for (const auto& file : files)
+    entries.push_back(file.first);
+  handover_.start(entries, [this, files = std::move(files)] { readAll(files); });
 }
 
 void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files) {
@@ -121,9 +121,9 @@ void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files
 }
 
 ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
-  const auto it = placeOf_.find(entry);
-  if (it == placeOf_.end()) return Outcome::kRead;
-  const size_t k = it->second;
+  const std::optional<size_t> at = handover_.placeOf(entry);
+  if (!at.has_value()) return Outcome::kRead;
+  const size_t k = *at;
   Reading reading;
   {
     std::unique_lock<std::mutex> hold = handover_.lock();

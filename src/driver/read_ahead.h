@@ -9,7 +9,6 @@
 #define DEADSYM_DRIVER_READ_AHEAD_H_
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,9 +57,8 @@ class ReadAhead {
 
   std::unique_ptr<AnalysisState> sandbox_;  // the helper's own state
   std::unique_ptr<Output> nowhere_;
-  std::map<size_t, size_t> placeOf_;  // list entry -> place of its reading
-  size_t taken_ = 0;                  // readings pass 3 has come to, under the handover's lock
-  int refused_ = 0;                   // readings in a row that could not stand
+  size_t taken_ = 0;  // readings pass 3 has come to, under the handover's lock
+  int refused_ = 0;   // readings in a row that could not stand
   // Declared last: it stops and joins the helper first, and what the helper read and pass 3
   // did not take over goes with it.
   Handover<Reading> handover_;

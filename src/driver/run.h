@@ -31,8 +31,8 @@ struct RunOptions {
   // the same, unchanged file. Both give the same output; reading is slower, and is what the
   // repeats are checked against.
   bool readEveryPass = false;
-  // Pass 4 may be counted on two threads when it reads at least this many lines; 0 makes it
-  // so whatever the machine. Either gives the same output.
+  // Passes 1, 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines);
+  // 0 makes them do so whatever the machine. Either gives the same output.
   size_t twoThreadLines = kTwoThreadLines;
 };
 

@@ -29,7 +29,8 @@ class InputFile {
   virtual std::optional<FileVersion> version() const { return std::nullopt; }
 };
 
-// open() may be called on two threads at once (pass 4 may count on two), for different names.
+// open() may be called on two threads at once (passes 1, 3 and 4 may read on two), for
+// different names.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
