@@ -64,6 +64,7 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   sandbox_->references.setWordRule(state.references.wordRule());
   // Without a second thread, pass 3 reads every file.
   std::vector<size_t> entries;
+  entries.reserve(files.size());
   for (const auto& file : files)
     entries.push_back(file.first);
   handover_.start(entries, [this, files = std::move(files)] { readAll(files); });
