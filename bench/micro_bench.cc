@@ -246,6 +246,37 @@ void BM_PassFour(benchmark::State& state) {
 }
 BENCHMARK(BM_PassFour)->Unit(benchmark::kMillisecond);
 
+// Pass 3 over a procedure whose end is never seen ('SendString endp' is no end): it declares
+// three locals every 25 lines, 6,000 times over, and every line is looked up in all the locals
+// declared before it. What each line of a project that never closes its procedures costs.
+void BM_PassThreeOpenLocals(benchmark::State& state) {
+  const char* const parts[] = {"Buffer", "Index", "Count", "Handle", "Text", "WndMain", "Rect"};
+  const char* const prefixes[] = {"lp", "dw", "sz", "rc", "h", "cb", "pt"};
+  std::string text = "SendString proc\r\n";
+  for (int k = 0; k < 6000; ++k) {
+    const std::string n = std::to_string(k);
+    const std::string local = std::string(prefixes[k % 7]) + parts[k / 7 % 7] + parts[k / 49 % 7];
+    text += "    LOCAL " + local + "_" + n + "0:DWORD, " + local + "_" + n +
+            "1:RECT,\r\n          " + local + "_" + n + "2[64]:BYTE\r\n";
+    for (int line = 0; line < 8; ++line) {
+      text += "    mov     " + local + "_" + n + std::to_string(line % 3) + ", eax\r\n";
+      text += "    lea     esi, gValue_" + std::to_string(k * 8 + line) + "\r\n";
+      text += "    add     ecx, [ebx+4]\r\n";
+    }
+  }
+  MemoryFileSystem files;
+  files.add("f.asm", text);
+  Output out;  // prints nothing
+  int64_t linesRead = 0;
+  for (auto _ : state) {
+    AnalysisState analysis(out, files);
+    analysis.pass = 3;
+    linesRead += readPassOnce(analysis, files);
+  }
+  reportLines(state, linesRead, text.size());
+}
+BENCHMARK(BM_PassThreeOpenLocals)->Unit(benchmark::kMillisecond);
+
 // A whole run, from memory, over eight modules that each include one shared file, as
 // projects include windows.inc: reading every file in every pass (argument 1) against acting
 // on what pass 1 noted in pass 2 and repeating the first reading of the include in passes 1,

@@ -11,14 +11,38 @@ namespace deadsym {
 void ReferenceIndex::update(const SymbolList& list) {
   const size_t indexed = segments_.empty() ? 0 : segments_.back().end;
   if (indexed == list.size()) return;
+  // A list that grows a few records at a time while lines are looked up in it (the locals of
+  // a procedure whose end is never seen, thousands of them) would otherwise build a segment
+  // again for every few records, and keep a handful of segments for each line to be scanned
+  // in. In place, a record costs about one insertion into the table.
+  //
+  // Only while it stays less than half the size of the segment before it, as the merges below
+  // leave each segment: so that there are never more than log2(n) + 1 segments.
+  bool full = false;
+  if (!segments_.empty()) {
+    Segment& last = segments_.back();
+    const Segment* previous = segments_.size() > 1 ? &segments_[segments_.size() - 2] : nullptr;
+    const size_t before = previous != nullptr ? previous->end - previous->begin : SIZE_MAX;
+    full = 2 * (list.size() - last.begin) >= before;
+    if (!full) {
+      const Segment::Append append = last.append(list, list.size(), rule_, *endings_);
+      if (append == Segment::Append::kDone) return;
+      full = append == Segment::Append::kFull;
+    }
+  }
   // The new records take along every segment at the end that is not more than twice as large
   // as what is gathered so far. Afterwards each segment is more than twice the size of the one
   // after it, so there are at most log2(n) + 1 of them, whatever sizes the appends come in;
   // and a record is rebuilt into a segment at least half as large again each time it moves,
   // so indexing costs O(n log n) in all.
+  //
+  // A last segment whose table has no room left for them is taken along whatever its size. The
+  // new table has room for about as many names again (see WordTable::hasRoom()), so a list
+  // that keeps growing in place is built again about each time it doubles: O(n) in all.
   size_t begin = indexed;
   while (!segments_.empty() &&
-         segments_.back().end - segments_.back().begin <= 2 * (list.size() - begin)) {
+         (full || segments_.back().end - segments_.back().begin <= 2 * (list.size() - begin))) {
+    full = false;
     segments_.back().settle(list);  // its counts are kept by name, and the names change
     begin = segments_.back().begin;
     segments_.pop_back();
@@ -48,10 +72,10 @@ void ReferenceIndex::Segment::settle(const SymbolList& list) {
   if (!pending) return;
   for (size_t id = 0; id < names.size(); ++id) {
     if (pendingAll[id] == 0 && pendingProcs[id] == 0) continue;
-    for (uint32_t k = firstRecord[id]; k < firstRecord[id + 1]; ++k) {
-      Symbol& symbol = *list[records[k]];
+    forEachRecord(static_cast<int32_t>(id), [&](uint32_t r) {
+      Symbol& symbol = *list[r];
       symbol.refCount += pendingAll[id] + (symbol.isLabel ? 0 : pendingProcs[id]);
-    }
+    });
     pendingAll[id] = 0;
     pendingProcs[id] = 0;
   }
@@ -143,15 +167,14 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
     }
     nameOf[r - begin] = static_cast<uint32_t>(slots[at]);
   }
-  firstRecord.assign(names.size() + 1, 0);
-  for (uint32_t id : nameOf)
-    ++firstRecord[id + 1];
-  for (size_t i = 1; i < firstRecord.size(); ++i)
-    firstRecord[i] += firstRecord[i - 1];
-  records.resize(end - begin);
-  std::vector<uint32_t> filled(firstRecord.begin(), firstRecord.end() - 1);
+  firstRecord.assign(names.size(), kNoRecord);
+  lastRecord.assign(names.size(), kNoRecord);
+  nextRecord.assign(end - begin, kNoRecord);
   for (size_t r = begin; r < end; ++r) {
-    records[filled[nameOf[r - begin]]++] = static_cast<uint32_t>(r);
+    const uint32_t id = nameOf[r - begin];
+    (firstRecord[id] == kNoRecord ? firstRecord[id] : nextRecord[lastRecord[id] - begin]) =
+        static_cast<uint32_t>(r);
+    lastRecord[id] = static_cast<uint32_t>(r);
   }
   std::vector<std::string_view> tableWords;
   std::vector<std::string_view> indexWords;
@@ -169,6 +192,64 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
   pending = false;
   folded.reset();
   exact.reset();
+}
+
+}  // namespace deadsym
+
+namespace deadsym {
+
+ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList& list, size_t last,
+                                                                WordRule rule,
+                                                                WordEndings& endings) {
+  if (exact != nullptr || folded != nullptr) return Append::kRefused;
+  // First whether all of them can go in, so that nothing changes unless they do. Appends come
+  // a few records at a time: the new names are compared with each other one by one.
+  size_t newNames = 0;
+  for (size_t r = end; r < last; ++r) {
+    const std::string_view name = list[r]->name;
+    if (!WordTable::holds(name, rule)) return Append::kRefused;
+    bool foldHeld = false;
+    const int32_t id = table.find(name, foldHeld);
+    if (id >= 0) {
+      if (pendingAll[id] != 0 || pendingProcs[id] != 0) return Append::kRefused;
+      continue;
+    }
+    if (foldHeld) return Append::kRefused;  // its fold would need another block
+    bool again = false;
+    for (size_t before = end; before < r && !again; ++before) {
+      const std::string_view other = list[before]->name;
+      if (other == name) {
+        again = true;
+      } else if (equalsIgnoreCase(other, name)) {
+        return Append::kRefused;
+      }
+    }
+    if (!again) ++newNames;
+  }
+  if (!table.hasRoom(newNames)) return Append::kFull;
+  for (size_t r = end; r < last; ++r) {
+    const std::string_view name = list[r]->name;
+    bool foldHeld = false;
+    int32_t id = table.find(name, foldHeld);
+    const auto record = static_cast<uint32_t>(r);
+    if (id < 0) {
+      id = static_cast<int32_t>(names.size());
+      names.push_back(name);
+      tableNames.push_back(id);
+      pendingAll.push_back(0);
+      pendingProcs.push_back(0);
+      firstRecord.push_back(record);
+      lastRecord.push_back(record);
+      table.add(name, id);
+      endings.includeName(name);
+    } else {
+      nextRecord[lastRecord[id] - begin] = record;
+      lastRecord[id] = record;
+    }
+    nextRecord.push_back(kNoRecord);
+  }
+  end = last;
+  return Append::kDone;
 }
 
 }  // namespace deadsym

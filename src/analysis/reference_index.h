@@ -38,9 +38,11 @@ class ReferenceIndex {
   ReferenceIndex& operator=(const ReferenceIndex&) = delete;
 
   // Brings the index up to date with the records appended to `list` since the last call.
-  // Appended records go into a new segment, merged with the last segments while those are not
-  // much larger, so a list that grows a few records at a time costs O(n log n) to index in
-  // all, and a line is scanned once per segment, at most log2(n) + 1 times.
+  // Appended records go into the last segment in place when it has room for them (see
+  // Segment::append()). Otherwise they go into a new segment, merged with the last segments
+  // while those are not much larger, so a list that grows a few records at a time costs
+  // O(n log n) to index in all, and a line is scanned once per segment, at most log2(n) + 1
+  // times.
   void update(const SymbolList& list);
 
   // Forgets every record, for a list that was emptied. Counts not yet settled are lost.
@@ -81,10 +83,24 @@ class ReferenceIndex {
   static constexpr size_t kSearches = 8;
   static constexpr size_t kSearchedNameLength = 32;
 
-  // The records [begin, end) of the list, their distinct names in a NameIndex.
+  // The records [begin, end) of the list, their distinct names in a WordTable and a NameIndex.
   struct Segment {
     void build(const SymbolList& list, size_t first, size_t last, WordRule rule);
+    // How taking records in place went: done, no room left in the table, or not possible.
+    enum class Append { kDone, kFull, kRefused };
+    // Takes the records [end, last) of the list in without building anything again, when all
+    // their names go in the table, neither index made on demand is made yet, and none of their
+    // names that the segment holds has counts not yet settled (those would be settled for the
+    // new records too). Does nothing unless it returns kDone; names added are given to
+    // `endings`.
+    Append append(const SymbolList& list, size_t last, WordRule rule, WordEndings& endings);
     void settle(const SymbolList& list);
+    // Calls visit(record) for each record of name `id`, in list order.
+    template <typename Visit>
+    void forEachRecord(int32_t id, Visit&& visit) const {
+      for (uint32_t r = firstRecord[id]; r != kNoRecord; r = nextRecord[r - begin])
+        visit(r);
+    }
     // Whether some occurrence of name `id` in `line`, in any case, is followed by the end of
     // the line or a word delimiter.
     bool wholeWord(int32_t id, std::string_view line, WholeWordTest& test);
@@ -98,8 +114,12 @@ class ReferenceIndex {
     std::vector<int32_t> tableNames;      // their ids, which the exact index gives by place
     NameIndex index;                      // of the other names: index id i is
     std::vector<int32_t> indexNames;      //   name indexNames[i]
-    std::vector<uint32_t> firstRecord;    // records of name i: records[firstRecord[i] ...
-    std::vector<uint32_t> records;        // ... firstRecord[i + 1]), positions in the list
+    // The records of name i, as positions in the list: firstRecord[i], then on through
+    // nextRecord (by position - begin) to kNoRecord; lastRecord[i] is the last of them.
+    static constexpr uint32_t kNoRecord = UINT32_MAX;
+    std::vector<uint32_t> firstRecord;
+    std::vector<uint32_t> lastRecord;
+    std::vector<uint32_t> nextRecord;
     // References counted per name and not yet added to the records: those that count for
     // every record of the name, and those that count for its procedures only (the line's
     // first occurrence of the name was followed by ':', which declares a label).
@@ -221,11 +241,9 @@ void ReferenceIndex::forEachReference(std::string_view line, const SymbolList& l
     size_t namesFound = 0;
     forEachName(segment, line, [&](int32_t id, bool colonAfter) {
       ++namesFound;
-      for (uint32_t k = segment.firstRecord[id]; k < segment.firstRecord[id + 1]; ++k) {
-        const uint32_t record = segment.records[k];
-        if (labelCheck && colonAfter && list[record]->isLabel) continue;
-        hits_.push_back(record);
-      }
+      segment.forEachRecord(id, [&](uint32_t record) {
+        if (!(labelCheck && colonAfter && list[record]->isLabel)) hits_.push_back(record);
+      });
     });
     if (namesFound > 1) std::sort(hits_.begin(), hits_.end());
     for (uint32_t record : hits_)

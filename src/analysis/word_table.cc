@@ -7,24 +7,27 @@
 namespace deadsym {
 
 void WordEndings::include(const WordTable& table) {
-  if (wanted_.size() < table.hasLength_.size()) wanted_.resize(table.hasLength_.size(), 0);
+  table.forEachFold([&](uint32_t block, const WordTable::FoldHeader& fold) {
+    includeName(std::string_view(table.text_.data() + block + sizeof fold, fold.length));
+  });
+}
+
+void WordEndings::includeName(std::string_view name) {
+  const size_t length = name.size();
+  if (wanted_.size() <= length) wanted_.resize(length + 1, 0);
   while (powers_.size() < wanted_.size())
     powers_.push_back(powers_.back() * WordTable::kFactor);
-  for (size_t length = 1; length < table.hasLength_.size(); ++length) {
-    if (table.hasLength_[length] && !wanted_[length]) {
-      wanted_[length] = 1;
-      shortest_ = std::min(shortest_, length);
-      valid_ = false;
-    }
+  if (!wanted_[length]) {
+    wanted_[length] = 1;
+    shortest_ = std::min(shortest_, length);
+    valid_ = false;
   }
-  table.forEachFold([&](uint32_t block, const WordTable::FoldHeader& fold) {
-    const size_t k = key(table.text_.data() + block + sizeof fold, fold.length);
-    const uint64_t bit = uint64_t{1} << (k % 64);
-    if ((keys_[k / 64] & bit) == 0) {
-      keys_[k / 64] |= bit;
-      valid_ = false;
-    }
-  });
+  const size_t k = key(name.data(), length);
+  const uint64_t bit = uint64_t{1} << (k % 64);
+  if ((keys_[k / 64] & bit) == 0) {
+    keys_[k / 64] |= bit;
+    valid_ = false;
+  }
 }
 
 void WordEndings::prepare(std::string_view line, WordRule rule) {
@@ -98,6 +101,8 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   slots_.clear();
   filter_.clear();
   stamp_ = 0;
+  folds_ = 0;
+  capacity_ = 0;
   if (names.empty()) return;
 
   // First each name's fold, found through the slots themselves: while the table is built, a
@@ -115,6 +120,7 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   for (size_t i = 0; i < names.size(); ++i)
     mixedOf[i] = hashOf(names[i]);
   slots_.resize(std::bit_ceil(names.size() + names.size() / 2 + 1));
+  capacity_ = slots_.size() * 2 / 3;
   filter_.assign(std::bit_ceil((16 * names.size() + 63) / 64), 0);
   const size_t mask = slots_.size() - 1;
   constexpr size_t kAhead = 8;
@@ -177,6 +183,51 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   for (Slot& slot : slots_) {
     if (slot.block != kEmpty) slot.block = blockOf[slot.block];
   }
+  folds_ = folds.size();
+}
+
+int32_t WordTable::find(std::string_view name, bool& foldHeld) const {
+  foldHeld = false;
+  if (slots_.empty() || name.empty()) return -1;
+  const uint64_t mixed = hashOf(name);
+  const auto check = static_cast<uint32_t>(mixed >> 32);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = mixed & mask; slots_[at].block != kEmpty; at = (at + 1) & mask) {
+    if (slots_[at].check != check) continue;
+    const FoldHeader fold = header(slots_[at].block);
+    const char* written = text_.data() + slots_[at].block + sizeof(FoldHeader);
+    if (fold.length != name.size() ||
+        !equalsIgnoreCase(name, std::string_view(written, fold.length))) {
+      continue;
+    }
+    foldHeld = true;
+    for (uint32_t k = 0; k < fold.count; ++k, written += fold.length) {
+      if (std::string_view(written, fold.length) == name) {
+        return fold.count == 1 ? fold.firstName : ids_[fold.firstName + k];
+      }
+    }
+    return -1;
+  }
+  return -1;
+}
+
+void WordTable::add(std::string_view name, int32_t id) {
+  const uint64_t mixed = hashOf(name);
+  const auto check = static_cast<uint32_t>(mixed >> 32);
+  const size_t mask = slots_.size() - 1;
+  size_t at = mixed & mask;
+  while (slots_[at].block != kEmpty)
+    at = (at + 1) & mask;
+  slots_[at] = Slot{check, static_cast<uint32_t>(text_.size())};
+  const size_t bit = filterBit(check);
+  filter_[bit / 64] |= uint64_t{1} << (bit % 64);
+  if (hasLength_.size() <= name.size()) hasLength_.resize(name.size() + 1, 0);
+  hasLength_[name.size()] = 1;
+  // Never seen: a scan raises the stamp past 0 before it looks at any fold.
+  const FoldHeader h{0, static_cast<uint32_t>(name.size()), 1, id};
+  text_.append(reinterpret_cast<const char*>(&h), sizeof h);
+  text_ += name;
+  ++folds_;
 }
 
 }  // namespace deadsym

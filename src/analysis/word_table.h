@@ -39,6 +39,8 @@ class WordEndings {
   // listed: most words of a line ('mov', 'eax') are shorter than any name, and most endings
   // of a longer one ('istCount_93' of 'wListCount_93') begin as no name does.
   void include(const WordTable& table);
+  // The same for one name, held by some table.
+  void includeName(std::string_view name);
 
   // Makes the list for `line`, unless it holds that of the same text by the same rule.
   void prepare(std::string_view line, WordRule rule);
@@ -86,6 +88,18 @@ class WordTable {
   // REQUIRES: holds(name, rule) for every name; as many ids as names.
   void build(const std::vector<std::string_view>& names, const std::vector<int32_t>& ids,
              WordRule rule);
+
+  // The id of `name` as written, or -1 if the table does not hold it; then `foldHeld` tells
+  // whether it holds the name in another case.
+  int32_t find(std::string_view name, bool& foldHeld) const;
+  // Whether add() can take `folds` more folds. The slots are a power of two in number, kept at
+  // most two thirds full, so a table has room for some more than it was built with, and once
+  // it has to be built again, with a few more, for about as many again.
+  bool hasRoom(size_t folds) const { return folds_ + folds <= capacity_; }
+  // Adds `name`, reported as `id`: a list that grows while it is looked up (the locals of a
+  // procedure whose end is never seen) takes its new names in place, instead of a new table.
+  // REQUIRES: holds(name, rule); the table holds no name of its fold; hasRoom(1).
+  void add(std::string_view name, int32_t id);
 
   // Calls found(id, name) once for every name that stands whole in the line of `endings`, in
   // some case, in no particular order, until found returns false; `name` is the name as
@@ -167,6 +181,8 @@ class WordTable {
   std::vector<int32_t> ids_;
   std::vector<uint8_t> hasLength_;  // hasLength_[k]: some name is k bytes long
   uint32_t stamp_ = 0;
+  size_t folds_ = 0;
+  size_t capacity_ = 0;  // of folds: the slots stay at most two thirds full
 };
 
 template <typename Found>

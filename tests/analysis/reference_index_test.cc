@@ -8,6 +8,7 @@
 
 #include "analysis/references.h"
 #include "gtest/gtest.h"
+#include "support/random_text.h"
 
 namespace deadsym {
 namespace {
@@ -23,7 +24,7 @@ std::vector<const Symbol*> simpleMatches(std::string_view line, const SymbolList
   return found;
 }
 
-std::string randomText(std::mt19937& random, size_t maxLength) {
+std::string randomLine(std::mt19937& random, size_t maxLength) {
   // Few letters in both cases, so that names overlap, nest and differ only by case, and the
   // characters that decide the whole-word and label tests.
   static const char kAlphabet[] = "aAbBc:,. ]+\t\xE9>@";
@@ -34,52 +35,63 @@ std::string randomText(std::mt19937& random, size_t maxLength) {
 }
 
 // Both word rules. Lines hold from none to many names, so that both the searches for a few
-// names and the scans for many are checked.
+// names and the scans for many are checked. The list grows as the locals of a procedure whose
+// end is never seen do: a few records at a time, and in many small steps, where records go
+// into the last segment in place, also once its table is full, and are refused there when a
+// name is odd, differs from one held only in case, or has counts not yet settled.
 TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
+  struct Growth {
+    int rounds;
+    int steps;
+    size_t most;        // records a step
+    const char* names;  // the letters of new names; null: those of the lines, or none
+  };
+  const Growth growths[] = {{400, 6, 12, nullptr}, {40, 80, 3, "aAbBc"}, {40, 80, 3, "abc+"}};
   std::mt19937 random(20261212);
-  for (int round = 0; round < 400; ++round) {
-    const WordRule rule = round % 2 == 0 ? WordRule::kPlain : WordRule::kMasm;
-    SymbolList list;
-    ReferenceIndex index;
-    index.setWordRule(rule);
-    std::vector<int64_t> expectedCounts;  // what countReferences() must have added per record
-    // The list grows a few records at a time, as the locals of an unclosed procedure do, so
-    // that the index is checked with one segment and with several, and with counts kept by
-    // name across the merges of segments.
-    for (int growth = 0; growth < 6; ++growth) {
-      const size_t added = 1 + random() % 12;
-      for (size_t a = 0; a < added; ++a) {
-        auto symbol = std::make_unique<Symbol>();
-        // Reuse an earlier name now and then: records that share a name.
-        const size_t r = list.size();
-        symbol->name =
-            (r > 0 && random() % 4 == 0) ? list[random() % r]->name : randomText(random, 4);
-        symbol->isLabel = random() % 2 == 0;
-        list.push_back(std::move(symbol));
-        expectedCounts.push_back(0);
-      }
-      index.update(list);
-      for (int l = 0; l < 30; ++l) {
-        const std::string line = randomText(random, 30);
-        const bool labelCheck = random() % 2 == 0;
-        const std::vector<const Symbol*> expected = simpleMatches(line, list, labelCheck, rule);
-        if (random() % 2 == 0) {
-          std::vector<const Symbol*> indexed;
-          index.forEachReference(line, list, labelCheck,
-                                 [&](const Symbol& symbol) { indexed.push_back(&symbol); });
-          ASSERT_EQ(indexed, expected) << "round " << round << " line '" << line << "'";
-        } else {
-          index.countReferences(line, labelCheck);
-          for (size_t r = 0; r < list.size(); ++r) {
-            if (std::find(expected.begin(), expected.end(), list[r].get()) != expected.end())
-              ++expectedCounts[r];
+  for (const Growth& growth : growths) {
+    for (int round = 0; round < growth.rounds; ++round) {
+      const WordRule rule = round % 2 == 0 ? WordRule::kPlain : WordRule::kMasm;
+      SymbolList list;
+      ReferenceIndex index;
+      index.setWordRule(rule);
+      std::vector<int64_t> expectedCounts;  // what countReferences() must have added per record
+      for (int step = 0; step < growth.steps; ++step) {
+        const size_t added = 1 + random() % growth.most;
+        for (size_t a = 0; a < added; ++a) {
+          auto symbol = std::make_unique<Symbol>();
+          // Reuse an earlier name now and then: records that share a name.
+          const size_t r = list.size();
+          symbol->name = (r > 0 && random() % 4 == 0) ? list[random() % r]->name
+                         : growth.names == nullptr    ? randomLine(random, 4)
+                                                      : randomText(random, growth.names, 4);
+          symbol->isLabel = random() % 2 == 0;
+          list.push_back(std::move(symbol));
+          expectedCounts.push_back(0);
+        }
+        index.update(list);
+        for (int l = 0; l < 30; ++l) {
+          const std::string line = randomLine(random, 30);
+          const bool labelCheck = random() % 2 == 0;
+          const std::vector<const Symbol*> expected = simpleMatches(line, list, labelCheck, rule);
+          if (random() % 2 == 0) {
+            std::vector<const Symbol*> indexed;
+            index.forEachReference(line, list, labelCheck,
+                                   [&](const Symbol& symbol) { indexed.push_back(&symbol); });
+            ASSERT_EQ(indexed, expected) << "round " << round << " line '" << line << "'";
+          } else {
+            index.countReferences(line, labelCheck);
+            for (size_t r = 0; r < list.size(); ++r) {
+              if (std::find(expected.begin(), expected.end(), list[r].get()) != expected.end())
+                ++expectedCounts[r];
+            }
           }
         }
-      }
-      if (random() % 2 == 0) {
-        index.settle(list);
-        for (size_t r = 0; r < list.size(); ++r)
-          ASSERT_EQ(list[r]->refCount, expectedCounts[r]) << "round " << round << " record " << r;
+        if (random() % 8 == 0 || step == growth.steps - 1) {
+          index.settle(list);
+          for (size_t r = 0; r < list.size(); ++r) {
+            ASSERT_EQ(list[r]->refCount, expectedCounts[r]) << "round " << round << " record " << r;
+          }
+        }
       }
     }
   }
@@ -188,14 +200,20 @@ TEST(ReferenceIndex, AtMostLog2PlusOneScansWhateverTheAppends) {
     return std::vector<std::vector<size_t>>{falling, ones, powers, rising};
   }();
   for (const auto& growth : growths) {
-    SymbolList list;
-    ReferenceIndex index;
-    for (size_t added : growth) {
-      for (size_t a = 0; a < added; ++a)
-        list.push_back(named(("n" + std::to_string(list.size())).c_str()));
-      index.update(list);
-      ASSERT_LE(index.segmentCount(), static_cast<size_t>(std::log2(list.size())) + 1)
-          << list.size() << " records, the last " << added << " appended";
+    // Plain names, which go into the last segment in place while it may grow, and the same with
+    // now and then an odd name, which the table cannot hold and which starts a new segment.
+    for (const size_t oddEvery : {size_t{0}, size_t{5}}) {
+      SymbolList list;
+      ReferenceIndex index;
+      for (size_t added : growth) {
+        for (size_t a = 0; a < added; ++a) {
+          const bool odd = oddEvery != 0 && list.size() % oddEvery == 0;
+          list.push_back(named(((odd ? "n " : "n") + std::to_string(list.size())).c_str()));
+        }
+        index.update(list);
+        ASSERT_LE(index.segmentCount(), static_cast<size_t>(std::log2(list.size())) + 1)
+            << list.size() << " records, the last " << added << " appended";
+      }
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "analysis/word_table.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -34,7 +35,8 @@ bool plainMasmWord(const std::string& line, const std::string& name) {
 }
 
 // Names that nest and differ in case only, small and large sets, both rules; each scan against
-// the rule written out for every name the table holds.
+// the rule written out for every name the table holds. Half the tables are built with half
+// the names, and take the others in, while they have room, through add().
 TEST(WordTable, ScansFindTheNamesThatStandWhole) {
   std::mt19937 random(1213);
   const std::string nameAlphabet = "aAbB_1@,.]";
@@ -52,7 +54,24 @@ TEST(WordTable, ScansFindTheNamesThatStandWhole) {
       std::vector<int32_t> ids(names.size());
       for (size_t id = 0; id < ids.size(); ++id)
         ids[id] = static_cast<int32_t>(id);
-      table.build(std::vector<std::string_view>(names.begin(), names.end()), ids, rule);
+      const bool adds = round % 4 >= 2;
+      const size_t built = adds ? names.size() / 2 : names.size();
+      table.build(std::vector<std::string_view>(names.begin(), names.begin() + built),
+                  std::vector<int32_t>(ids.begin(), ids.begin() + built), rule);
+      std::vector<bool> held(names.size(), false);
+      std::fill(held.begin(), held.begin() + built, true);
+      for (size_t id = built; id < names.size(); ++id) {
+        bool foldHeld = false;
+        ASSERT_EQ(table.find(names[id], foldHeld), -1);
+        if (!foldHeld && table.hasRoom(1)) {
+          table.add(names[id], ids[id]);
+          held[id] = true;
+        }
+      }
+      for (size_t id = 0; id < names.size(); ++id) {
+        bool foldHeld = false;
+        ASSERT_EQ(table.find(names[id], foldHeld), held[id] ? ids[id] : -1) << names[id];
+      }
       for (int t = 0; t < 40; ++t) {
         const std::string line = randomText(random, lineAlphabet, 60);
         std::vector<int> found(names.size(), 0);
@@ -67,7 +86,8 @@ TEST(WordTable, ScansFindTheNamesThatStandWhole) {
         for (size_t id = 0; id < names.size(); ++id) {
           const bool whole = rule == WordRule::kPlain ? plainContainsWord(line, names[id])
                                                       : plainMasmWord(line, names[id]);
-          ASSERT_EQ(found[id], whole ? 1 : 0) << "name '" << names[id] << "' line '" << line << "'";
+          ASSERT_EQ(found[id], held[id] && whole ? 1 : 0)
+              << "name '" << names[id] << "' line '" << line << "'";
         }
       }
     }
