@@ -201,15 +201,19 @@ namespace deadsym {
 ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList& list, size_t last,
                                                                 WordRule rule,
                                                                 WordEndings& endings) {
-  if (exact != nullptr || folded != nullptr) return Append::kRefused;
-  // First whether all of them can go in, so that nothing changes unless they do. Appends come
-  // a few records at a time: the new names are compared with each other one by one.
+  // A few records at a time, as LOCAL lines declare them: their new names are compared with
+  // each other one by one. More at once are built into a segment of their own.
+  constexpr size_t kMostRecords = 64;
+  if (exact != nullptr || folded != nullptr || last - end > kMostRecords) return Append::kRefused;
+  // First whether all of them can go in, so that nothing changes unless they do.
+  int32_t held[kMostRecords];  // the id of each one's name in the segment, or -1
   size_t newNames = 0;
   for (size_t r = end; r < last; ++r) {
     const std::string_view name = list[r]->name;
     if (!WordTable::holds(name, rule)) return Append::kRefused;
     bool foldHeld = false;
     const int32_t id = table.find(name, foldHeld);
+    held[r - end] = id;
     if (id >= 0) {
       if (pendingAll[id] != 0 || pendingProcs[id] != 0) return Append::kRefused;
       continue;
@@ -229,8 +233,11 @@ ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList
   if (!table.hasRoom(newNames)) return Append::kFull;
   for (size_t r = end; r < last; ++r) {
     const std::string_view name = list[r]->name;
-    bool foldHeld = false;
-    int32_t id = table.find(name, foldHeld);
+    int32_t id = held[r - end];
+    if (id < 0) {  // a name met again in these records is in the table by now
+      bool foldHeld = false;
+      id = table.find(name, foldHeld);
+    }
     const auto record = static_cast<uint32_t>(r);
     if (id < 0) {
       id = static_cast<int32_t>(names.size());
