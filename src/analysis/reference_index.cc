@@ -194,10 +194,6 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
   exact.reset();
 }
 
-}  // namespace deadsym
-
-namespace deadsym {
-
 ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList& list, size_t last,
                                                                 WordRule rule,
                                                                 WordEndings& endings) {
