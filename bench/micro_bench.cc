@@ -249,6 +249,8 @@ BENCHMARK(BM_PassFour)->Unit(benchmark::kMillisecond);
 // Pass 3 over a procedure whose end is never seen ('SendString endp' is no end): it declares
 // three locals every 25 lines, 6,000 times over, and every line is looked up in all the locals
 // declared before it. What each line of a project that never closes its procedures costs.
+// With argument 1 the first local of each LOCAL line is 'hDC', as procedures declare the same
+// names again and again.
 void BM_PassThreeOpenLocals(benchmark::State& state) {
   const char* const parts[] = {"Buffer", "Index", "Count", "Handle", "Text", "WndMain", "Rect"};
   const char* const prefixes[] = {"lp", "dw", "sz", "rc", "h", "cb", "pt"};
@@ -256,10 +258,12 @@ void BM_PassThreeOpenLocals(benchmark::State& state) {
   for (int k = 0; k < 6000; ++k) {
     const std::string n = std::to_string(k);
     const std::string local = std::string(prefixes[k % 7]) + parts[k / 7 % 7] + parts[k / 49 % 7];
-    text += "    LOCAL " + local + "_" + n + "0:DWORD, " + local + "_" + n +
-            "1:RECT,\r\n          " + local + "_" + n + "2[64]:BYTE\r\n";
+    const std::string first = state.range(0) != 0 ? "hDC" : local + "_" + n + "0";
+    text += "    LOCAL " + first + ":DWORD, " + local + "_" + n + "1:RECT,\r\n          " + local +
+            "_" + n + "2[64]:BYTE\r\n";
     for (int line = 0; line < 8; ++line) {
-      text += "    mov     " + local + "_" + n + std::to_string(line % 3) + ", eax\r\n";
+      text += "    mov     " +
+              (line % 3 == 0 ? first : local + "_" + n + std::to_string(line % 3)) + ", eax\r\n";
       text += "    lea     esi, gValue_" + std::to_string(k * 8 + line) + "\r\n";
       text += "    add     ecx, [ebx+4]\r\n";
     }
@@ -275,7 +279,7 @@ void BM_PassThreeOpenLocals(benchmark::State& state) {
   }
   reportLines(state, linesRead, text.size());
 }
-BENCHMARK(BM_PassThreeOpenLocals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassThreeOpenLocals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A whole run, from memory, over eight modules that each include one shared file, as
 // projects include windows.inc: reading every file in every pass (argument 1) against acting

@@ -74,12 +74,20 @@ void ReferenceIndex::Segment::settle(const SymbolList& list) {
     if (pendingAll[id] == 0 && pendingProcs[id] == 0) continue;
     forEachRecord(static_cast<int32_t>(id), [&](uint32_t r) {
       Symbol& symbol = *list[r];
-      symbol.refCount += pendingAll[id] + (symbol.isLabel ? 0 : pendingProcs[id]);
+      int64_t all = pendingAll[id];
+      int64_t procs = pendingProcs[id];
+      if (!countedBeforeAll.empty()) {
+        all -= countedBeforeAll[r - begin];
+        procs -= countedBeforeProcs[r - begin];
+      }
+      symbol.refCount += all + (symbol.isLabel ? 0 : procs);
     });
     pendingAll[id] = 0;
     pendingProcs[id] = 0;
   }
   pending = false;
+  countedBeforeAll.clear();
+  countedBeforeProcs.clear();
 }
 
 NameIndex& ReferenceIndex::Segment::exactIndex() {
@@ -190,6 +198,8 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
   pendingAll.assign(names.size(), 0);
   pendingProcs.assign(names.size(), 0);
   pending = false;
+  countedBeforeAll.clear();
+  countedBeforeProcs.clear();
   folded.reset();
   exact.reset();
 }
@@ -210,10 +220,7 @@ ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList
     bool foldHeld = false;
     const int32_t id = table.find(name, foldHeld);
     held[r - end] = id;
-    if (id >= 0) {
-      if (pendingAll[id] != 0 || pendingProcs[id] != 0) return Append::kRefused;
-      continue;
-    }
+    if (id >= 0) continue;
     if (foldHeld) return Append::kRefused;  // its fold would need another block
     bool again = false;
     for (size_t before = end; before < r && !again; ++before) {
@@ -250,6 +257,15 @@ ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList
       lastRecord[id] = record;
     }
     nextRecord.push_back(kNoRecord);
+    // The counts its name has now were counted before it was declared: settle() leaves them out
+    // for it. Kept only once some record needs it, so a segment that takes none costs nothing.
+    const int64_t all = pendingAll[id];
+    const int64_t procs = pendingProcs[id];
+    if (countedBeforeAll.empty() && all == 0 && procs == 0) continue;
+    countedBeforeAll.resize(r + 1 - begin, 0);
+    countedBeforeProcs.resize(r + 1 - begin, 0);
+    countedBeforeAll[r - begin] = all;
+    countedBeforeProcs[r - begin] = procs;
   }
   end = last;
   return Append::kDone;

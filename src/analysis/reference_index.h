@@ -89,10 +89,8 @@ class ReferenceIndex {
     // How taking records in place went: done, no room left in the table, or not possible.
     enum class Append { kDone, kFull, kRefused };
     // Takes the records [end, last) of the list in without building anything again, when all
-    // their names go in the table, neither index made on demand is made yet, and none of their
-    // names that the segment holds has counts not yet settled (those would be settled for the
-    // new records too). Does nothing unless it returns kDone; names added are given to
-    // `endings`.
+    // their names go in the table and neither index made on demand is made yet. Does nothing
+    // unless it returns kDone; names added are given to `endings`.
     Append append(const SymbolList& list, size_t last, WordRule rule, WordEndings& endings);
     void settle(const SymbolList& list);
     // Calls visit(record) for each record of name `id`, in list order.
@@ -126,6 +124,10 @@ class ReferenceIndex {
     std::vector<int64_t> pendingAll;
     std::vector<int64_t> pendingProcs;
     bool pending = false;
+    // For a record taken in by append() under a name that had counts not yet settled: those
+    // counts, which are not its own (by position - begin; empty until such a record comes).
+    std::vector<int64_t> countedBeforeAll;
+    std::vector<int64_t> countedBeforeProcs;
     // For lines where the table finds many names, or long ones: an index of the table's
     // names as written, which finds where each first occurs; and, by the MASM rule, the
     // names the table found whole (== tableStamp).
