@@ -157,6 +157,22 @@ void reportLines(benchmark::State& state, int64_t lines, size_t size) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// Times pass `pass` over `text` as f.asm, read from memory with a fresh state each time (as
+// --masm reads with `masm`).
+void timePass(benchmark::State& state, const std::string& text, int pass, bool masm) {
+  MemoryFileSystem files;
+  files.add("f.asm", text);
+  Output out;  // prints nothing
+  int64_t linesRead = 0;
+  for (auto _ : state) {
+    AnalysisState analysis(out, files);
+    analysis.pass = pass;
+    analysis.masm.names = masm;
+    linesRead += readPassOnce(analysis, files);
+  }
+  reportLines(state, linesRead, text.size());
+}
+
 // One pass over a file of typical lines, from memory: the work every line of every pass
 // costs (reading, cleaning, the ENDS and ENDP test, splitting words, the dispatch), for passes
 // 1 to 3; pass 4 adds the lookups of BM_IndexScan. The second argument reads as --masm does
@@ -174,17 +190,7 @@ void BM_Pass(benchmark::State& state) {
                                "\r\n"};
   while (text.size() < 1000000)
     text += lines[random() % 8];
-  MemoryFileSystem files;
-  files.add("f.asm", text);
-  Output out;  // prints nothing
-  int64_t linesRead = 0;
-  for (auto _ : state) {
-    AnalysisState analysis(out, files);
-    analysis.pass = static_cast<int>(state.range(0));
-    analysis.masm.names = state.range(1) != 0;
-    linesRead += readPassOnce(analysis, files);
-  }
-  reportLines(state, linesRead, text.size());
+  timePass(state, text, static_cast<int>(state.range(0)), state.range(1) != 0);
 }
 BENCHMARK(BM_Pass)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({3, 1})->Args({4, 1})->Unit(
     benchmark::kMillisecond);
@@ -268,16 +274,7 @@ void BM_PassThreeOpenLocals(benchmark::State& state) {
       text += "    add     ecx, [ebx+4]\r\n";
     }
   }
-  MemoryFileSystem files;
-  files.add("f.asm", text);
-  Output out;  // prints nothing
-  int64_t linesRead = 0;
-  for (auto _ : state) {
-    AnalysisState analysis(out, files);
-    analysis.pass = 3;
-    linesRead += readPassOnce(analysis, files);
-  }
-  reportLines(state, linesRead, text.size());
+  timePass(state, text, 3, false);
 }
 BENCHMARK(BM_PassThreeOpenLocals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
