@@ -195,46 +195,39 @@ void BM_Pass(benchmark::State& state) {
 BENCHMARK(BM_Pass)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({3, 1})->Args({4, 1})->Unit(
     benchmark::kMillisecond);
 
-// Pass 4 over a module of typical lines, from memory, with the tables of a large project:
-// 100,000 globals and 20,000 procedures and labels, names as such projects write them. Most
-// lines reference one name or none; this is what each line of pass 4 costs.
-void BM_PassFour(benchmark::State& state) {
-  MemoryFileSystem files;
-  Output out;  // prints nothing
-  AnalysisState analysis(out, files);
-  analysis.pass = 4;
-  const char* const parts[] = {"Buffer", "Index", "Count", "Handle", "Text", "WndMain", "Rect"};
-  const char* const prefixes[] = {"lp", "dw", "sz", "rc", "h", "cb", "pt"};
-  std::mt19937 random(7);
-  auto global = [&](int k) {
-    return std::string(prefixes[k % 7]) + parts[k / 7 % 7] + parts[k / 49 % 7] + "_" +
-           std::to_string(k);
-  };
-  for (int k = 0; k < 100000; ++k) {
-    analysis.globalVars.push_back(std::make_unique<Symbol>());
-    analysis.globalVars.back()->name = global(k);
-  }
-  for (int k = 0; k < 20000; ++k) {
-    analysis.procsAndLabels.push_back(std::make_unique<Symbol>());
-    analysis.procsAndLabels.back()->name =
-        "Read" + std::string(parts[k % 7]) + "_" + std::to_string(k);
-  }
+// Names as large projects write them: globals such as 'lpBufferCount_93' and procedures such
+// as 'ReadText_12'.
+const char* const kNameParts[] = {"Buffer", "Index", "Count", "Handle", "Text", "WndMain", "Rect"};
+const char* const kNamePrefixes[] = {"lp", "dw", "sz", "rc", "h", "cb", "pt"};
+std::string localStem(int k) {
+  return std::string(kNamePrefixes[k % 7]) + kNameParts[k / 7 % 7] + kNameParts[k / 49 % 7];
+}
+std::string globalName(int k) {
+  return localStem(k) + "_" + std::to_string(k);
+}
+std::string procName(int k) {
+  return "Read" + std::string(kNameParts[k % 7]) + "_" + std::to_string(k);
+}
+
+// About `size` bytes of code lines, most of which reference one of `globals` globals or
+// `procs` procedures, and some none.
+std::string referencingText(size_t size, int globals, int procs, unsigned seed) {
+  std::mt19937 random(seed);
   std::string text;
-  while (text.size() < 1000000) {
-    const int k = static_cast<int>(random() % 100000);
+  while (text.size() < size) {
+    const int k = static_cast<int>(random() % static_cast<unsigned>(globals));
     switch (random() % 6) {
       case 0:
-        text += global(k) + "                 DWORD 0\r\n";
+        text += globalName(k) + "                 DWORD 0\r\n";
         break;
       case 1:
-        text += "    mov     eax, " + global(k) + "\r\n";
+        text += "    mov     eax, " + globalName(k) + "\r\n";
         break;
       case 2:
-        text += "    call    Read" + std::string(parts[k % 7]) + "_" + std::to_string(k % 20000) +
-                "\r\n";
+        text += "    call    " + procName(k % procs) + "\r\n";
         break;
       case 3:
-        text += "    lea     esi, [" + global(k) + "+4]   ; the next one\r\n";
+        text += "    lea     esi, [" + globalName(k) + "+4]   ; the next one\r\n";
         break;
       case 4:
         text += "    push    ebx\r\n";
@@ -244,6 +237,26 @@ void BM_PassFour(benchmark::State& state) {
         break;
     }
   }
+  return text;
+}
+
+// Pass 4 over a module of typical lines, from memory, with the tables of a large project:
+// 100,000 globals and 20,000 procedures and labels, names as such projects write them. Most
+// lines reference one name or none; this is what each line of pass 4 costs.
+void BM_PassFour(benchmark::State& state) {
+  MemoryFileSystem files;
+  Output out;  // prints nothing
+  AnalysisState analysis(out, files);
+  analysis.pass = 4;
+  for (int k = 0; k < 100000; ++k) {
+    analysis.globalVars.push_back(std::make_unique<Symbol>());
+    analysis.globalVars.back()->name = globalName(k);
+  }
+  for (int k = 0; k < 20000; ++k) {
+    analysis.procsAndLabels.push_back(std::make_unique<Symbol>());
+    analysis.procsAndLabels.back()->name = procName(k);
+  }
+  const std::string text = referencingText(1000000, 100000, 20000, 7);
   files.add("f.asm", text);
   int64_t linesRead = 0;
   for (auto _ : state)
@@ -258,12 +271,10 @@ BENCHMARK(BM_PassFour)->Unit(benchmark::kMillisecond);
 // With argument 1 the first local of each LOCAL line is 'hDC', as procedures declare the same
 // names again and again.
 void BM_PassThreeOpenLocals(benchmark::State& state) {
-  const char* const parts[] = {"Buffer", "Index", "Count", "Handle", "Text", "WndMain", "Rect"};
-  const char* const prefixes[] = {"lp", "dw", "sz", "rc", "h", "cb", "pt"};
   std::string text = "SendString proc\r\n";
   for (int k = 0; k < 6000; ++k) {
     const std::string n = std::to_string(k);
-    const std::string local = std::string(prefixes[k % 7]) + parts[k / 7 % 7] + parts[k / 49 % 7];
+    const std::string local = localStem(k);
     const std::string first = state.range(0) != 0 ? "hDC" : local + "_" + n + "0";
     text += "    LOCAL " + first + ":DWORD, " + local + "_" + n + "1:RECT,\r\n          " + local +
             "_" + n + "2[64]:BYTE\r\n";
@@ -318,6 +329,39 @@ void BM_RunSharedInclude(benchmark::State& state) {
 BENCHMARK(BM_RunSharedInclude)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+// A whole run, from memory, over a project shaped like the medium benchmark corpus: four
+// modules of code lines that reference the 24,000 globals and 6,000 procedures declared in the
+// one include they share. Argument 0 reads on one thread; argument 1 lets passes 1, 3 and 4
+// use two threads, however few the lines.
+void BM_RunSharedTables(benchmark::State& state) {
+  std::string shared;
+  for (int k = 0; k < 24000; ++k) {
+    shared += globalName(k) + "    DWORD 0\r\n";
+    if (k % 4 == 0)
+      shared += procName(k / 4) + " PROC\r\n    ret\r\n" + procName(k / 4) + " ENDP\r\n";
+  }
+  MemoryFileSystem files;
+  files.add("shared.inc", shared);
+  std::vector<std::string> args{"deadsym"};
+  for (int m = 0; m < 4; ++m) {
+    const std::string name = "mod" + std::to_string(m) + ".asm";
+    files.add(name, "include shared.inc\r\n" +
+                        referencingText(200000, 24000, 6000, static_cast<unsigned>(m)));
+    args.push_back(name);
+  }
+  std::vector<const char*> argv;
+  for (const std::string& arg : args)
+    argv.push_back(arg.c_str());
+  RunOptions options;
+  options.files = &files;
+  if (state.range(0) != 0) options.twoThreadLines = 0;
+  for (auto _ : state) {
+    Output out;  // prints nothing
+    benchmark::DoNotOptimize(runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options));
+  }
+}
+BENCHMARK(BM_RunSharedTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace deadsym
 
 BENCHMARK_MAIN();
