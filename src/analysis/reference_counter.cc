@@ -14,6 +14,23 @@ ReferenceCounter::ReferenceCounter(const MatchingOptions& options)
 
 ReferenceCounter::~ReferenceCounter() = default;
 
+std::unique_ptr<ReferenceCounter> ReferenceCounter::alongside(const ReferenceCounter& other) {
+  auto counter = std::make_unique<ReferenceCounter>(other.options_);
+  counter->setWordRule(other.rule_);
+  // The line of one thread is no use to the other, but the names the endings look for are the
+  // same: those of the shared tables.
+  *counter->endings_ = *other.endings_;
+  counter->globals_ = std::make_unique<ReferenceIndex>(*other.globals_, counter->endings_.get());
+  counter->procsAndLabels_ =
+      std::make_unique<ReferenceIndex>(*other.procsAndLabels_, counter->endings_.get());
+  return counter;
+}
+
+void ReferenceCounter::index(const SymbolList& globals, const SymbolList& procsAndLabels) {
+  if (!testsEveryRecord(globals)) globals_->update(globals);
+  if (!testsEveryRecord(procsAndLabels)) procsAndLabels_->update(procsAndLabels);
+}
+
 std::span<Symbol* const> ReferenceCounter::referencedGlobals(std::string_view line,
                                                              const SymbolList& globals) {
   return referenced(*globals_, line, globals, false);

@@ -68,6 +68,12 @@ class ReferenceTape {
 class ReferenceCounter {
  public:
   explicit ReferenceCounter(const MatchingOptions& options);
+  // A counter for another thread: it counts references to the same globals, procedures and
+  // labels as `other`, into counts of its own, and looks lines up in the tables `other` built
+  // for them, which neither changes from then on. Its locals are its own.
+  // REQUIRES: other.index(globals, procsAndLabels) came after the last change of the lists,
+  // which do not change while this counter lives. Lifetime: `other` may go first.
+  static std::unique_ptr<ReferenceCounter> alongside(const ReferenceCounter& other);
   ~ReferenceCounter();
   ReferenceCounter(const ReferenceCounter&) = delete;
   ReferenceCounter& operator=(const ReferenceCounter&) = delete;
@@ -95,6 +101,10 @@ class ReferenceCounter {
   void record(ReferenceTape* tape) { tape_ = tape; }
   // Adds again every reference noted on `tape`.
   void repeat(const ReferenceTape& tape);
+
+  // Brings the indexes of the globals and of the procedures and labels up to date with the
+  // lists, as the first count...() call after a change would.
+  void index(const SymbolList& globals, const SymbolList& procsAndLabels);
 
   // Adds the counts kept by name to the refCount of the globals, procedures and labels.
   void settle(const SymbolList& globals, const SymbolList& procsAndLabels);

@@ -8,6 +8,12 @@
 
 namespace deadsym {
 
+ReferenceIndex::ReferenceIndex(const ReferenceIndex& other, WordEndings* endings)
+    : rule_(other.rule_), endings_(endings != nullptr ? endings : &ownEndings_) {
+  for (const Segment& segment : other.segments_)
+    segments_.push_back(segment.sharingTables());
+}
+
 void ReferenceIndex::update(const SymbolList& list) {
   const size_t indexed = segments_.empty() ? 0 : segments_.back().end;
   if (indexed == list.size()) return;
@@ -49,7 +55,7 @@ void ReferenceIndex::update(const SymbolList& list) {
   }
   segments_.emplace_back();
   segments_.back().build(list, begin, list.size(), rule_);
-  endings_->include(segments_.back().table);
+  endings_->include(segments_.back().tables->table);
 }
 
 void ReferenceIndex::countReferences(std::string_view line, bool labelCheck, ReferenceTape* tape) {
@@ -70,7 +76,7 @@ void ReferenceIndex::settle(const SymbolList& list) {
 
 void ReferenceIndex::Segment::settle(const SymbolList& list) {
   if (!pending) return;
-  for (size_t id = 0; id < names.size(); ++id) {
+  for (size_t id = 0; id < pendingAll.size(); ++id) {
     if (pendingAll[id] == 0 && pendingProcs[id] == 0) continue;
     forEachRecord(static_cast<int32_t>(id), [&](uint32_t r) {
       Symbol& symbol = *list[r];
@@ -93,11 +99,11 @@ void ReferenceIndex::Segment::settle(const SymbolList& list) {
 NameIndex& ReferenceIndex::Segment::exactIndex() {
   if (exact == nullptr) {
     std::vector<std::string_view> written;
-    for (int32_t id : tableNames)
-      written.push_back(names[id]);
+    for (int32_t id : tables->tableNames)
+      written.push_back(tables->names[id]);
     exact = std::make_unique<NameIndex>();
     exact->build(written);
-    tableSeen.assign(names.size(), 0);
+    tableSeen.assign(tables->names.size(), 0);
     tableStamp = 0;
   }
   return *exact;
@@ -110,6 +116,7 @@ bool ReferenceIndex::Segment::wholeWord(int32_t id, std::string_view line, Whole
   // many names that nest ('a', 'aa', 'aaa', ...). Past the few, one scan of the line through an
   // index of the names in upper case marks every name that stands as a whole word, in time
   // linear in the line; that index is made the first time a line needs it.
+  const std::vector<std::string_view>& names = tables->names;
   if (!test.lineScanned && test.searches < kSearches && names[id].size() <= kSearchedNameLength) {
     ++test.searches;
     return containsWord(line, names[id]);
@@ -146,6 +153,11 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
                                     WordRule rule) {
   begin = first;
   end = last;
+  tables = std::make_shared<Tables>();
+  std::vector<std::string_view>& names = tables->names;
+  std::vector<uint32_t>& firstRecord = tables->firstRecord;
+  std::vector<uint32_t>& lastRecord = tables->lastRecord;
+  std::vector<uint32_t>& nextRecord = tables->nextRecord;
   // Records that share a name share one entry of the index. They are grouped through a flat
   // table of name ids: the list of globals is built into a segment of 100,000 records at once,
   // and a node-based map costs an allocation a record.
@@ -162,7 +174,6 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
     if (r + kAhead < end) prefetch(list[r + kAhead]->name.data());
     nameOf[r - begin] = static_cast<uint32_t>(hashBytes(list[r]->name) & mask);
   }
-  names.clear();
   for (size_t r = begin; r < end; ++r) {
     if (r + kAhead < end) prefetch(&slots[nameOf[r + kAhead - begin]]);
     const std::string_view name = list[r]->name;
@@ -175,25 +186,23 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
     }
     nameOf[r - begin] = static_cast<uint32_t>(slots[at]);
   }
-  firstRecord.assign(names.size(), kNoRecord);
-  lastRecord.assign(names.size(), kNoRecord);
-  nextRecord.assign(end - begin, kNoRecord);
+  firstRecord.assign(names.size(), Tables::kNoRecord);
+  lastRecord.assign(names.size(), Tables::kNoRecord);
+  nextRecord.assign(end - begin, Tables::kNoRecord);
   for (size_t r = begin; r < end; ++r) {
     const uint32_t id = nameOf[r - begin];
-    (firstRecord[id] == kNoRecord ? firstRecord[id] : nextRecord[lastRecord[id] - begin]) =
+    (firstRecord[id] == Tables::kNoRecord ? firstRecord[id] : nextRecord[lastRecord[id] - begin]) =
         static_cast<uint32_t>(r);
     lastRecord[id] = static_cast<uint32_t>(r);
   }
   std::vector<std::string_view> tableWords;
   std::vector<std::string_view> indexWords;
-  tableNames.clear();
-  indexNames.clear();
   for (size_t id = 0; id < names.size(); ++id) {
     const bool inTable = WordTable::holds(names[id], rule);
     (inTable ? tableWords : indexWords).push_back(names[id]);
-    (inTable ? tableNames : indexNames).push_back(static_cast<int32_t>(id));
+    (inTable ? tables->tableNames : tables->indexNames).push_back(static_cast<int32_t>(id));
   }
-  table.build(tableWords, tableNames, rule);
+  tables->table.build(tableWords, tables->tableNames, rule);
   index.build(indexWords);
   pendingAll.assign(names.size(), 0);
   pendingProcs.assign(names.size(), 0);
@@ -204,13 +213,29 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
   exact.reset();
 }
 
+ReferenceIndex::Segment ReferenceIndex::Segment::sharingTables() const {
+  Segment segment;
+  segment.begin = begin;
+  segment.end = end;
+  segment.tables = tables;
+  segment.index = index;
+  segment.pendingAll.assign(pendingAll.size(), 0);
+  segment.pendingProcs.assign(pendingProcs.size(), 0);
+  return segment;
+}
+
 ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList& list, size_t last,
                                                                 WordRule rule,
                                                                 WordEndings& endings) {
   // A few records at a time, as LOCAL lines declare them: their new names are compared with
   // each other one by one. More at once are built into a segment of their own.
   constexpr size_t kMostRecords = 64;
-  if (exact != nullptr || folded != nullptr || last - end > kMostRecords) return Append::kRefused;
+  if (exact != nullptr || folded != nullptr || last - end > kMostRecords ||
+      tables.use_count() > 1) {
+    return Append::kRefused;
+  }
+  std::vector<std::string_view>& names = tables->names;
+  WordTable& table = tables->table;
   // First whether all of them can go in, so that nothing changes unless they do.
   int32_t held[kMostRecords];  // the id of each one's name in the segment, or -1
   size_t newNames = 0;
@@ -245,18 +270,18 @@ ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList
     if (id < 0) {
       id = static_cast<int32_t>(names.size());
       names.push_back(name);
-      tableNames.push_back(id);
+      tables->tableNames.push_back(id);
       pendingAll.push_back(0);
       pendingProcs.push_back(0);
-      firstRecord.push_back(record);
-      lastRecord.push_back(record);
+      tables->firstRecord.push_back(record);
+      tables->lastRecord.push_back(record);
       table.add(name, id);
       endings.includeName(name);
     } else {
-      nextRecord[lastRecord[id] - begin] = record;
-      lastRecord[id] = record;
+      tables->nextRecord[tables->lastRecord[id] - begin] = record;
+      tables->lastRecord[id] = record;
     }
-    nextRecord.push_back(kNoRecord);
+    tables->nextRecord.push_back(Tables::kNoRecord);
     // The counts its name has now were counted before it was declared: settle() leaves them out
     // for it. Kept only once some record needs it, so a segment that takes none costs nothing.
     const int64_t all = pendingAll[id];

@@ -34,6 +34,13 @@ class ReferenceIndex {
   // with every other index given the same object, which must outlive this one.
   explicit ReferenceIndex(WordEndings* endings = nullptr)
       : endings_(endings != nullptr ? endings : &ownEndings_) {}
+  // An index for another thread, over the same list as `other` and sharing the tables it built,
+  // which scans only read: the two can look lines up at once, and each counts references of its
+  // own, from none. `endings` as above, and it must include those tables (a copy of the endings
+  // `other` uses does).
+  // REQUIRES: `other` is up to date with the list, which does not grow while both live.
+  // Lifetime: the tables last as long as either index.
+  ReferenceIndex(const ReferenceIndex& other, WordEndings* endings);
   ReferenceIndex(const ReferenceIndex&) = delete;
   ReferenceIndex& operator=(const ReferenceIndex&) = delete;
 
@@ -83,21 +90,43 @@ class ReferenceIndex {
   static constexpr size_t kSearches = 8;
   static constexpr size_t kSearchedNameLength = 32;
 
-  // The records [begin, end) of the list, their distinct names in a WordTable and a NameIndex.
+  // What the scans of a segment only read: the distinct names of its records, in a WordTable
+  // and a NameIndex, and the records of each name. An index that counts the same list on another
+  // thread shares it.
+  struct Tables {
+    std::vector<std::string_view> names;  // distinct names, views into the records
+    WordTable table;                      // of the names it holds
+    std::vector<int32_t> tableNames;      // their ids, which the exact index gives by place
+    std::vector<int32_t> indexNames;      // the others: index id i is name indexNames[i]
+    // The records of name i, as positions in the list: firstRecord[i], then on through
+    // nextRecord (by position - the segment's begin) to kNoRecord; lastRecord[i] is the last.
+    static constexpr uint32_t kNoRecord = UINT32_MAX;
+    std::vector<uint32_t> firstRecord;
+    std::vector<uint32_t> lastRecord;
+    std::vector<uint32_t> nextRecord;
+  };
+
+  // The records [begin, end) of the list: their tables, and what this index counts and notes
+  // while it scans lines in them.
   struct Segment {
     void build(const SymbolList& list, size_t first, size_t last, WordRule rule);
+    // A segment with the same tables and none of the counts, for an index on another thread.
+    Segment sharingTables() const;
     // How taking records in place went: done, no room left in the table, or not possible.
     enum class Append { kDone, kFull, kRefused };
     // Takes the records [end, last) of the list in without building anything again, when all
-    // their names go in the table and neither index made on demand is made yet. Does nothing
-    // unless it returns kDone; names added are given to `endings`.
+    // their names go in the table, neither index made on demand is made yet and no other index
+    // shares the tables. Does nothing unless it returns kDone; names added are given to
+    // `endings`.
     Append append(const SymbolList& list, size_t last, WordRule rule, WordEndings& endings);
     void settle(const SymbolList& list);
     // Calls visit(record) for each record of name `id`, in list order.
     template <typename Visit>
     void forEachRecord(int32_t id, Visit&& visit) const {
-      for (uint32_t r = firstRecord[id]; r != kNoRecord; r = nextRecord[r - begin])
+      for (uint32_t r = tables->firstRecord[id]; r != Tables::kNoRecord;
+           r = tables->nextRecord[r - begin]) {
         visit(r);
+      }
     }
     // Whether some occurrence of name `id` in `line`, in any case, is followed by the end of
     // the line or a word delimiter.
@@ -107,17 +136,10 @@ class ReferenceIndex {
 
     size_t begin = 0;
     size_t end = 0;
-    std::vector<std::string_view> names;  // distinct names, views into the records
-    WordTable table;                      // of the names it holds
-    std::vector<int32_t> tableNames;      // their ids, which the exact index gives by place
-    NameIndex index;                      // of the other names: index id i is
-    std::vector<int32_t> indexNames;      //   name indexNames[i]
-    // The records of name i, as positions in the list: firstRecord[i], then on through
-    // nextRecord (by position - begin) to kNoRecord; lastRecord[i] is the last of them.
-    static constexpr uint32_t kNoRecord = UINT32_MAX;
-    std::vector<uint32_t> firstRecord;
-    std::vector<uint32_t> lastRecord;
-    std::vector<uint32_t> nextRecord;
+    std::shared_ptr<Tables> tables;
+    // Of the names the table cannot hold. A scan of it notes what it found, so each index has
+    // a copy of its own.
+    NameIndex index;
     // References counted per name and not yet added to the records: those that count for
     // every record of the name, and those that count for its procedures only (the line's
     // first occurrence of the name was followed by ':', which declares a label).
@@ -130,7 +152,7 @@ class ReferenceIndex {
     std::vector<int64_t> countedBeforeProcs;
     // For lines where the table finds many names, or long ones: an index of the table's
     // names as written, which finds where each first occurs; and, by the MASM rule, the
-    // names the table found whole (== tableStamp).
+    // names the table found whole (== tableStamp). Made by each index that needs them.
     std::unique_ptr<NameIndex> exact;
     std::vector<uint32_t> tableSeen;
     uint32_t tableStamp = 0;
@@ -169,7 +191,10 @@ void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& 
   // written, and its first such occurrence tells whether a ':' follows it.
   wholeNames_.clear();
   endings_->prepare(line, rule_);
-  const bool few = segment.table.scan(*endings_, [&](int32_t id, std::string_view name) {
+  const bool few = segment.tables->table.scan(*endings_, [&](int32_t id, std::string_view name) {
+    for (const auto& [held, written] : wholeNames_) {
+      if (held == id) return true;  // found again further on
+    }
     if (wholeNames_.size() == kSearches) return false;
     wholeNames_.emplace_back(id, name);
     return true;
@@ -185,11 +210,12 @@ void ReferenceIndex::forEachName(Segment& segment, std::string_view line, Hit&& 
   } else {
     forManyTableNames(segment, line, hit);
   }
-  if (segment.indexNames.empty()) return;
+  const Tables& tables = *segment.tables;
+  if (tables.indexNames.empty()) return;
   WholeWordTest test;
   segment.index.scan(line, [&](int32_t indexId, size_t first) {
-    const int32_t id = segment.indexNames[indexId];
-    const std::string_view name = segment.names[id];
+    const int32_t id = tables.indexNames[indexId];
+    const std::string_view name = tables.names[id];
     hitIfWhole(line, id, first, name.size(), hit, [&] {
       return rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
                                        : containsWord(line, name, rule_);
@@ -207,16 +233,17 @@ void ReferenceIndex::forManyTableNames(Segment& segment, std::string_view line, 
       std::fill(segment.tableSeen.begin(), segment.tableSeen.end(), 0);
       segment.tableStamp = 1;
     }
-    segment.table.scan(*endings_, [&](int32_t id, std::string_view) {
+    segment.tables->table.scan(*endings_, [&](int32_t id, std::string_view) {
       segment.tableSeen[id] = segment.tableStamp;
       return true;
     });
   }
   WholeWordTest test;
   test.searches = kSearches;  // straight to the scan
+  const Tables& tables = *segment.tables;
   exact.scan(line, [&](int32_t tableId, size_t first) {
-    const int32_t id = segment.tableNames[tableId];
-    hitIfWhole(line, id, first, segment.names[id].size(), hit, [&] {
+    const int32_t id = tables.tableNames[tableId];
+    hitIfWhole(line, id, first, tables.names[id].size(), hit, [&] {
       return rule_ == WordRule::kPlain ? segment.wholeWord(id, line, test)
                                        : segment.tableSeen[id] == segment.tableStamp;
     });

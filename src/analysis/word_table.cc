@@ -100,7 +100,6 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
   hasLength_.assign(1, 0);
   slots_.clear();
   filter_.clear();
-  stamp_ = 0;
   folds_ = 0;
   capacity_ = 0;
   if (names.empty()) return;
@@ -170,7 +169,7 @@ void WordTable::build(const std::vector<std::string_view>& names, const std::vec
     const Fold& fold = folds[f];
     const uint32_t first = firstOfFold[f];
     const auto length = static_cast<uint32_t>(names[fold.name].size());
-    const FoldHeader h{0, length, fold.count,
+    const FoldHeader h{length, fold.count,
                        fold.count == 1 ? ids[byFold[first]] : static_cast<int32_t>(ids_.size())};
     blockOf[f] = static_cast<uint32_t>(text_.size());
     text_.append(reinterpret_cast<const char*>(&h), sizeof h);
@@ -223,8 +222,7 @@ void WordTable::add(std::string_view name, int32_t id) {
   filter_[bit / 64] |= uint64_t{1} << (bit % 64);
   if (hasLength_.size() <= name.size()) hasLength_.resize(name.size() + 1, 0);
   hasLength_[name.size()] = 1;
-  // Never seen: a scan raises the stamp past 0 before it looks at any fold.
-  const FoldHeader h{0, static_cast<uint32_t>(name.size()), 1, id};
+  const FoldHeader h{static_cast<uint32_t>(name.size()), 1, id};
   text_.append(reinterpret_cast<const char*>(&h), sizeof h);
   text_ += name;
   ++folds_;

@@ -101,12 +101,16 @@ class WordTable {
   // REQUIRES: holds(name, rule); the table holds no name of its fold; hasRoom(1).
   void add(std::string_view name, int32_t id);
 
-  // Calls found(id, name) once for every name that stands whole in the line of `endings`, in
-  // some case, in no particular order, until found returns false; `name` is the name as
-  // written, valid while the table lives. Returns false if found did.
+  // Calls found(id, name) for every name that stands whole in the line of `endings`, in some
+  // case, in no particular order, until found returns false; `name` is the name as written,
+  // valid while the table lives. A name that stands whole in more than one place may be
+  // reported for each. Returns false if found did.
+  //
+  // A scan writes nothing, so two threads may scan one table at once: pass 4 counts on two
+  // threads with the tables built once.
   // REQUIRES: `endings` includes this table and was prepared by its rule.
   template <typename Found>
-  bool scan(const WordEndings& endings, Found&& found);
+  bool scan(const WordEndings& endings, Found&& found) const;
 
   // The length of the longest name; 0 when there is none.
   size_t longest() const { return hasLength_.size() - 1; }
@@ -126,9 +130,8 @@ class WordTable {
   //
   // Why in one block: on a large project the table is larger than the caches, and a name
   // found in a line costs a wait on memory for each place looked at. The slot leads straight
-  // to the block, where its length, its text and its sighting stand side by side.
+  // to the block, where its length and its text stand side by side.
   struct FoldHeader {
-    uint32_t seen;  // == stamp_ once reported for the current line
     uint32_t length;
     uint32_t count;
     int32_t firstName;
@@ -169,7 +172,7 @@ class WordTable {
   // Reports the names of the fold of `text`, if `text` is one; `mixed` is its hash.
   // Returns false when found did.
   template <typename Found>
-  bool probe(std::string_view text, uint64_t mixed, Found& found);
+  bool probe(std::string_view text, uint64_t mixed, Found& found) const;
 
   WordRule rule_ = WordRule::kPlain;
   // Some 16 bits a name, one set where each name's hash falls: most endings of a run are no
@@ -180,13 +183,12 @@ class WordTable {
   std::string text_;              // the blocks of the folds
   std::vector<int32_t> ids_;
   std::vector<uint8_t> hasLength_;  // hasLength_[k]: some name is k bytes long
-  uint32_t stamp_ = 0;
   size_t folds_ = 0;
   size_t capacity_ = 0;  // of folds: the slots stay at most two thirds full
 };
 
 template <typename Found>
-bool WordTable::probe(std::string_view text, uint64_t mixed, Found& found) {
+bool WordTable::probe(std::string_view text, uint64_t mixed, Found& found) const {
   const auto check = static_cast<uint32_t>(mixed >> 32);
   const size_t bit = filterBit(check);
   if ((filter_[bit / 64] >> (bit % 64) & 1) == 0) return true;
@@ -201,8 +203,6 @@ bool WordTable::probe(std::string_view text, uint64_t mixed, Found& found) {
         !equalsIgnoreCase(text, std::string_view(written, fold.length))) {
       continue;
     }
-    if (fold.seen == stamp_) return true;
-    std::memcpy(text_.data() + slot.block, &stamp_, sizeof stamp_);
     for (uint32_t k = 0; k < fold.count; ++k, written += fold.length) {
       const int32_t id = fold.count == 1 ? fold.firstName : ids_[fold.firstName + k];
       if (!found(id, std::string_view(written, fold.length))) return false;
@@ -212,14 +212,8 @@ bool WordTable::probe(std::string_view text, uint64_t mixed, Found& found) {
 }
 
 template <typename Found>
-bool WordTable::scan(const WordEndings& endings, Found&& found) {
+bool WordTable::scan(const WordEndings& endings, Found&& found) const {
   if (slots_.empty()) return true;
-  if (++stamp_ == 0) {  // the stamps wrapped: forget every old sighting
-    forEachFold([&](uint32_t block, const FoldHeader&) {
-      std::memset(text_.data() + block, 0, sizeof(FoldHeader::seen));
-    });
-    stamp_ = 1;
-  }
   const size_t longest = this->longest();
   const std::string_view line = endings.text_;
   for (size_t k = 0; k < endings.count_; ++k) {

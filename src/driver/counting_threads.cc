@@ -1,6 +1,8 @@
 #include "driver/counting_threads.h"
 
+#include <algorithm>
 #include <exception>
+#include <latch>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +21,7 @@ namespace {
 
 // The files one thread reads, and where it counts.
 struct Share {
-  ReferenceCounter& counter;
+  ReferenceCounter* counter;
   std::vector<size_t> entries;  // places in the entries given to countOnTwoThreads, in order
   RepeatedReadings repeated;
 };
@@ -64,14 +66,59 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
     if (!reader.open(std::string(entries[k].name))) continue;
     opened[k] = 1;  // each thread writes the places of its own entries alone
     RepeatedReading* taping = nullptr;
-    if (!repeatReading(nullptr, share.counter, reader, share.repeated, taping)) {
+    if (!repeatReading(nullptr, *share.counter, reader, share.repeated, taping)) {
       box->currentEntry = entries[k].entry;
       box->lineNumber = 0;
       box->masmFile = MasmFileState();
-      countFile(share.counter, state, *box, reader);
-      endTaping(nullptr, share.counter, taping);
+      countFile(*share.counter, state, *box, reader);
+      endTaping(nullptr, *share.counter, taping);
     }
     reader.close();
+  }
+}
+
+// Shares the entries out between the two threads. Every reading of one file goes to the same
+// share, so that later readings repeat the first as they do on one thread. The largest files
+// go first, each to the share with fewer lines so far: an include as large as all the modules
+// together would otherwise land on top of half of them. An entry whose identity is not known
+// stays on this thread.
+void shareOut(const AnalysisState& state, const std::vector<CountedEntry>& entries,
+              Share (&shares)[2]) {
+  struct File {
+    size_t lines;
+    size_t firstEntry;  // in `entries`, which keeps the order of files of equal length fixed
+    FileIdentity identity;
+  };
+  std::map<FileIdentity, int> shareOf;
+  std::vector<File> files;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const SourceFile& entry = state.sourceFiles[entries[k].entry];
+    if (!entry.identity.has_value() || !shareOf.emplace(*entry.identity, 0).second) continue;
+    files.push_back({static_cast<size_t>(state.readingNotes.lines(entries[k].entry)), k,
+                     *entry.identity});
+  }
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
+    return a.lines != b.lines ? a.lines > b.lines : a.firstEntry < b.firstEntry;
+  });
+  size_t lines[2] = {0, 0};
+  for (const File& file : files) {
+    const int share = lines[1] < lines[0] ? 1 : 0;
+    shareOf[file.identity] = share;
+    lines[share] += file.lines;
+  }
+  std::vector<size_t> listEntries[2];
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const size_t i = entries[k].entry;
+    const SourceFile& entry = state.sourceFiles[i];
+    const int share = entry.identity.has_value() ? shareOf[*entry.identity] : 0;
+    shares[share].entries.push_back(k);
+    listEntries[share].push_back(i);
+  }
+  // Under --masm each file is read once a pass, and the anonymous labels are noted by entry:
+  // no reading is repeated.
+  if (!state.masm.names) {
+    for (int share = 0; share < 2; ++share)
+      shares[share].repeated = filesNamedMoreThanOnce(state.sourceFiles, listEntries[share]);
   }
 }
 
@@ -84,37 +131,19 @@ bool worthTwoThreads(const AnalysisState& state, size_t leastLines) {
 
 std::vector<char> countOnTwoThreads(AnalysisState& state,
                                     const std::vector<CountedEntry>& entries) {
-  ReferenceCounter helperCounter(state.references.options());
-  helperCounter.setWordRule(state.references.wordRule());
-  Share shares[2] = {{state.references, {}, {}}, {helperCounter, {}, {}}};
-  // Each file goes whole to the share that has fewer lines so far; a file whose identity is
-  // not known stays on this thread.
-  std::map<FileIdentity, int> shareOf;
-  size_t lines[2] = {0, 0};
-  std::vector<size_t> listEntries[2];
-  for (size_t k = 0; k < entries.size(); ++k) {
-    const size_t i = entries[k].entry;
-    const SourceFile& entry = state.sourceFiles[i];
-    int share = 0;
-    if (entry.identity.has_value()) {
-      const auto [it, added] = shareOf.emplace(*entry.identity, lines[1] < lines[0] ? 1 : 0);
-      share = it->second;
-      if (added) lines[share] += static_cast<size_t>(state.readingNotes.lines(i));
-    }
-    shares[share].entries.push_back(k);
-    listEntries[share].push_back(i);
-  }
-  // Under --masm each file is read once a pass, and the anonymous labels are noted by entry:
-  // no reading is repeated.
-  if (!state.masm.names) {
-    for (int share = 0; share < 2; ++share)
-      shares[share].repeated = filesNamedMoreThanOnce(state.sourceFiles, listEntries[share]);
-  }
   std::vector<char> opened(entries.size(), 0);
+  Share shares[2] = {{&state.references, {}, {}}, {nullptr, {}, {}}};
+  std::unique_ptr<ReferenceCounter> helperCounter;
+  // The second thread is started first, and waits until its share is ready: a new thread may
+  // take a few milliseconds to get a core of its own, which pass while this one builds the
+  // tables.
+  std::latch ready(1);
   std::exception_ptr failure;
   std::thread helper;
   try {
     helper = std::thread([&] {
+      ready.wait();
+      if (helperCounter == nullptr) return;  // this thread failed to make the share ready
       try {
         countShare(state, entries, shares[1], opened);
       } catch (...) {
@@ -124,6 +153,20 @@ std::vector<char> countOnTwoThreads(AnalysisState& state,
   } catch (const std::system_error&) {
     // No second thread to be had: this one counts both shares.
   }
+  try {
+    shareOut(state, entries, shares);
+    // The tables of 100,000 globals take as long to build as tens of thousands of lines take
+    // to count: they are built once, here, and both threads look lines up in them.
+    state.references.index(state.globalVars, state.procsAndLabels);
+    helperCounter = ReferenceCounter::alongside(state.references);
+    shares[1].counter = helperCounter.get();
+  } catch (...) {
+    helperCounter.reset();
+    ready.count_down();
+    if (helper.joinable()) helper.join();
+    throw;
+  }
+  ready.count_down();
   countShare(state, entries, shares[0], opened);
   if (helper.joinable()) {
     helper.join();
@@ -131,7 +174,7 @@ std::vector<char> countOnTwoThreads(AnalysisState& state,
     countShare(state, entries, shares[1], opened);
   }
   if (failure) std::rethrow_exception(failure);
-  helperCounter.settle(state.globalVars, state.procsAndLabels);
+  helperCounter->settle(state.globalVars, state.procsAndLabels);
   return opened;
 }
 

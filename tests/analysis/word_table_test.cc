@@ -86,7 +86,7 @@ TEST(WordTable, ScansFindTheNamesThatStandWhole) {
         for (size_t id = 0; id < names.size(); ++id) {
           const bool whole = rule == WordRule::kPlain ? plainContainsWord(line, names[id])
                                                       : plainMasmWord(line, names[id]);
-          ASSERT_EQ(found[id], held[id] && whole ? 1 : 0)
+          ASSERT_EQ(found[id] > 0, held[id] && whole)
               << "name '" << names[id] << "' line '" << line << "'";
         }
       }
