@@ -94,8 +94,8 @@ void shareOut(const AnalysisState& state, const std::vector<CountedEntry>& entri
   for (size_t k = 0; k < entries.size(); ++k) {
     const SourceFile& entry = state.sourceFiles[entries[k].entry];
     if (!entry.identity.has_value() || !shareOf.emplace(*entry.identity, 0).second) continue;
-    files.push_back({static_cast<size_t>(state.readingNotes.lines(entries[k].entry)), k,
-                     *entry.identity});
+    files.push_back(
+        {static_cast<size_t>(state.readingNotes.lines(entries[k].entry)), k, *entry.identity});
   }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
     return a.lines != b.lines ? a.lines > b.lines : a.firstEntry < b.firstEntry;
