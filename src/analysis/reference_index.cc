@@ -9,7 +9,9 @@
 namespace deadsym {
 
 ReferenceIndex::ReferenceIndex(const ReferenceIndex& other, WordEndings* endings)
-    : rule_(other.rule_), endings_(endings != nullptr ? endings : &ownEndings_) {
+    : rule_(other.rule_),
+      ownEndings_(endings != nullptr ? WordEndings() : *other.endings_),
+      endings_(endings != nullptr ? endings : &ownEndings_) {
   for (const Segment& segment : other.segments_)
     segments_.push_back(segment.sharingTables());
 }

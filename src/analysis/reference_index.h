@@ -36,8 +36,8 @@ class ReferenceIndex {
       : endings_(endings != nullptr ? endings : &ownEndings_) {}
   // An index for another thread, over the same list as `other` and sharing the tables it built,
   // which scans only read: the two can look lines up at once, and each counts references of its
-  // own, from none. `endings` as above, and it must include those tables (a copy of the endings
-  // `other` uses does).
+  // own, from none. With `endings`, as above, which must include those tables (a copy of the
+  // endings `other` uses does); without, it keeps a copy of those of `other`.
   // REQUIRES: `other` is up to date with the list, which does not grow while both live.
   // Lifetime: the tables last as long as either index.
   ReferenceIndex(const ReferenceIndex& other, WordEndings* endings);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/references.h"
@@ -156,6 +157,51 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLongNames) {
       index.forEachReference(line, list, true,
                              [&](const Symbol& symbol) { indexed.push_back(&symbol); });
       ASSERT_EQ(indexed, simpleMatches(line, list, true, rule)) << "line '" << line << "'";
+    }
+  }
+}
+
+// Pass 4 counts on two threads, in tables built once: an index that shares the tables of
+// another counts on its own thread what the other counts on its, while both scan the same lines
+// at once. The list has odd names and many segments, so every part of the tables is shared.
+TEST(ReferenceIndex, SharesItsTablesWithAnIndexOnAnotherThread) {
+  std::mt19937 random(1214);
+  for (WordRule rule : {WordRule::kPlain, WordRule::kMasm}) {
+    SymbolList list;
+    ReferenceIndex index;
+    index.setWordRule(rule);
+    for (const int added : {300, 60, 12, 3}) {  // each less than half the one before
+      for (int a = 0; a < added; ++a) {
+        auto symbol = std::make_unique<Symbol>();
+        const size_t r = list.size();
+        symbol->name =
+            (r > 0 && random() % 4 == 0) ? list[random() % r]->name : randomLine(random, 4);
+        symbol->isLabel = random() % 2 == 0;
+        list.push_back(std::move(symbol));
+      }
+      index.update(list);
+    }
+    ASSERT_GT(index.segmentCount(), 1U);
+    std::vector<std::string> lines;
+    for (int l = 0; l < 2000; ++l)  // long ones too, where each index makes its own on demand
+      lines.push_back(randomLine(random, l % 10 == 0 ? 200 : 30));
+    ReferenceIndex alongside(index, nullptr);
+    auto countAll = [&](ReferenceIndex& counting) {
+      for (size_t l = 0; l < lines.size(); ++l)
+        counting.countReferences(lines[l], l % 2 == 0);
+    };
+    std::thread other([&] { countAll(alongside); });
+    countAll(index);
+    other.join();
+    index.settle(list);
+    alongside.settle(list);
+    for (size_t r = 0; r < list.size(); ++r) {
+      int64_t expected = 0;
+      for (size_t l = 0; l < lines.size(); ++l) {
+        if (isReference(lines[l], list[r]->name, l % 2 == 0 && list[r]->isLabel, rule))
+          expected += 2;
+      }
+      ASSERT_EQ(list[r]->refCount, expected) << "record " << r << " '" << list[r]->name << "'";
     }
   }
 }
