@@ -1,9 +1,9 @@
 // Pass 4 on two threads. When a run prints nothing for pass 4 but the names of the files it
 // reads (no -v), all that pass does is count references; counts add up in any order, so the
 // files can be shared out between two threads, each counting into counts of its own in tables
-// built once for both, and the counts added together at the end. Under --masm, what a file's anonymous labels count
-// depends on that file alone, and each thread raises those of its own files. The output is
-// that of one thread.
+// built once for both, and the counts added together at the end. Under --masm, what a file's
+// anonymous labels count depends on that file alone, and each thread raises those of its own
+// files. The output is that of one thread.
 #ifndef DEADSYM_DRIVER_COUNTING_THREADS_H_
 #define DEADSYM_DRIVER_COUNTING_THREADS_H_
 
