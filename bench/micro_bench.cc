@@ -1,4 +1,5 @@
 // Microbenchmarks of the per-line text operations and of the name index scan.
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "text/file_system.h"
 #include "text/line_reader.h"
 #include "text/match.h"
+#include "text/platform.h"
 
 namespace deadsym {
 namespace {
@@ -361,6 +363,27 @@ void BM_RunSharedTables(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RunSharedTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What a run pays to touch new memory first, as its records and tables grow: 32 MiB fresh
+// from the system, one byte written in every 4 KiB page. Argument 0 takes the pages as they
+// come; argument 1 asks for large pages first, as the heap of a run is set up to.
+void BM_FirstTouch(benchmark::State& state) {
+  constexpr size_t kSize = size_t{32} << 20;
+  for (auto _ : state) {
+    // A block this large is mapped afresh for each request and given back when freed.
+    char* const block = static_cast<char*>(std::malloc(kSize));
+    if (block == nullptr) {
+      state.SkipWithError("no memory");
+      break;
+    }
+    if (state.range(0) != 0) adviseLargePages(block, kSize);
+    for (size_t at = 0; at < kSize; at += 4096)
+      block[at] = 1;
+    benchmark::DoNotOptimize(block[kSize / 2]);
+    std::free(block);
+  }
+}
+BENCHMARK(BM_FirstTouch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace deadsym
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/platform.h"
+
 namespace deadsym {
 
 enum class AheadOutcome {
@@ -48,7 +50,10 @@ class Handover {
     for (size_t place = 0; place < entries.size(); ++place)
       placeOf_[entries[place]] = place;
     try {
-      thread_ = std::thread(std::forward<Work>(work));
+      thread_ = std::thread([work = std::forward<Work>(work)]() mutable {
+        prepareThreadHeap();
+        work();
+      });
     } catch (const std::system_error&) {
       placeOf_.clear();
       readings_.clear();

@@ -15,6 +15,7 @@
 #include "driver/repeated_readings.h"
 #include "text/clean.h"
 #include "text/line_reader.h"
+#include "text/platform.h"
 
 namespace deadsym {
 namespace {
@@ -142,6 +143,7 @@ std::vector<char> countOnTwoThreads(AnalysisState& state,
   std::thread helper;
   try {
     helper = std::thread([&] {
+      prepareThreadHeap();
       ready.wait();
       if (helperCounter == nullptr) return;  // this thread failed to make the share ready
       try {

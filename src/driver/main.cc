@@ -5,8 +5,10 @@
 #include "driver/exit_status.h"
 #include "driver/run.h"
 #include "text/output.h"
+#include "text/platform.h"
 
 int main(int argc, char** argv) {
+  deadsym::prepareHeap();
   // Fully buffered: a verbose run prints a line for every reference it finds. The driver
   // flushes after each file's progress line, so that a run that blocks shows where.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
