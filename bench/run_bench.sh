@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Whole-run benchmark: builds Release, generates three seeded corpora, and prints for each the
 # lines read per pass, the declared names, deadsym's wall time and peak memory, the time to read
-# the same files four times with cat, the ratio of the two, and the time of a --masm run as a
+# the same files four times with cat, the ratio of the two, the time to read them four times
+# through one buffer as deadsym does (cat takes a new buffer for each file, and pays its page
+# faults each time), the ratio to that, and the time of a --masm run as a
 # multiple of the plain one (--masm reads the shared include once a pass, not once a module). On the small corpus it also
 # checks that the output equals, byte for byte, that of the build that tests every symbol
 # against every line and reads every file in every pass.
@@ -21,6 +23,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEADSYM_BENCH
 cmake --build "$build" >/dev/null
 tool=$build/deadsym
 simple=$build/bench/deadsym_simple
+read_files=$build/bench/deadsym_read_files
 
 corpus_args() {
   case "$1" in
@@ -42,8 +45,8 @@ mean_seconds() {
   rm -f "$json"
 }
 
-printf '%-7s %12s %10s %10s %10s %10s %8s %12s %10s\n' size lines/pass names "deadsym s" \
-  "peak MiB" "cat x4 s" ratio "ns/line" "--masm x"
+printf '%-7s %12s %10s %10s %10s %10s %8s %10s %8s %10s %10s\n' size lines/pass names \
+  "deadsym s" "peak MiB" "cat x4 s" ratio "read x4 s" ratio "ns/line" "--masm x"
 for size in "${sizes[@]}"; do
   dir=$work/$size
   rm -rf "$dir"
@@ -61,14 +64,17 @@ for size in "${sizes[@]}"; do
   seconds=$(mean_seconds "$tool @project.lst")
   peak_kib=$( (/usr/bin/time -f "%M" "$tool" @project.lst >/dev/null || true) 2>&1 | tail -n 1)
   cat_seconds=$(mean_seconds "sh cat4.sh")
+  read_seconds=$(mean_seconds "$read_files cat-list 4")
   masm_seconds=$(mean_seconds "$tool --masm @project.lst")
-  python3 - "$size" "$lines" "$names" "$seconds" "$peak_kib" "$cat_seconds" "$masm_seconds" <<'PY'
+  python3 - "$size" "$lines" "$names" "$seconds" "$peak_kib" "$cat_seconds" "$read_seconds" \
+    "$masm_seconds" <<'PY'
 import sys
-size, lines, names, secs, peak, cat, masm = sys.argv[1:]
-lines, names, secs, peak, cat, masm = (int(lines), int(names), float(secs), int(peak), float(cat),
-                                       float(masm))
-print("%-7s %12d %10d %10.3f %10.1f %10.3f %8.1f %12.1f %10.2f" % (
-    size, lines, names, secs, peak / 1024, cat, secs / cat, secs * 1e9 / (4 * lines), masm / secs))
+size, lines, names, secs, peak, cat, read, masm = sys.argv[1:]
+lines, names, secs, peak, cat, read, masm = (int(lines), int(names), float(secs), int(peak),
+                                             float(cat), float(read), float(masm))
+print("%-7s %12d %10d %10.3f %10.1f %10.3f %8.1f %10.3f %8.1f %10.1f %10.2f" % (
+    size, lines, names, secs, peak / 1024, cat, secs / cat, read, secs / read,
+    secs * 1e9 / (4 * lines), masm / secs))
 PY
   if [ "$size" = small ]; then
     # Plain runs repeat readings of the shared include; verbose runs read every file.

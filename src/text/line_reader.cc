@@ -3,13 +3,8 @@
 #include <cstring>
 
 namespace deadsym {
-namespace {
 
-constexpr size_t kBufferSize = size_t{256} * 1024;
-
-}  // namespace
-
-LineReader::LineReader(FileSystem& files) : files_(files), buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(FileSystem& files) : files_(files), buffer_(new char[kReadBufferSize]) {}
 
 bool LineReader::open(const std::string& name) {
   close();
@@ -29,8 +24,8 @@ void LineReader::refill() {
   std::memmove(buffer_.get(), buffer_.get() + begin_, left);
   begin_ = 0;
   end_ = left;
-  while (end_ < kBufferSize) {
-    const size_t got = file_->read(buffer_.get() + end_, kBufferSize - end_);
+  while (end_ < kReadBufferSize) {
+    const size_t got = file_->read(buffer_.get() + end_, kReadBufferSize - end_);
     if (got == 0) {
       atEnd_ = true;
       break;

@@ -23,6 +23,9 @@ inline constexpr size_t kSourceReadLimit = 1023;
 inline constexpr size_t kListReadLimit = 258;
 inline constexpr size_t kDatatypeReadLimit = 126;
 
+// The size of the buffer that a reader reads its files through.
+inline constexpr size_t kReadBufferSize = size_t{256} * 1024;
+
 class LineReader {
  public:
   // Opens its files from `files`, which must outlive the reader.
