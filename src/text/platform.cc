@@ -91,8 +91,8 @@ void prepareThreadHeap() {
   if (block == nullptr) return;
   char* const heap =
       static_cast<char*>(block) - (reinterpret_cast<uintptr_t>(block) & (kThreadHeapSpan - 1));
-  std::free(block);
   adviseLargePages(heap, kThreadHeapSpan);
+  std::free(block);
 }
 
 bool adviseLargePages(void* begin, size_t size) {
