@@ -291,6 +291,18 @@ void BM_PassThreeOpenLocals(benchmark::State& state) {
 }
 BENCHMARK(BM_PassThreeOpenLocals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Runs deadsym with the command line `args` once an iteration, printing nothing.
+void runEachIteration(benchmark::State& state, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args)
+    argv.push_back(arg.c_str());
+  for (auto _ : state) {
+    Output out;  // prints nothing
+    benchmark::DoNotOptimize(runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options));
+  }
+}
+
 // A whole run, from memory, over eight modules that each include one shared file, as
 // projects include windows.inc: reading every file in every pass (argument 1) against acting
 // on what pass 1 noted in pass 2 and repeating the first reading of the include in passes 1,
@@ -317,20 +329,13 @@ void BM_RunSharedInclude(benchmark::State& state) {
     files.add(name, text);
     args.push_back(name);
   }
-  std::vector<const char*> argv;
-  for (const std::string& arg : args)
-    argv.push_back(arg.c_str());
   RunOptions options;
   options.files = &files;
   options.readEveryPass = state.range(0) != 0;
-  for (auto _ : state) {
-    Output out;  // prints nothing
-    benchmark::DoNotOptimize(runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options));
-  }
+  runEachIteration(state, args, options);
 }
 BENCHMARK(BM_RunSharedInclude)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-}  // namespace
 // A whole run, from memory, over a project shaped like the medium benchmark corpus: four
 // modules of code lines that reference the 24,000 globals and 6,000 procedures declared in the
 // one include they share. Argument 0 reads on one thread; argument 1 lets passes 1, 3 and 4
@@ -351,16 +356,10 @@ void BM_RunSharedTables(benchmark::State& state) {
                         referencingText(200000, 24000, 6000, static_cast<unsigned>(m)));
     args.push_back(name);
   }
-  std::vector<const char*> argv;
-  for (const std::string& arg : args)
-    argv.push_back(arg.c_str());
   RunOptions options;
   options.files = &files;
   if (state.range(0) != 0) options.twoThreadLines = 0;
-  for (auto _ : state) {
-    Output out;  // prints nothing
-    benchmark::DoNotOptimize(runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options));
-  }
+  runEachIteration(state, args, options);
 }
 BENCHMARK(BM_RunSharedTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -384,6 +383,8 @@ void BM_FirstTouch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstTouch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 }  // namespace deadsym
 
