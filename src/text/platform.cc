@@ -95,20 +95,19 @@ void prepareThreadHeap() {
   std::free(block);
 }
 
-bool adviseLargePages(void* begin, size_t size) {
-  // The advice takes whole pages: the range is widened to the page boundaries around it.
+void adviseLargePages(void* begin, size_t size) {
+  // The advice takes whole pages: the range is widened to the page boundaries around it. A
+  // kernel without large pages refuses it, and the pages come as they would have.
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t before = reinterpret_cast<uintptr_t>(begin) & (page - 1);
-  return madvise(static_cast<char*>(begin) - before, size + before, MADV_HUGEPAGE) == 0;
+  madvise(static_cast<char*>(begin) - before, size + before, MADV_HUGEPAGE);
 }
 #else
 void prepareHeap() {}
 
 void prepareThreadHeap() {}
 
-bool adviseLargePages(void*, size_t) {
-  return false;
-}
+void adviseLargePages(void*, size_t) {}
 #endif
 
 FILE* openForReading(const std::string& name) {

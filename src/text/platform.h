@@ -57,8 +57,8 @@ void prepareHeap();
 void prepareThreadHeap();
 
 // Asks the system to back the pages of [begin, begin + size) with large pages when they are
-// first touched. Nothing where it cannot; returns whether the advice was taken.
-bool adviseLargePages(void* begin, size_t size);
+// first touched. Nothing where it cannot.
+void adviseLargePages(void* begin, size_t size);
 
 }  // namespace deadsym
 
