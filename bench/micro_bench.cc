@@ -8,7 +8,7 @@
 #include "analysis/reference_index.h"
 #include "analysis/state.h"
 #include "benchmark/benchmark.h"
-#include "driver/passes.h"
+#include "driver/read_source.h"
 #include "driver/run.h"
 #include "text/clean.h"
 #include "text/datatypes.h"

@@ -1,7 +1,7 @@
 #include "analysis/reference_counter.h"
 
+#include "analysis/is_reference.h"
 #include "analysis/reference_index.h"
-#include "analysis/references.h"
 
 namespace deadsym {
 

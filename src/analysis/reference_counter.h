@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/reference_tape.h"
 #include "analysis/symbol.h"
 #include "text/match.h"
 
@@ -27,36 +28,6 @@ struct MatchingOptions {
   // than a scan through an index. Tests set it to 0 so that even the smallest lists go
   // through the indexes.
   size_t smallList = 8;
-};
-
-// The references that the counting calls added while it was being recorded (one reading of a
-// file in pass 4), so that they can be added again for another reading of the same, unchanged
-// file without reading it: once the declarations are fixed, what a line references depends on
-// its text alone.
-//
-// A tape holds at most kBound references: a reading that adds more is not taped
-// (full() tells), so that its memory does not grow with the file.
-class ReferenceTape {
- public:
-  static constexpr size_t kBound = size_t{1} << 20;
-
-  bool full() const { return full_; }
-
- private:
-  friend class ReferenceCounter;
-  friend class ReferenceIndex;
-  void note(int64_t* count) {
-    if (full_) return;
-    if (counts_.size() == kBound) {
-      full_ = true;
-      std::vector<int64_t*>().swap(counts_);
-      return;
-    }
-    counts_.push_back(count);
-  }
-
-  std::vector<int64_t*> counts_;  // for each reference added, the count it raised
-  bool full_ = false;
 };
 
 // One per run, owned by the analysis state. Each of its three lists gets an index of its own.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/name_index.h"
-#include "analysis/reference_counter.h"
+#include "analysis/reference_tape.h"
 #include "analysis/symbol.h"
 #include "analysis/word_table.h"
 #include "text/match.h"

@@ -11,14 +11,6 @@ constexpr Format kProcLabelReferenced = "\n %s referenced: %s at line %d";
 
 }  // namespace
 
-bool isReference(std::string_view text, std::string_view name, bool isLabel, WordRule rule) {
-  const size_t at = text.find(name);
-  if (at == std::string_view::npos) return false;
-  const size_t after = at + name.size();
-  if (isLabel && after < text.size() && text[after] == ':') return false;
-  return containsWord(text, name, rule);
-}
-
 // Verbose runs print a line for every record referenced, so they visit the records; the
 // others let the counter count records of one name together.
 

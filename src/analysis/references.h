@@ -11,13 +11,6 @@
 
 namespace deadsym {
 
-// Whether `text` references a symbol called `name`: the name occurs in it with case counting,
-// and some occurrence, in any case, is followed by the end of the text or a word delimiter.
-// With `isLabel`, a text whose first exact occurrence is followed by ':' defines the label and
-// does not reference it. With WordRule::kMasm, an occurrence must stand whole by that rule.
-bool isReference(std::string_view text, std::string_view name, bool isLabel,
-                 WordRule rule = WordRule::kPlain);
-
 // Pass 4: every global variable named on the line gains one reference.
 void countGlobalRefs(AnalysisState& state, std::string_view line);
 

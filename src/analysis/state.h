@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/masm_file.h"
 #include "analysis/masm_options.h"
-#include "analysis/masm_reading.h"
 #include "analysis/reading_notes.h"
 #include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
@@ -104,9 +104,6 @@ struct AnalysisState {
   // its storage is reused from line to line instead of being allocated for each.
   std::string lineCopy;
 };
-
-// Releases every record, list by list, in the order the end of a run uses.
-void releaseSymbols(AnalysisState& state);
 
 }  // namespace deadsym
 

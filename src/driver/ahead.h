@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/platform.h"
+#include "driver/heap.h"
 
 namespace deadsym {
 

@@ -11,11 +11,11 @@
 
 #include "analysis/masm_reading.h"
 #include "analysis/references.h"
-#include "driver/passes.h"
+#include "driver/heap.h"
 #include "driver/repeated_readings.h"
+#include "driver/two_threads.h"
 #include "text/clean.h"
 #include "text/line_reader.h"
-#include "text/platform.h"
 
 namespace deadsym {
 namespace {

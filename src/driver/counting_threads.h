@@ -24,7 +24,7 @@ struct CountedEntry {
 
 // Whether counting the references of pass 4 on two threads is worth a second thread: pass 4
 // prints nothing but the file names (no -v), both lists count by name (so that no record changes
-// before the end), and twoThreadsPay(state, leastLines) (see passes.h).
+// before the end), and twoThreadsPay(state, leastLines) (see two_threads.h).
 bool worthTwoThreads(const AnalysisState& state, size_t leastLines);
 
 // Counts the references of the lines of `entries` to the global variables, procedures and

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "driver/exit_status.h"
+#include "driver/heap.h"
 #include "driver/run.h"
 #include "text/output.h"
-#include "text/platform.h"
 
 int main(int argc, char** argv) {
   deadsym::prepareHeap();

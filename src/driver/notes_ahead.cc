@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/passes.h"
+#include "driver/read_source.h"
 #include "text/line_reader.h"
 
 namespace deadsym {

@@ -5,17 +5,13 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "analysis/discovery.h"
-#include "analysis/dispatch.h"
-#include "analysis/masm_reading.h"
-#include "analysis/suppression.h"
 #include "driver/counting_threads.h"
 #include "driver/notes_ahead.h"
 #include "driver/read_ahead.h"
+#include "driver/read_source.h"
 #include "driver/repeated_readings.h"
-#include "text/clean.h"
 
 namespace deadsym {
 namespace {
@@ -220,21 +216,6 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
 
 }  // namespace
 
-bool twoThreadsPay(const AnalysisState& state, size_t leastLines) {
-  if (leastLines == 0) return true;
-  if (std::thread::hardware_concurrency() < 2) return false;
-  std::set<FileIdentity> seen;
-  size_t lines = 0;
-  for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
-    const SourceFile& entry = state.sourceFiles[i];
-    if (entry.name.empty() || entry.skip || !entry.identity.has_value()) continue;
-    if (seen.insert(*entry.identity).second) {
-      lines += static_cast<size_t>(state.readingNotes.lines(i));
-    }
-  }
-  return lines >= leastLines;
-}
-
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable) {
   PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, std::nullopt};
@@ -258,20 +239,6 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
     // A helper lives within its pass.
     run.notesAhead.reset();
     run.readAhead.reset();
-  }
-}
-
-void readSourceFile(AnalysisState& state, LineReader& reader) {
-  std::string_view text;
-  const bool masm = state.masm.names;
-  while (reader.read(kSourceReadLimit, &text)) {
-    ++state.lineNumber;
-    const std::string_view line = cleanView(text);
-    if (line.empty()) continue;
-    if (masm && !beginMasmLine(state, line)) continue;
-    if (state.keepComments) state.lineKeeps = asksToKeep(text);
-    const std::string_view dispatched = dispatchLine(state, line, reader);
-    if (masm) endMasmLine(state, dispatched);
   }
 }
 

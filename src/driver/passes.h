@@ -13,14 +13,10 @@
 
 #include "analysis/report.h"
 #include "analysis/state.h"
+#include "driver/two_threads.h"
 #include "text/line_reader.h"
 
 namespace deadsym {
-
-// Passes 3 and 4 read on two threads when the files hold at least this many lines, and pass 1
-// once it has read a quarter of them: on fewer, a second thread gains less than it costs
-// (pass 4's builds its own indexes).
-inline constexpr size_t kTwoThreadLines = 100000;
 
 struct PassOptions {
   // Every pass reads every file, on one thread (see RunOptions).
@@ -30,18 +26,10 @@ struct PassOptions {
   size_t twoThreadLines = kTwoThreadLines;
 };
 
-// Whether a second thread pays in passes 3 and 4: the machine has two cores and the files of
-// the list hold at least `leastLines` lines, each file counted once, by what pass 1 noted; or
-// `leastLines` is 0.
-bool twoThreadsPay(const AnalysisState& state, size_t leastLines);
-
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened
 // is added to `unreadable` once, with the include line that named it.
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable);
-
-// Reads the open file of `reader` to its end: numbers, cleans and dispatches every line.
-void readSourceFile(AnalysisState& state, LineReader& reader);
 
 }  // namespace deadsym
 

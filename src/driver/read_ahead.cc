@@ -4,7 +4,8 @@
 #include <map>
 #include <set>
 
-#include "driver/passes.h"
+#include "driver/read_source.h"
+#include "driver/two_threads.h"
 #include "text/line_reader.h"
 
 namespace deadsym {

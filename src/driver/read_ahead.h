@@ -25,10 +25,10 @@ class ReadAhead {
   using Outcome = AheadOutcome;
 
   // Starts reading ahead, on a thread of its own, some of the entries of `state.sourceFiles`
-  // that pass 3 reads, if twoThreadsPay(state, leastLines) (see passes.h). Reads nothing ahead when
-  // that is not worth it, or no thread can be had.
-  // REQUIRES: pass 3 has not begun; it prints nothing but the file names (no -v). Lifetime: `state`
-  // outlives this; its datatypes do not change while it lives.
+  // that pass 3 reads, if twoThreadsPay(state, leastLines) (see two_threads.h). Reads nothing ahead
+  // when that is not worth it, or no thread can be had. REQUIRES: pass 3 has not begun; it prints
+  // nothing but the file names (no -v). Lifetime: `state` outlives this; its datatypes do not
+  // change while it lives.
   ReadAhead(const AnalysisState& state, size_t leastLines);
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;

@@ -208,7 +208,6 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     // A run that could not read all it was given must not pass for clean.
     if (notes.report.strict && !findings.unreadable.empty() && result == 0) result = 1;
   }
-  releaseSymbols(state);
   return result;
 }
 

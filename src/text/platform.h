@@ -45,17 +45,6 @@ std::optional<FileVersion> versionOf(FILE* file);
 // False for what can be read only once: a pipe, a character device, a socket.
 bool isRegularFile(FILE* file);
 
-// Sets the C library's heap up for a run that keeps tens of megabytes of records, names and
-// tables: it grows in large steps, keeps what is freed for the next request, and asks for
-// large pages, so that first touching its memory costs a fault every 2 MiB rather than every
-// 4 KiB. Does nothing where the system offers no such advice.
-// REQUIRES: called once, before any other thread starts.
-void prepareHeap();
-
-// The same for the heap of the calling thread, which the C library keeps apart from the
-// first thread's. Call first thing on every thread that reads files or builds records.
-void prepareThreadHeap();
-
 // Asks the system to back the pages of [begin, begin + size) with large pages when they are
 // first touched. Nothing where it cannot.
 void adviseLargePages(void* begin, size_t size);

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/references.h"
+#include "analysis/is_reference.h"
 #include "gtest/gtest.h"
 #include "support/random_text.h"
 

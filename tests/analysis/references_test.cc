@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/is_reference.h"
 #include "support/analysis_fixture.h"
 
 namespace deadsym {

@@ -1,7 +1,7 @@
 #include "support/analysis_fixture.h"
 
 #include "analysis/references.h"
-#include "driver/passes.h"
+#include "driver/read_source.h"
 #include "text/line_reader.h"
 
 namespace deadsym {

@@ -1,0 +1,24 @@
+#include "driver/read_source.h"
+
+#include "analysis/dispatch.h"
+#include "analysis/masm_reading.h"
+#include "analysis/suppression.h"
+#include "text/clean.h"
+
+namespace deadsym {
+
+void readSourceFile(AnalysisState& state, LineReader& reader) {
+  std::string_view text;
+  const bool masm = state.masm.names;
+  while (reader.read(kSourceReadLimit, &text)) {
+    ++state.lineNumber;
+    const std::string_view line = cleanView(text);
+    if (line.empty()) continue;
+    if (masm && !beginMasmLine(state, line)) continue;
+    if (state.keepComments) state.lineKeeps = asksToKeep(text);
+    const std::string_view dispatched = dispatchLine(state, line, reader);
+    if (masm) endMasmLine(state, dispatched);
+  }
+}
+
+}  // namespace deadsym
