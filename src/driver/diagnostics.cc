@@ -10,19 +10,53 @@
 namespace deadsym {
 namespace {
 
-// One code per kind of finding, the same in every format.
+// One code per kind of finding, the same in every format. SARIF consumers show the
+// description and the help beside each result.
 struct Rule {
   const char* code;
-  const char* title;  // short, for SARIF rules and workflow-command titles
+  const char* title;        // short, for SARIF rules and workflow-command titles
+  const char* description;  // what the finding means
+  const char* help;         // what to do about it
 };
-constexpr Rule kProcedureRule = {"DS001", "Unreferenced procedure"};
-constexpr Rule kGlobalRule = {"DS002", "Unreferenced global variable"};
-constexpr Rule kLabelRule = {"DS003", "Unreferenced label"};
-constexpr Rule kLocalRule = {"DS004", "Unreferenced local variable"};
-constexpr Rule kUnreadableRule = {"DS005", "File that cannot be read"};
-constexpr Rule kStaleRule = {"DS006", "Suppression that matches nothing"};
-constexpr Rule kRules[] = {kProcedureRule, kGlobalRule,     kLabelRule,
-                           kLocalRule,     kUnreadableRule, kStaleRule};
+constexpr Rule kProcedureRule = {
+    "DS001", "Unreferenced procedure",
+    "A procedure declared with PROC whose name stands on no line of the analysed sources but its "
+    "own PROC, ENDP and PROTO lines: nothing calls, jumps to or takes the address of it.",
+    "Remove the procedure if it is dead. If it is used from outside these sources (a loader, "
+    "another language, a DLL export), name it in a keep file (--keep), list the exports "
+    "(--exports=FILE.def), or end its PROC line with the comment 'deadsym: keep' (read under "
+    "--keep or --masm). A module missing from the list of sources also hides its callers."};
+constexpr Rule kGlobalRule = {
+    "DS002", "Unreferenced global variable",
+    "A variable declared outside any procedure and structure whose name stands on no line of "
+    "the analysed sources but its declaring line.",
+    "Remove the variable if it is dead. If code outside these sources uses it, keep it with "
+    "--keep or a 'deadsym: keep' comment on its declaring line."};
+constexpr Rule kLabelRule = {
+    "DS003", "Unreferenced label",
+    "A label (NAME:) that no jump, call or other line of the analysed sources names.",
+    "Remove the label if nothing jumps to it, and look at the code after it: if nothing falls "
+    "through to it either, that code is dead too."};
+constexpr Rule kLocalRule = {
+    "DS004", "Unreferenced local variable",
+    "A variable declared by a LOCAL line of a procedure and named on no line of that procedure "
+    "before its ENDP.",
+    "Remove it from the LOCAL list: it takes stack space and nothing reads or writes it."};
+constexpr Rule kUnreadableRule = {
+    "DS005", "File that cannot be read",
+    "A source, list, datatype, include, keep or module-definition file named to the run that "
+    "could not be opened: what it declares and references is missing from the analysis, so "
+    "items may be reported or missed wrongly.",
+    "Check the name and the working directory of the run. For include files, run from the "
+    "folder the include lines are relative to, or give --masm with --include-dir=DIR, --root=DIR "
+    "or INCLUDE. --strict makes such a file fail the run."};
+constexpr Rule kStaleRule = {
+    "DS006", "Suppression that matches nothing",
+    "An entry of a keep file that kept no item out of the report.",
+    "Remove the entry, or correct it: left in place it would hide new dead code of the same "
+    "name."};
+// The rules of SARIF results; files that cannot be read are tool notifications there.
+constexpr Rule kResultRules[] = {kProcedureRule, kGlobalRule, kLabelRule, kLocalRule, kStaleRule};
 
 // One finding in the words every format shares.
 struct Diagnostic {
@@ -211,36 +245,57 @@ void printJson(const Findings& findings, Output& out) {
   out.print(kText, json);
 }
 
+// A SARIF reportingDescriptor: the rule of a result, or the kind of a tool notification.
+std::string sarifDescriptor(const Rule& rule) {
+  return "{\"id\":\"" + std::string(rule.code) + "\",\"name\":" + jsonString(rule.title) +
+         ",\"shortDescription\":{\"text\":" + jsonString(rule.title) +
+         "},\"fullDescription\":{\"text\":" + jsonString(rule.description) +
+         "},\"help\":{\"text\":" + jsonString(rule.help) + "}}";
+}
+
+// The "locations" member of a result or a notification, empty for one about the whole run.
+std::string sarifLocations(const Diagnostic& d) {
+  if (d.file.empty()) return "";
+  std::string json = ",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":" +
+                     jsonString(uriReference(d.file)) + "}";
+  if (d.line > 0) json += ",\"region\":{\"startLine\":" + std::to_string(d.line) + "}";
+  return json + "}}]";
+}
+
+// Files that cannot be read are no finding in the sources: they go out as notifications of the
+// tool's run, which every consumer takes without a location (a result needs one).
 void printSarif(const std::vector<Diagnostic>& all, Output& out) {
   std::string sarif =
       "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
       "\"runs\":[{\"tool\":{\"driver\":{\"name\":\"deadsym\",\"version\":" +
       jsonString(kVersion) + ",\"semanticVersion\":" + jsonString(kVersion) + ",\"rules\":[";
-  for (size_t i = 0; i < std::size(kRules); ++i) {
-    sarif += (i == 0 ? "" : ",");
-    sarif += "{\"id\":\"" + std::string(kRules[i].code) +
-             "\",\"name\":" + jsonString(kRules[i].title) +
-             ",\"shortDescription\":{\"text\":" + jsonString(kRules[i].title) + "}}";
+  for (size_t i = 0; i < std::size(kResultRules); ++i) {
+    sarif += (i == 0 ? "" : ",") + sarifDescriptor(kResultRules[i]);
   }
-  sarif += "]}},\"results\":[";
-  for (size_t i = 0; i < all.size(); ++i) {
-    const Diagnostic& d = all[i];
-    size_t ruleIndex = 0;
-    while (std::string_view(kRules[ruleIndex].code) != d.rule.code)
-      ++ruleIndex;
-    sarif += (i == 0 ? "" : ",");
-    sarif += "{\"ruleId\":\"" + std::string(d.rule.code) +
-             "\",\"ruleIndex\":" + std::to_string(ruleIndex) + ",\"level\":\"" + severity(d) +
-             "\",\"message\":{\"text\":" + jsonString(d.message) + "}";
-    if (!d.file.empty()) {
-      sarif += ",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":" +
-               jsonString(uriReference(d.file)) + "}";
-      if (d.line > 0) sarif += ",\"region\":{\"startLine\":" + std::to_string(d.line) + "}";
-      sarif += "}}]";
+  sarif += "],\"notifications\":[" + sarifDescriptor(kUnreadableRule) + "]}}";
+  std::string notifications;
+  std::string results;
+  bool failed = false;
+  for (const Diagnostic& d : all) {
+    const std::string common = "\"level\":\"" + std::string(severity(d)) +
+                               "\",\"message\":{\"text\":" + jsonString(d.message) + "}" +
+                               sarifLocations(d);
+    if (std::string_view(d.rule.code) == kUnreadableRule.code) {
+      notifications += (notifications.empty() ? "{" : ",{") + common +
+                       ",\"descriptor\":{\"id\":\"" + kUnreadableRule.code + "\",\"index\":0}}";
+      failed = failed || d.error;
+      continue;
     }
-    sarif += "}";
+    size_t ruleIndex = 0;
+    while (std::string_view(kResultRules[ruleIndex].code) != d.rule.code)
+      ++ruleIndex;
+    results += (results.empty() ? "{" : ",{") + std::string("\"ruleId\":\"") + d.rule.code +
+               "\",\"ruleIndex\":" + std::to_string(ruleIndex) + "," + common + "}";
   }
-  sarif += "]}]}\n";
+  // Under --strict a file that cannot be read fails the run, and the log says so.
+  sarif += ",\"invocations\":[{\"executionSuccessful\":" + std::string(failed ? "false" : "true") +
+           ",\"toolExecutionNotifications\":[" + notifications + "]}],\"results\":[" + results +
+           "]}]}\n";
   out.print(kText, sarif);
 }
 
@@ -370,15 +425,31 @@ std::string jsonString(std::string_view text) {
   return result + "\"";
 }
 
-// A relative URI reference for a file name: '\' becomes '/', and every byte but the unreserved
-// ones and '/' is percent-encoded (a ':' too, so that 'C:' is no scheme).
+// '\' becomes '/' and every byte but the unreserved ones and '/' is percent-encoded (a ':' too,
+// so that a relative name is never read as a scheme). An absolute name becomes a file URI,
+// which SARIF consumers take as it is; a relative one stays relative to where the run started.
 std::string uriReference(std::string_view path) {
+  constexpr std::string_view kUnreserved =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  const std::string kInPath = concat({kUnreserved, "/"});
   std::string slashes(path);
-  for (char& c : slashes) {
-    if (c == '\\') c = '/';
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  const std::string_view name = slashes;
+  // A drive and its root: C:\masm32\x.asm, or Z:\... for a Linux folder under Wine.
+  const bool letter = (name.size() >= 3 && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'));
+  if (letter && name[1] == ':' && name[2] == '/') {
+    return concat({"file:///", name.substr(0, 2), percentEncoded(name.substr(2), kInPath)});
   }
-  return percentEncoded(slashes,
-                        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/");
+  if (!name.starts_with('/')) return percentEncoded(name, kInPath);
+  // \\server\share\x.asm, as Windows names a file of another machine. (On POSIX systems a
+  // name that begins "//" is one from the root.)
+  if (path.starts_with("\\\\") && name.size() > 2 && name[2] != '/') {
+    const size_t share = std::min(name.find('/', 2), name.size());
+    return concat({"file://", percentEncoded(name.substr(2, share - 2), kUnreserved),
+                   percentEncoded(name.substr(share), kInPath)});
+  }
+  return "file:///" +
+         percentEncoded(name.substr(std::min(name.find_first_not_of('/'), name.size())), kInPath);
 }
 
 // Workflow commands escape '%', CR and LF in their data, and ':' and ',' too in properties.

@@ -23,8 +23,8 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 void printDiagnostics(const Findings& findings, ReportFormat format, Output& out);
 
 // Escapes for the formats, exposed for their tests.
-std::string jsonString(std::string_view text);  // with the quotes
-std::string uriReference(std::string_view path);
+std::string jsonString(std::string_view text);    // with the quotes
+std::string uriReference(std::string_view path);  // a file URI for an absolute name
 std::string workflowData(std::string_view text);
 std::string workflowProperty(std::string_view text);
 

@@ -32,8 +32,24 @@ TEST(Diagnostics, EscapesForEachFormat) {
   EXPECT_EQ(jsonString("\xC3\xA9\xE9\xC3"), "\"\xC3\xA9\\u00e9\\u00c3\"");
   EXPECT_EQ(jsonString("\xED\xA0\x80\xC0\xAF"), "\"\\u00ed\\u00a0\\u0080\\u00c0\\u00af\"");
   EXPECT_EQ(jsonString("%s%d"), "\"%s%d\"");
-  EXPECT_EQ(uriReference("src\\gui\\Win dow.asm"), "src/gui/Win%20dow.asm");
-  EXPECT_EQ(uriReference("C:\\x#1%.asm"), "C%3A/x%231%25.asm");
+  // Relative names stay relative to where the run started; absolute ones are file URIs, which
+  // need no base.
+  const struct {
+    const char* name;
+    const char* uri;
+  } uris[] = {
+      {"src\\gui\\Win dow.asm", "src/gui/Win%20dow.asm"},
+      {"C:x#1%.asm", "C%3Ax%231%25.asm"},
+      {"C:\\x#1%.asm", "file:///C:/x%231%25.asm"},
+      {"Z:\\tmp\\a b.asm", "file:///Z:/tmp/a%20b.asm"},
+      {"/abs/dir/main.asm", "file:///abs/dir/main.asm"},
+      {"//abs/x:y.asm", "file:///abs/x%3Ay.asm"},
+      {"\\\\server\\share\\x.asm", "file://server/share/x.asm"},
+      {"\\masm32\\include\\windows.inc", "file:///masm32/include/windows.inc"},
+      {"/", "file:///"},
+  };
+  for (const auto& c : uris)
+    EXPECT_EQ(uriReference(c.name), c.uri) << c.name;
   EXPECT_EQ(workflowData("50%\r\nnext: a,b"), "50%25%0D%0Anext: a,b");
   EXPECT_EQ(workflowProperty("a:b,c%"), "a%3Ab%2Cc%25");
 }
@@ -66,6 +82,45 @@ TEST_F(ReportSwitchesTest, LineFormatsMatchWhatEditorsParse) {
     EXPECT_TRUE(std::regex_match(line, gnu)) << line;
   EXPECT_NE(gnuRun.output.find("main.asm:6: error: cannot open include file 'gone.inc' [DS005]"),
             std::string::npos);
+}
+
+TEST_F(ReportSwitchesTest, SarifLocatesEveryResultAndReportsUnreadableFilesAsNotifications) {
+  files.add("/proj/main.asm", "retry:\ninclude gone.inc\n");
+  const std::string notifications =
+      "\"toolExecutionNotifications\":["
+      "{\"level\":\"%\",\"message\":{\"text\":\"cannot open source file 'missing.asm'\"},"
+      "\"descriptor\":{\"id\":\"DS005\",\"index\":0}},"
+      "{\"level\":\"%\",\"message\":{\"text\":\"cannot open include file 'gone.inc'\"},"
+      "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":"
+      "\"file:///proj/main.asm\"},\"region\":{\"startLine\":2}}}],"
+      "\"descriptor\":{\"id\":\"DS005\",\"index\":0}}]}]";
+  const std::string results =
+      "\"results\":[{\"ruleId\":\"DS003\",\"ruleIndex\":2,\"level\":\"warning\","
+      "\"message\":{\"text\":\"label 'retry' is never referenced\"},\"locations\":[{"
+      "\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"file:///proj/main.asm\"},"
+      "\"region\":{\"startLine\":1}}}]}]}]}\n";
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> args = {"--format=sarif", "/proj/main.asm", "missing.asm"};
+    if (strict) args.push_back("--strict");
+    const std::string sarif = run(args).output;
+    std::string expected = std::string("\"invocations\":[{\"executionSuccessful\":") +
+                           (strict ? "false," : "true,") + notifications + "," + results;
+    for (size_t at; (at = expected.find('%')) != std::string::npos;)
+      expected.replace(at, 1, strict ? "error" : "warning");
+    ASSERT_GE(sarif.size(), expected.size());
+    EXPECT_EQ(sarif.substr(sarif.size() - expected.size()), expected) << sarif;
+    EXPECT_EQ(sarif.find("uriBaseId"), std::string::npos);
+  }
+  // Every rule says what its findings mean and what to do about them.
+  const std::string sarif = run({"--format=sarif", "/proj/main.asm"}).output;
+  const std::regex descriptor(
+      R"re(\{"id":"(DS\d{3})","name":"[^"]+","shortDescription":\{"text":"[^"]+"\},)re"
+      R"re("fullDescription":\{"text":"[^"]{40,}"\},"help":\{"text":"[^"]{40,}"\}\})re");
+  std::string codes;
+  for (auto it = std::sregex_iterator(sarif.begin(), sarif.end(), descriptor);
+       it != std::sregex_iterator(); ++it)
+    codes += (*it)[1].str() + " ";
+  EXPECT_EQ(codes, "DS001 DS002 DS003 DS004 DS006 DS005 ");
 }
 
 TEST_F(ReportSwitchesTest, StrictRunsFailOnWhatCannotBeRead) {
