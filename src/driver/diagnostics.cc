@@ -364,15 +364,27 @@ std::string replaced(std::string_view text,
 
 }  // namespace
 
+namespace {
+
+constexpr std::pair<std::string_view, ReportFormat> kFormatNames[] = {
+    {"text", ReportFormat::kText},   {"msvc", ReportFormat::kMsvc},
+    {"gnu", ReportFormat::kGnu},     {"json", ReportFormat::kJson},
+    {"sarif", ReportFormat::kSarif}, {"github", ReportFormat::kGithub}};
+
+}  // namespace
+
 std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
-  static constexpr std::pair<std::string_view, ReportFormat> kNames[] = {
-      {"text", ReportFormat::kText},   {"msvc", ReportFormat::kMsvc},
-      {"gnu", ReportFormat::kGnu},     {"json", ReportFormat::kJson},
-      {"sarif", ReportFormat::kSarif}, {"github", ReportFormat::kGithub}};
-  for (const auto& [known, format] : kNames) {
+  for (const auto& [known, format] : kFormatNames) {
     if (name == known) return format;
   }
   return std::nullopt;
+}
+
+std::vector<std::string_view> reportFormatNames() {
+  std::vector<std::string_view> names;
+  for (const auto& entry : kFormatNames)
+    names.push_back(entry.first);
+  return names;
 }
 
 void printDiagnostics(const Findings& findings, ReportFormat format, Output& out) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/report.h"
 #include "text/output.h"
@@ -17,6 +18,8 @@ enum class ReportFormat { kText, kMsvc, kGnu, kJson, kSarif, kGithub };
 
 // The format called `name` ("text", "msvc", ...), if there is one.
 std::optional<ReportFormat> reportFormatNamed(std::string_view name);
+// The names of the formats: "text", "msvc", ...
+std::vector<std::string_view> reportFormatNames();
 
 // Prints one diagnostic per reported item, unreadable file and stale suppression; files that
 // cannot be read are errors when `findings.strict`. Not for kText.

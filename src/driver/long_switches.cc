@@ -1,96 +1,180 @@
 #include "driver/long_switches.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "driver/switch_table.h"
+#include "text/match.h"
 
 namespace deadsym {
 namespace {
 
-constexpr Format kSwitchNeedsValue = "\n Switch needs a value: %s";
-constexpr Format kUnknownFormat = "\n Unknown format: %s";
-
-// Switches that stand alone.
-bool readFlag(std::string_view name, LongSwitches& switches) {
-  if (name == "--masm") {
-    switches.masm.names = true;
-    switches.masm.includes = true;
-  } else if (name == "--quiet") {
-    switches.report.quiet = true;
-  } else if (name == "--strict") {
-    switches.report.strict = true;
-  } else if (name == "--help") {
-    switches.report.help = true;
-  } else if (name == "--version") {
-    switches.report.version = true;
-  } else {
-    return false;
+const SwitchEntry* findSwitch(std::string_view name) {
+  for (const SwitchEntry& entry : longSwitchTable()) {
+    if (entry.name == name) return &entry;
   }
-  return true;
+  return nullptr;
 }
 
-// Switches that always take a value.
-bool takesValue(std::string_view name) {
-  for (std::string_view known : {"--include-dir", "--root", "--format", "--keep", "--exports"}) {
-    if (name == known) return true;
-  }
-  return false;
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
 }
 
-void setValue(std::string_view name, const std::string& value, LongSwitches& switches,
-              Output& out) {
-  if (name == "--include-dir" || name == "--root") {
-    switches.masm.includes = true;
-    if (name == "--root") {
-      switches.masm.root = value;
-    } else {
+std::string didYouMean(std::string_view word, const std::vector<std::string_view>& known) {
+  const std::string_view closest = closestName(word, known);
+  return closest.empty() ? "" : " (did you mean " + quoted(closest) + "?)";
+}
+
+void fail(LongSwitches& switches, const std::string& message) {
+  if (switches.error.empty()) switches.error = "deadsym: error: " + message;
+}
+
+void setFlag(SwitchId id, LongSwitches& switches) {
+  switch (id) {
+    case SwitchId::kMasm:
+      switches.masm.names = true;
+      switches.masm.includes = true;
+      break;
+    case SwitchId::kQuiet:
+      switches.report.quiet = true;
+      break;
+    case SwitchId::kStrict:
+      switches.report.strict = true;
+      break;
+    case SwitchId::kHelp:
+      switches.report.help = true;
+      break;
+    case SwitchId::kVersion:
+      switches.report.version = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void setValue(SwitchId id, const std::string& value, LongSwitches& switches) {
+  switch (id) {
+    case SwitchId::kIncludeDir:
+      switches.masm.includes = true;
       switches.masm.includeDirs.push_back(value);
-    }
-  } else if (name == "--format") {
-    if (const auto format = reportFormatNamed(value)) {
-      switches.report.format = *format;
-    } else {
-      out.print(kUnknownFormat, value);
-    }
-  } else if (name == "--keep") {
-    switches.report.keepFiles.push_back(value);
-  } else if (name == "--exports") {
-    switches.report.exportFiles.push_back(value);
+      break;
+    case SwitchId::kRoot:
+      switches.masm.includes = true;
+      switches.masm.root = value;
+      break;
+    case SwitchId::kFormat:
+      if (const auto format = reportFormatNamed(value)) {
+        switches.report.format = *format;
+      } else {
+        const std::vector<std::string_view> names = reportFormatNames();
+        std::string hint = didYouMean(value, names);
+        if (hint.empty()) {
+          for (const std::string_view name : names)
+            hint += (hint.empty() ? " (one of " : ", ") + std::string(name);
+          hint += ")";
+        }
+        fail(switches, "unknown format " + quoted(value) + hint);
+      }
+      break;
+    case SwitchId::kKeep:
+      switches.report.keepFiles.push_back(value);
+      break;
+    case SwitchId::kExports:
+      switches.report.exportFiles.push_back(value);
+      break;
+    default:
+      break;
   }
+}
+
+// The number of typing slips (a letter left out, added or changed, two neighbours swapped)
+// between two words, case ignored.
+size_t slipsBetween(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i)
+    d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j)
+    d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t changed = upperAscii(a[i - 1]) == upperAscii(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+      if (i > 1 && j > 1 && upperAscii(a[i - 1]) == upperAscii(b[j - 2]) &&
+          upperAscii(a[i - 2]) == upperAscii(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
 }
 
 }  // namespace
 
-int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& switches, Output& out) {
+bool isLongSwitch(std::string_view arg) {
+  return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
+}
+
+int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& switches) {
   const std::string_view arg = argv[at];
   const size_t equals = arg.find('=');
   const std::string_view name = arg.substr(0, equals);
   const bool hasValue = equals != std::string_view::npos;
-  if (!hasValue && readFlag(name, switches)) return 1;
-  if (!takesValue(name)) {
-    out.print(kUnrecognizedSwitch, arg);
+  const SwitchEntry* entry = findSwitch(name);
+  if (entry == nullptr) {
+    std::vector<std::string_view> names;
+    for (const SwitchEntry& known : longSwitchTable())
+      names.push_back(known.name);
+    fail(switches, "unknown switch " + quoted(name) + didYouMean(name, names));
+    return 1;
+  }
+  if (entry->value.empty()) {
+    if (hasValue) fail(switches, "switch " + quoted(name) + " takes no value");
+    setFlag(entry->id, switches);
     return 1;
   }
   if (hasValue) {
-    setValue(name, std::string(arg.substr(equals + 1)), switches, out);
+    setValue(entry->id, std::string(arg.substr(equals + 1)), switches);
     return 1;
   }
   if (at + 1 >= argc) {
-    out.print(kSwitchNeedsValue, arg);
+    const std::vector<std::string> forms = switchForms(*entry);
+    fail(switches, "switch " + quoted(name) + " needs a value: " + forms[0] + " or " + forms[1]);
     return 1;
   }
-  setValue(name, argv[at + 1], switches, out);
+  setValue(entry->id, argv[at + 1], switches);
   return 2;
 }
 
-ReportOptions scanReportSwitches(int argc, const char* const* argv) {
+LongSwitches scanLongSwitches(int argc, const char* const* argv) {
   LongSwitches switches;
-  Output nowhere;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
-      i += readLongSwitch(argc, argv, i, switches, nowhere) - 1;
+    if (isLongSwitch(argv[i])) i += readLongSwitch(argc, argv, i, switches) - 1;
+  }
+  return switches;
+}
+
+std::string_view closestName(std::string_view word, const std::vector<std::string_view>& known) {
+  std::string_view best;
+  size_t bestSlips = 3;
+  for (const std::string_view name : known) {
+    const size_t slips = slipsBetween(word, name);
+    // A slip or two in a short word may be a wholly other word.
+    if (slips < bestSlips && slips * 3 <= name.size()) {
+      best = name;
+      bestSlips = slips;
     }
   }
-  return switches.report;
+  if (!best.empty()) return best;
+  // Or a beginning that only one name has ("--inc").
+  size_t beginsAs = 0;
+  for (const std::string_view name : known) {
+    if (word.size() >= 3 && name.size() > word.size() &&
+        equalsIgnoreCase(name.substr(0, word.size()), word)) {
+      best = name;
+      ++beginsAs;
+    }
+  }
+  return beginsAs == 1 ? best : std::string_view();
 }
 
 std::vector<std::string> splitIncludeVariable(const std::string& value) {

@@ -4,6 +4,7 @@
 #define DEADSYM_DRIVER_LONG_SWITCHES_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/masm_options.h"
@@ -31,16 +32,28 @@ struct ReportOptions {
 struct LongSwitches {
   MasmOptions masm;
   ReportOptions report;
+  // The first switch or value that is not known, as one line for standard error; empty when
+  // every one is. A run with a mistake on its command line analyses nothing: a misspelt switch
+  // must not pass a CI gate as a clean or a counted run.
+  std::string error;
 };
 
-// Takes the switch argv[at], which begins with "--". A switch that always takes a value has it
-// after '=' or in the next argument; one whose value is optional takes it only after '='.
-// Unknown switches are reported and ignored. Returns how many arguments were used (1 or 2).
-int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& switches, Output& out);
+// Whether `arg` is one of the switches that begin with "--" (a dash alone, or two, are
+// single-dash switches).
+bool isLongSwitch(std::string_view arg);
 
-// The report switches of a command line, read before anything is printed: they decide whether
-// the banner is.
-ReportOptions scanReportSwitches(int argc, const char* const* argv);
+// Takes the switch argv[at], which begins with "--". A switch that takes a value has it
+// after '=' or in the next argument. The first mistake goes into `switches.error`. Returns how
+// many arguments were used (1 or 2).
+int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& switches);
+
+// The "--" switches of a whole command line, read before anything is printed: they decide
+// whether the banner is, and whether the run goes ahead at all.
+LongSwitches scanLongSwitches(int argc, const char* const* argv);
+
+// The known name or value that `word` most likely misspells, or empty: one at most two typing
+// slips away (a letter left out, added, changed, or two swapped), case ignored.
+std::string_view closestName(std::string_view word, const std::vector<std::string_view>& known);
 
 // The folders of an INCLUDE variable: separated by ';', and on POSIX systems by ':' too.
 std::vector<std::string> splitIncludeVariable(const std::string& value);

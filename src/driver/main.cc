@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   deadsym::Output out(stdout);
   deadsym::RunOptions options;
   options.output = stdout;
+  deadsym::Output errors(stderr);
+  options.errors = &errors;
   if (const char* include = std::getenv("INCLUDE")) options.includeVariable = include;
   const int64_t result = deadsym::runDeadsym(argc, argv, out, options);
   out.flush();

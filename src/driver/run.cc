@@ -12,6 +12,7 @@
 #include "driver/input_files.h"
 #include "driver/long_switches.h"
 #include "driver/passes.h"
+#include "driver/switch_table.h"
 #include "driver/version.h"
 #include "text/line_reader.h"
 #include "text/match.h"
@@ -28,26 +29,13 @@ constexpr Format kUsageLine =
     "\nUSAGE: deadsym [-v] [@listfile] [!datatypefile] file.asm ...\n"
     "  -v             print every declaration and reference found\n"
     "  @listfile      read source file names from listfile, one per line\n"
-    "  !datatypefile  read datatype names from datatypefile, one per line\n";
+    "  !datatypefile  read datatype names from datatypefile, one per line\n"
+    "  --help         every other switch, the output formats and the exit status\n";
 constexpr Format kErrorOpeningList = "\nError opening list: %s";
 constexpr Format kNoFiles = "\n No files to process!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
-constexpr Format kLongUsage =
-    "\nLONG SWITCHES (each a value after '=' or as the next argument):\n"
-    "  --masm              read sources as the assembler does: LOCAL items, @@ labels,\n"
-    "                      COMMENT blocks, macros, continued lines, TYPEDEF, includes\n"
-    "  --include-dir=DIR   look for include files in DIR too (repeatable)\n"
-    "  --root=DIR          look for \\masm32\\... include names under DIR\n"
-    "  --format=FORMAT     text (the default), msvc, gnu, json, sarif or github\n"
-    "  --quiet             print the report and the totals only\n"
-    "  --strict            a file that cannot be read fails the run\n"
-    "  --keep=FILE         keep the items FILE names out of the report (name, file:name,\n"
-    "                      file:line); a comment 'deadsym: keep' on a declaring line too\n"
-    "  --exports=FILE.def  count the names a module-definition file exports as used\n"
-    "  --help, --version   print this text, or the version, and exit\n"
-    "\nEXIT STATUS: the number of items reported (253 for 253 or more), 254 when no source\n"
-    "file is named, 255 without arguments or when the output cannot be written.\n";
 constexpr Format kVersionLine = "deadsym %s\n";
+constexpr Format kErrorLine = "%s\n";
 constexpr Format kErrorOpeningKeep = "\n Error opening keep file: %s";
 constexpr Format kErrorOpeningExports = "\n Error opening module-definition file: %s";
 
@@ -70,8 +58,8 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Ru
     const std::string arg = argv[i];
     switch (arg.empty() ? '\0' : arg[0]) {
       case '-':
-        if (arg.size() > 2 && arg[1] == '-') {
-          i += readLongSwitch(argc, argv, i, switches, state.out) - 1;
+        if (isLongSwitch(arg)) {
+          i += readLongSwitch(argc, argv, i, switches) - 1;
         } else if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
           // Only the letter after the dash counts: "-v", "-V" and "-verbose" all switch it on.
           state.verbose = true;
@@ -152,11 +140,14 @@ Findings gatherFindings(AnalysisState& state, RunNotes& notes) {
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
   RunNotes notes;
-  notes.report = scanReportSwitches(argc, argv);
+  const LongSwitches switches = scanLongSwitches(argc, argv);
+  if (!switches.error.empty()) {
+    if (options.errors != nullptr) options.errors->print(kErrorLine, switches.error);
+    return -2;
+  }
+  notes.report = switches.report;
   if (notes.report.help) {
-    out.print(kUsage);
-    out.print(kUsageLine);
-    out.print(kLongUsage);
+    printHelp(out);
     return 0;
   }
   if (notes.report.version) {

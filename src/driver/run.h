@@ -21,6 +21,9 @@ struct RunOptions {
   FileSystem* files = nullptr;
   // The file that `out` writes to, if any: a source that is that same file is not read.
   FILE* output = nullptr;
+  // Where a mistake on the command line (an unknown "--" switch or value) is told: standard
+  // error for the program. Null: nowhere.
+  Output* errors = nullptr;
   // The INCLUDE environment variable, if set: where includes are looked for under --masm.
   std::optional<std::string> includeVariable;
   // How lines are matched against names. Every setting gives the same output; testing every
@@ -38,7 +41,8 @@ struct RunOptions {
 
 // Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes
 // everything to `out`. Returns -1 when there is no argument, -2 when no source file is
-// named, else the number of unreferenced items reported. Everything a run builds is its own,
+// named or a "--" switch is not known (then nothing is printed to `out`), else the number of
+// unreferenced items reported. Everything a run builds is its own,
 // so runs may follow one another in one process.
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options = {});
 

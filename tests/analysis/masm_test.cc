@@ -195,14 +195,19 @@ TEST_P(MasmTest, AFileThatCannotBeOpenedIsReportedOnce) {
 }
 
 TEST_P(MasmTest, SwitchesAndTheirValues) {
-  const Files project = {{"a.asm", "x dd 0\n"}};
-  run(project, {"--masm", "--bogus", "--root", "--include-dir=d", "a.asm", "--include-dir"});
-  // '--root' takes the next argument as its value; a switch at the end with none is reported.
-  EXPECT_NE(lastRun.output.find("\n Unrecognized switch: --bogus"), std::string::npos);
-  EXPECT_NE(lastRun.output.find("\n Switch needs a value: --include-dir"), std::string::npos);
+  const Files project = {{"a.asm", "x dd 0\n"}, {"d/a.asm", "y dd 0\n"}};
+  // '--root' takes the next argument as its value, whatever it looks like.
+  run(project, {"--masm", "--root", "--include-dir=d", "a.asm"});
+  EXPECT_EQ(lastRun.errors, "");
   EXPECT_EQ(lastRun.status, 1);
-  run(project, {"--masm=yes", "a.asm"});
-  EXPECT_NE(lastRun.output.find("\n Unrecognized switch: --masm=yes"), std::string::npos);
+  // A switch at the end with no value, or a value for one that takes none, is a mistake.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.asm", "--include-dir"}, {"--masm=yes", "a.asm"}}) {
+    run(project, args);
+    EXPECT_EQ(lastRun.output, "");
+    EXPECT_NE(lastRun.errors, "");
+    EXPECT_EQ(lastRun.status, -2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMatchers, MasmTest, kBothMatchers, matcherName);

@@ -173,18 +173,15 @@ TEST_F(ReportSwitchesTest, SuppressionByCommentKeepFileAndExports) {
   EXPECT_NE(text.output.find("\n Kept out of the report: 3"), std::string::npos) << text.output;
 }
 
-TEST_F(ReportSwitchesTest, HelpVersionAndUnknownFormats) {
+TEST_F(ReportSwitchesTest, HelpAndVersion) {
   const RunResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.output.find("\n Give it the assembly source files"), 0u);
-  EXPECT_NE(help.output.find("--format=FORMAT"), std::string::npos);
+  EXPECT_EQ(help.output.find("Usage: deadsym "), 0u);
+  for (const std::string& line : linesOf(help.output))
+    EXPECT_LE(line.size(), 80u) << line;
   const RunResult version = run({"x.asm", "--version"});
   EXPECT_EQ(version.output, std::string("deadsym ") + kVersion + "\n");
   EXPECT_EQ(version.status, 0);
-  files.add("a.asm", "");
-  const RunResult unknown = run({"--format=xml", "a.asm"});
-  EXPECT_NE(unknown.output.find("\n Unknown format: xml"), std::string::npos);
-  EXPECT_EQ(unknown.output.find(banner()), 0u);
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST(EndToEnd, CommandLineWithoutSources) {
        "\nUSAGE: deadsym [-v] [@listfile] [!datatypefile] file.asm ...\n"
        "  -v             print every declaration and reference found\n"
        "  @listfile      read source file names from listfile, one per line\n"
-       "  !datatypefile  read datatype names from datatypefile, one per line\n",
+       "  !datatypefile  read datatype names from datatypefile, one per line\n"
+       "  --help         every other switch, the output formats and the exit status\n",
        255},
       {{"-v"}, "\n No files to process!", 254},
       {{"-"}, "\n Unrecognized switch: -\n No files to process!", 254},
@@ -119,6 +120,43 @@ TEST(EndToEnd, CommandLineWithoutSources) {
     EXPECT_EQ(run.output, banner() + c.afterBanner);
     EXPECT_EQ(run.status, c.status);
   }
+}
+
+// A "--" switch or value that is not known analyses nothing: one line on standard error and
+// the status of a command line that names nothing to analyse, whatever else the line holds.
+TEST(EndToEnd, MistakesInLongSwitchesAreLoud) {
+  TempDir dir;
+  dir.write("a.asm", "x dd 0\n");
+  dir.write("project.lst", "a.asm\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--format=gnu", "--stirct", "@project.lst"},
+       "unknown switch '--stirct' (did you mean '--strict'?)"},
+      {{"--quiet", "a.asm", "--Strict"}, "unknown switch '--Strict' (did you mean '--strict'?)"},
+      {{"--inc=x", "a.asm"}, "unknown switch '--inc' (did you mean '--include-dir'?)"},
+      {{"--colour", "a.asm"}, "unknown switch '--colour'"},
+      {{"--format=sarf", "a.asm"}, "unknown format 'sarf' (did you mean 'sarif'?)"},
+      {{"--format", "xml", "a.asm"},
+       "unknown format 'xml' (one of text, msvc, gnu, json, sarif, github)"},
+      {{"a.asm", "--keep"}, "switch '--keep' needs a value: --keep=FILE or --keep FILE"},
+      {{"--masm=on", "a.asm"}, "switch '--masm' takes no value"},
+      {{"--help", "--version", "--hlep"}, "unknown switch '--hlep' (did you mean '--help'?)"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = runBinary(dir, c.args);
+    EXPECT_EQ(run.errors, "deadsym: error: " + c.error + "\n") << c.args[0];
+    EXPECT_EQ(run.output, "") << c.args[0];
+    EXPECT_EQ(run.status, 254) << c.args[0];
+  }
+  // Single-dash switches, "--" alone among them, are reported and ignored as they always were.
+  const RunResult plain = runBinary(dir, {"-stirct", "--", "a.asm"});
+  EXPECT_EQ(plain.output, banner() + "\n Unrecognized switch: -stirct\n Unrecognized switch: --" +
+                              fourPasses(processing("a.asm")) +
+                              totalAndReport(1, {}, {" FILE: a.asm LINE: 1 VAR (global): x."}));
+  EXPECT_EQ(plain.errors, "");
+  EXPECT_EQ(plain.status, 1);
 }
 
 TEST(EndToEnd, EmptyArgumentIsSkippedSilently) {

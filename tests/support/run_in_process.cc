@@ -11,7 +11,10 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
     argv.push_back(arg.c_str());
   RunResult result;
   Output out(&result.output);
-  result.status = runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options);
+  Output errors(&result.errors);
+  RunOptions withErrors = options;
+  if (withErrors.errors == nullptr) withErrors.errors = &errors;
+  result.status = runDeadsym(static_cast<int>(argv.size()), argv.data(), out, withErrors);
   return result;
 }
 

@@ -1,0 +1,139 @@
+#include "driver/switch_table.h"
+
+#include <iterator>
+
+namespace deadsym {
+namespace {
+
+constexpr SwitchEntry kPlainArguments[] = {
+    {"", SwitchId::kHelp, "", "file.asm", "a source file, opened as written"},
+    {"", SwitchId::kHelp, "", "@listfile", "read source file names from listfile, one per line"},
+    {"", SwitchId::kHelp, "", "!datatypefile",
+     "read datatype names from datatypefile, one per line"},
+    {"", SwitchId::kHelp, "", "-v, -V",
+     "print every declaration and reference found (only the letter after the dash counts; "
+     "any other single-dash switch is reported and ignored)"},
+};
+
+constexpr SwitchEntry kLongSwitches[] = {
+    {"--masm", SwitchId::kMasm, "", "",
+     "read sources as the assembler does: LOCAL items, @@ labels, COMMENT blocks, macros, "
+     "continued lines, TYPEDEF and TEXTEQU types, includes looked up, each file read once"},
+    {"--include-dir", SwitchId::kIncludeDir, "DIR", "",
+     "look for include files in DIR too, after the folder of the including file (repeatable)"},
+    {"--root", SwitchId::kRoot, "DIR", "",
+     "look for include names from a drive root (\\masm32\\include\\windows.inc, C:\\...) "
+     "under DIR"},
+    {"--format", SwitchId::kFormat, "FORMAT", "",
+     "text (the default), msvc, gnu, json, sarif or github"},
+    {"--quiet", SwitchId::kQuiet, "", "", "print the report and the totals only"},
+    {"--strict", SwitchId::kStrict, "", "",
+     "a source, list, datatype or include file that cannot be read fails the run"},
+    {"--keep", SwitchId::kKeep, "FILE", "",
+     "keep the items FILE names out of the report: one a line, as name, file:name or "
+     "file:line; a declaring line whose comment says 'deadsym: keep' is kept out too"},
+    {"--exports", SwitchId::kExports, "FILE.def", "",
+     "count the names a module-definition file exports as referenced"},
+    {"--help", SwitchId::kHelp, "", "", "print this text and exit"},
+    {"--version", SwitchId::kVersion, "", "", "print the version and exit"},
+};
+
+constexpr std::string_view kHelpHead =
+    "Usage: deadsym [SWITCH ...] [-v] [@listfile] [!datatypefile] file.asm ...\n"
+    "Lists the procedures, labels and variables that MASM sources declare and never\n"
+    "reference, each with its file and line. Arguments may stand in any order.\n";
+constexpr std::string_view kSwitchesHead =
+    "\nSwitches (a value after '=' or as the next argument; an unknown switch or value\n"
+    "is an error):\n";
+constexpr SwitchEntry kEnvironment = {
+    "", SwitchId::kHelp, "", "INCLUDE",
+    "with --masm, --include-dir or --root: more folders to look for include files in, "
+    "separated by ';' (and by ':' on POSIX systems)"};
+constexpr std::string_view kExitStatus =
+    "Exit status: the number of items reported (253 for 253 or more; on Windows, the full "
+    "count); 254 (-2 on Windows) when no source file is named, or a switch or a value is not "
+    "known; 255 (-1) without arguments; 255 (-3) when the output cannot be written.";
+
+// Where the help texts start, and how wide the lines may be.
+constexpr size_t kHelpColumn = 24;
+constexpr size_t kLineWidth = 80;
+
+// `text` in lines that start at column `indent` (the caller has filled the first line up to
+// there) and end within the line width.
+std::string wrapped(std::string_view text, size_t indent) {
+  std::string lines;
+  size_t column = indent;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (column > indent && column + 1 + word.size() > kLineWidth) {
+      lines += "\n" + std::string(indent, ' ');
+      column = indent;
+    }
+    if (column > indent) {
+      lines += ' ';
+      ++column;
+    }
+    lines += word;
+    column += word.size();
+  }
+  return lines + "\n";
+}
+
+void appendEntry(const SwitchEntry& entry, std::string& help) {
+  std::string line = "  ";
+  for (const std::string& form : switchForms(entry))
+    line += (line.size() > 2 ? ", " : "") + form;
+  // Forms too long for their column stand on a line of their own.
+  if (line.size() < kHelpColumn) {
+    line.resize(kHelpColumn, ' ');
+  } else {
+    line += "\n" + std::string(kHelpColumn, ' ');
+  }
+  help += line + wrapped(entry.help, kHelpColumn);
+}
+
+}  // namespace
+
+std::span<const SwitchEntry> longSwitchTable() {
+  return kLongSwitches;
+}
+
+std::span<const SwitchEntry> plainArgumentTable() {
+  return kPlainArguments;
+}
+
+std::vector<std::string> switchForms(const SwitchEntry& entry) {
+  std::vector<std::string> forms;
+  if (entry.name.empty()) {
+    std::string_view rest = entry.forms;
+    while (!rest.empty()) {
+      const size_t comma = std::min(rest.find(", "), rest.size());
+      forms.emplace_back(rest.substr(0, comma));
+      rest.remove_prefix(std::min(comma + 2, rest.size()));
+    }
+  } else if (entry.value.empty()) {
+    forms.emplace_back(entry.name);
+  } else {
+    forms.push_back(std::string(entry.name) + "=" + std::string(entry.value));
+    forms.push_back(std::string(entry.name) + " " + std::string(entry.value));
+  }
+  return forms;
+}
+
+void printHelp(Output& out) {
+  std::string help(kHelpHead);
+  help += "\nArguments:\n";
+  for (const SwitchEntry& entry : kPlainArguments)
+    appendEntry(entry, help);
+  help += kSwitchesHead;
+  for (const SwitchEntry& entry : kLongSwitches)
+    appendEntry(entry, help);
+  help += "\nEnvironment:\n";
+  appendEntry(kEnvironment, help);
+  help += "\n" + wrapped(kExitStatus, 0);
+  out.print("%s", help);
+}
+
+}  // namespace deadsym
