@@ -68,7 +68,10 @@ RunResult runChild(const std::filesystem::path& dir, std::vector<std::string> co
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1000 - WTERMSIG(wstatus);
   result.output = readFile(outputFile);
   result.errors = readFile(errorFile);
-  if (!toolUnderTest().runner.empty()) result.output = withPlainLineEnds(result.output);
+  if (!toolUnderTest().runner.empty()) {
+    result.output = withPlainLineEnds(result.output);
+    result.errors = withPlainLineEnds(result.errors);
+  }
   return result;
 }
 

@@ -23,7 +23,7 @@ struct ToolUnderTest {
 ToolUnderTest& toolUnderTest();
 
 // Runs the executable under test with `dir` as its working directory. Line ends of the output
-// come back as LF when a runner is used.
+// and of standard error come back as LF when a runner is used.
 RunResult runBinary(const std::filesystem::path& dir, const std::vector<std::string>& args);
 inline RunResult runBinary(const TempDir& dir, const std::vector<std::string>& args) {
   return runBinary(dir.path(), args);
