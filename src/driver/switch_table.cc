@@ -1,41 +1,53 @@
 #include "driver/switch_table.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace deadsym {
 namespace {
 
 constexpr SwitchEntry kPlainArguments[] = {
-    {"", SwitchId::kHelp, "", "file.asm", "a source file, opened as written"},
-    {"", SwitchId::kHelp, "", "@listfile", "read source file names from listfile, one per line"},
-    {"", SwitchId::kHelp, "", "!datatypefile",
-     "read datatype names from datatypefile, one per line"},
-    {"", SwitchId::kHelp, "", "-v, -V",
-     "print every declaration and reference found (only the letter after the dash counts; "
-     "any other single-dash switch is reported and ignored)"},
+    {.forms = "file.asm", .help = "a source file, opened as written"},
+    {.forms = "@listfile", .help = "read source file names from listfile, one per line"},
+    {.forms = "!datatypefile", .help = "read datatype names from datatypefile, one per line"},
+    {.forms = "-v, -V",
+     .help = "print every declaration and reference found (only the letter after the dash counts; "
+             "any other single-dash switch is reported and ignored)"},
 };
 
 constexpr SwitchEntry kLongSwitches[] = {
-    {"--masm", SwitchId::kMasm, "", "",
-     "read sources as the assembler does: LOCAL items, @@ labels, COMMENT blocks, macros, "
-     "continued lines, TYPEDEF and TEXTEQU types, includes looked up, each file read once"},
-    {"--include-dir", SwitchId::kIncludeDir, "DIR", "",
-     "look for include files in DIR too, after the folder of the including file (repeatable)"},
-    {"--root", SwitchId::kRoot, "DIR", "",
-     "look for include names from a drive root (\\masm32\\include\\windows.inc, C:\\...) "
-     "under DIR"},
-    {"--format", SwitchId::kFormat, "FORMAT", "",
-     "text (the default), msvc, gnu, json, sarif or github"},
-    {"--quiet", SwitchId::kQuiet, "", "", "print the report and the totals only"},
-    {"--strict", SwitchId::kStrict, "", "",
-     "a source, list, datatype or include file that cannot be read fails the run"},
-    {"--keep", SwitchId::kKeep, "FILE", "",
-     "keep the items FILE names out of the report: one a line, as name, file:name or "
-     "file:line; a declaring line whose comment says 'deadsym: keep' is kept out too"},
-    {"--exports", SwitchId::kExports, "FILE.def", "",
-     "count the names a module-definition file exports as referenced"},
-    {"--help", SwitchId::kHelp, "", "", "print this text and exit"},
-    {"--version", SwitchId::kVersion, "", "", "print the version and exit"},
+    {.name = "--masm",
+     .id = SwitchId::kMasm,
+     .help = "read sources as the assembler does: LOCAL items, @@ labels, COMMENT blocks, macros, "
+             "continued lines, TYPEDEF and TEXTEQU types, includes looked up, each file read once"},
+    {.name = "--include-dir",
+     .id = SwitchId::kIncludeDir,
+     .value = "DIR",
+     .help =
+         "look for include files in DIR too, after the folder of the including file (repeatable)"},
+    {.name = "--root",
+     .id = SwitchId::kRoot,
+     .value = "DIR",
+     .help = "look for include names from a drive root (\\masm32\\include\\windows.inc, C:\\...) "
+             "under DIR"},
+    {.name = "--format",
+     .id = SwitchId::kFormat,
+     .value = "FORMAT",
+     .help = "text (the default), msvc, gnu, json, sarif or github"},
+    {.name = "--quiet", .id = SwitchId::kQuiet, .help = "print the report and the totals only"},
+    {.name = "--strict",
+     .id = SwitchId::kStrict,
+     .help = "a source, list, datatype or include file that cannot be read fails the run"},
+    {.name = "--keep",
+     .id = SwitchId::kKeep,
+     .value = "FILE",
+     .help = "keep the items FILE names out of the report: one a line, as name, file:name or "
+             "file:line; a declaring line whose comment says 'deadsym: keep' is kept out too"},
+    {.name = "--exports",
+     .id = SwitchId::kExports,
+     .value = "FILE.def",
+     .help = "count the names a module-definition file exports as referenced"},
+    {.name = "--help", .id = SwitchId::kHelp, .help = "print this text and exit"},
+    {.name = "--version", .id = SwitchId::kVersion, .help = "print the version and exit"},
 };
 
 constexpr std::string_view kHelpHead =
@@ -46,9 +58,10 @@ constexpr std::string_view kSwitchesHead =
     "\nSwitches (a value after '=' or as the next argument; an unknown switch or value\n"
     "is an error):\n";
 constexpr SwitchEntry kEnvironment = {
-    "", SwitchId::kHelp, "", "INCLUDE",
-    "with --masm, --include-dir or --root: more folders to look for include files in, "
-    "separated by ';' (and by ':' on POSIX systems)"};
+    .forms = "INCLUDE",
+    .help =
+        "with --masm, --include-dir or --root: more folders to look for include files in, "
+        "separated by ';' (and by ':' on POSIX systems)"};
 constexpr std::string_view kExitStatus =
     "Exit status: the number of items reported (253 for 253 or more; on Windows, the full "
     "count); 254 (-2 on Windows) when no source file is named, or a switch or a value is not "

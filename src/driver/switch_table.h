@@ -15,6 +15,7 @@ namespace deadsym {
 
 // What a "--" switch does, for the parser.
 enum class SwitchId {
+  kNone,  // an argument that is no "--" switch
   kMasm,
   kIncludeDir,
   kRoot,
@@ -27,14 +28,15 @@ enum class SwitchId {
   kVersion
 };
 
-// One line of --help. `name` is what the parser matches ("--root"); arguments that are no
-// "--" switch (a source name, "@list", "-v") have an empty one.
+// One entry of --help. `name` is what the parser matches ("--root"); arguments that are no
+// "--" switch (a source name, "@list", "-v", and the INCLUDE variable) have an empty one and
+// their `forms` instead.
 struct SwitchEntry {
-  std::string_view name;
-  SwitchId id = SwitchId::kHelp;
-  std::string_view value;  // "DIR": taken after '=' or as the next argument; empty: none
-  std::string_view forms;  // for an argument that is no "--" switch: how it is written
-  std::string_view help;
+  std::string_view name = {};
+  SwitchId id = SwitchId::kNone;
+  std::string_view value = {};  // "DIR": taken after '=' or as the next argument; empty: none
+  std::string_view forms = {};  // for an argument that is no "--" switch: how it is written
+  std::string_view help = {};
 };
 
 // The "--" switches the parser knows, in the order --help lists them.
