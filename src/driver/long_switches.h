@@ -9,11 +9,8 @@
 
 #include "analysis/masm_options.h"
 #include "driver/diagnostics.h"
-#include "text/output.h"
 
 namespace deadsym {
-
-inline constexpr Format kUnrecognizedSwitch = "\n Unrecognized switch: %s";
 
 // What the report switches ask for.
 struct ReportOptions {

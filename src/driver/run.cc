@@ -31,6 +31,7 @@ constexpr Format kUsageLine =
     "  @listfile      read source file names from listfile, one per line\n"
     "  !datatypefile  read datatype names from datatypefile, one per line\n"
     "  --help         every other switch, the output formats and the exit status\n";
+constexpr Format kUnrecognizedSwitch = "\n Unrecognized switch: %s";
 constexpr Format kErrorOpeningList = "\nError opening list: %s";
 constexpr Format kNoFiles = "\n No files to process!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
