@@ -54,6 +54,7 @@ struct Findings {
   bool suppressionOn = false;  // --keep or --masm: say how many were kept
   bool strict = false;         // --strict: list the files that could not be read
   int64_t totalLines = 0;
+  bool analysed = true;  // false when no source file was named and no pass ran
 };
 
 // The number of items reported: those not kept.

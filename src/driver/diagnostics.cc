@@ -264,7 +264,7 @@ std::string sarifLocations(const Diagnostic& d) {
 
 // Files that cannot be read are no finding in the sources: they go out as notifications of the
 // tool's run, which every consumer takes without a location (a result needs one).
-void printSarif(const std::vector<Diagnostic>& all, Output& out) {
+void printSarif(const std::vector<Diagnostic>& all, bool analysed, Output& out) {
   std::string sarif =
       "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
       "\"runs\":[{\"tool\":{\"driver\":{\"name\":\"deadsym\",\"version\":" +
@@ -275,7 +275,9 @@ void printSarif(const std::vector<Diagnostic>& all, Output& out) {
   sarif += "],\"notifications\":[" + sarifDescriptor(kUnreadableRule) + "]}}";
   std::string notifications;
   std::string results;
-  bool failed = false;
+  // A run that analysed nothing, or (under --strict) could not read all it was given, failed:
+  // its results must not read as complete.
+  bool failed = !analysed;
   for (const Diagnostic& d : all) {
     const std::string common = "\"level\":\"" + std::string(severity(d)) +
                                "\",\"message\":{\"text\":" + jsonString(d.message) + "}" +
@@ -292,7 +294,6 @@ void printSarif(const std::vector<Diagnostic>& all, Output& out) {
     results += (results.empty() ? "{" : ",{") + std::string("\"ruleId\":\"") + d.rule.code +
                "\",\"ruleIndex\":" + std::to_string(ruleIndex) + "," + common + "}";
   }
-  // Under --strict a file that cannot be read fails the run, and the log says so.
   sarif += ",\"invocations\":[{\"executionSuccessful\":" + std::string(failed ? "false" : "true") +
            ",\"toolExecutionNotifications\":[" + notifications + "]}],\"results\":[" + results +
            "]}]}\n";
@@ -401,7 +402,7 @@ void printDiagnostics(const Findings& findings, ReportFormat format, Output& out
       printJson(findings, out);
       break;
     case ReportFormat::kSarif:
-      printSarif(diagnosticsOf(findings), out);
+      printSarif(diagnosticsOf(findings), findings.analysed, out);
       break;
     case ReportFormat::kGithub:
       printGithub(diagnosticsOf(findings), out);

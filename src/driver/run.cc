@@ -183,7 +183,11 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   const bool text = notes.report.format == ReportFormat::kText;
   if (state.sourceFiles.empty()) {
     progress.print(kNoFiles);
-    if (!text) printDiagnostics(gatherFindings(state, notes), notes.report.format, out);
+    if (!text) {
+      Findings findings = gatherFindings(state, notes);
+      findings.analysed = false;
+      printDiagnostics(findings, notes.report.format, out);
+    }
   } else {
     LineReader reader(files);
     runPasses(state, reader, PassOptions{options.readEveryPass, options.twoThreadLines},

@@ -111,6 +111,12 @@ TEST_F(ReportSwitchesTest, SarifLocatesEveryResultAndReportsUnreadableFilesAsNot
     EXPECT_EQ(sarif.substr(sarif.size() - expected.size()), expected) << sarif;
     EXPECT_EQ(sarif.find("uriBaseId"), std::string::npos);
   }
+  // A run that analysed nothing is no successful one, however few its results.
+  const RunResult nothing = run({"--format=sarif", "@gone.lst"});
+  EXPECT_NE(nothing.output.find("\"invocations\":[{\"executionSuccessful\":false,"),
+            std::string::npos)
+      << nothing.output;
+  EXPECT_EQ(nothing.status, -2);
   // Every rule says what its findings mean and what to do about them.
   const std::string sarif = run({"--format=sarif", "/proj/main.asm"}).output;
   const std::regex descriptor(
