@@ -20,6 +20,55 @@ std::string quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
+// The number of typing slips (a letter left out, added or changed, two neighbours swapped)
+// between two words, case ignored.
+size_t slipsBetween(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i)
+    d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j)
+    d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t changed = upperAscii(a[i - 1]) == upperAscii(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+      if (i > 1 && j > 1 && upperAscii(a[i - 1]) == upperAscii(b[j - 2]) &&
+          upperAscii(a[i - 2]) == upperAscii(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The known name or value that `word` most likely misspells, or empty: one at most two typing
+// slips away (a letter left out, added, changed, or two swapped), case ignored.
+std::string_view closestName(std::string_view word, const std::vector<std::string_view>& known) {
+  std::string_view best;
+  size_t bestSlips = 3;
+  for (const std::string_view name : known) {
+    // Words of lengths further apart are more slips apart (and a long argument costs nothing).
+    if (word.size() > name.size() + 2 || name.size() > word.size() + 2) continue;
+    const size_t slips = slipsBetween(word, name);
+    // A slip or two in a short word may be a wholly other word.
+    if (slips < bestSlips && slips * 3 <= name.size()) {
+      best = name;
+      bestSlips = slips;
+    }
+  }
+  if (!best.empty()) return best;
+  // Or a beginning that only one name has ("--inc").
+  size_t beginsAs = 0;
+  for (const std::string_view name : known) {
+    if (word.size() >= 3 && name.size() > word.size() &&
+        equalsIgnoreCase(name.substr(0, word.size()), word)) {
+      best = name;
+      ++beginsAs;
+    }
+  }
+  return beginsAs == 1 ? best : std::string_view();
+}
+
 std::string didYouMean(std::string_view word, const std::vector<std::string_view>& known) {
   const std::string_view closest = closestName(word, known);
   return closest.empty() ? "" : " (did you mean " + quoted(closest) + "?)";
@@ -87,27 +136,6 @@ void setValue(SwitchId id, const std::string& value, LongSwitches& switches) {
   }
 }
 
-// The number of typing slips (a letter left out, added or changed, two neighbours swapped)
-// between two words, case ignored.
-size_t slipsBetween(std::string_view a, std::string_view b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i)
-    d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j)
-    d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t changed = upperAscii(a[i - 1]) == upperAscii(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
-      if (i > 1 && j > 1 && upperAscii(a[i - 1]) == upperAscii(b[j - 2]) &&
-          upperAscii(a[i - 2]) == upperAscii(b[j - 1])) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
 }  // namespace
 
 bool isLongSwitch(std::string_view arg) {
@@ -151,30 +179,6 @@ LongSwitches scanLongSwitches(int argc, const char* const* argv) {
     if (isLongSwitch(argv[i])) i += readLongSwitch(argc, argv, i, switches) - 1;
   }
   return switches;
-}
-
-std::string_view closestName(std::string_view word, const std::vector<std::string_view>& known) {
-  std::string_view best;
-  size_t bestSlips = 3;
-  for (const std::string_view name : known) {
-    const size_t slips = slipsBetween(word, name);
-    // A slip or two in a short word may be a wholly other word.
-    if (slips < bestSlips && slips * 3 <= name.size()) {
-      best = name;
-      bestSlips = slips;
-    }
-  }
-  if (!best.empty()) return best;
-  // Or a beginning that only one name has ("--inc").
-  size_t beginsAs = 0;
-  for (const std::string_view name : known) {
-    if (word.size() >= 3 && name.size() > word.size() &&
-        equalsIgnoreCase(name.substr(0, word.size()), word)) {
-      best = name;
-      ++beginsAs;
-    }
-  }
-  return beginsAs == 1 ? best : std::string_view();
 }
 
 std::vector<std::string> splitIncludeVariable(const std::string& value) {

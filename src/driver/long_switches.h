@@ -48,10 +48,6 @@ int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& swit
 // whether the banner is, and whether the run goes ahead at all.
 LongSwitches scanLongSwitches(int argc, const char* const* argv);
 
-// The known name or value that `word` most likely misspells, or empty: one at most two typing
-// slips away (a letter left out, added, changed, or two swapped), case ignored.
-std::string_view closestName(std::string_view word, const std::vector<std::string_view>& known);
-
 // The folders of an INCLUDE variable: separated by ';', and on POSIX systems by ':' too.
 std::vector<std::string> splitIncludeVariable(const std::string& value);
 
