@@ -31,16 +31,16 @@ void recordGlobalVar(AnalysisState& state, std::string_view word1) {
 }
 
 void recordProcedure(AnalysisState& state, std::string_view word1) {
-  state.insideProc = true;
+  state.standing.insideProc = true;
   if (state.verbose) state.out.print(kFoundProcedure, word1);
   state.procsAndLabels.push_back(makeSymbol(state, word1));
-  state.currentProc = state.names.intern(word1);
+  state.standing.currentProc = state.names.intern(word1);
 }
 
 void checkLabel(AnalysisState& state, std::string_view word1) {
   const size_t colon = word1.find(':');
   if (colon == std::string_view::npos) return;
-  state.insideProc = true;
+  state.standing.insideProc = true;
   const std::string_view name = word1.substr(0, colon);
   if (state.verbose) state.out.print(kFoundLabel, name);
   auto symbol = makeSymbol(state, name);
@@ -68,8 +68,8 @@ void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& 
       if (first == std::string_view::npos) continue;
       item = item.substr(first, item.find_last_not_of(" \t") + 1 - first);
       auto symbol = makeSymbol(state, item);
-      symbol->procName = state.currentProc;
-      state.procLocals.push_back(std::move(symbol));
+      symbol->procName = state.standing.currentProc;
+      state.procLocals.add(std::move(symbol));
       if (state.verbose) state.out.print(kFoundLocal, item, state.lineNumber);
     }
     if (rest.empty() || rest.back() != ',') break;
@@ -83,7 +83,6 @@ void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& 
 }  // namespace
 
 void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader& reader) {
-  ++state.localsChanges;
   if (state.masm.names) {
     const size_t blank = wholeLine.find_first_of(" \t");
     if (blank != std::string_view::npos)
@@ -101,8 +100,8 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
     const size_t cut = rest.find_first_of(":[");
     const std::string_view name = std::string_view(rest).substr(0, cut);
     auto symbol = makeSymbol(state, name);
-    symbol->procName = state.currentProc;
-    state.procLocals.push_back(std::move(symbol));
+    symbol->procName = state.standing.currentProc;
+    state.procLocals.add(std::move(symbol));
     if (state.verbose) state.out.print(kFoundLocal, name, state.lineNumber);
     if (cut == std::string::npos) break;
     const size_t comma = rest.find(',', cut);
@@ -120,30 +119,29 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
   }
 }
 
-DeclarationsTape::Standing DeclarationsTape::standingOf(const AnalysisState& state) {
-  return {state.insideProc, !state.procLocals.empty(), state.localsChanges, state.structDepth,
-          state.currentProc};
+DeclarationsTape::Point DeclarationsTape::pointOf(const AnalysisState& state) {
+  return {state.standing, !state.procLocals.empty(), state.procLocals.version()};
 }
 
 void DeclarationsTape::begin(const AnalysisState& state) {
-  start_ = standingOf(state);
+  start_ = pointOf(state);
   globals_[0] = state.globalVars.size();
   procsAndLabels_[0] = state.procsAndLabels.size();
   unrefLocals_[0] = state.unrefLocals.size();
 }
 
 bool DeclarationsTape::end(const AnalysisState& state) {
-  end_ = standingOf(state);
+  end_ = pointOf(state);
   globals_[1] = state.globalVars.size();
   procsAndLabels_[1] = state.procsAndLabels.size();
   unrefLocals_[1] = state.unrefLocals.size();
   lines_ = state.lineNumber;
-  if (start_.localsOpen) return end_.localsChanges == start_.localsChanges;
+  if (start_.localsOpen) return end_.localsVersion == start_.localsVersion;
   return !end_.localsOpen;
 }
 
 bool DeclarationsTape::fits(const AnalysisState& state) const {
-  return standingOf(state) == start_;
+  return pointOf(state) == start_;
 }
 
 namespace {
@@ -165,9 +163,7 @@ void DeclarationsTape::repeat(AnalysisState& state) const {
   repeatRecords(state, state.globalVars, globals_);
   repeatRecords(state, state.procsAndLabels, procsAndLabels_);
   repeatRecords(state, state.unrefLocals, unrefLocals_);
-  state.insideProc = end_.insideProc;
-  state.structDepth = end_.structDepth;
-  state.currentProc = end_.currentProc;
+  state.standing = end_.standing;
   state.lineNumber = lines_;
 }
 

@@ -13,10 +13,12 @@ namespace deadsym {
 
 void recordGlobalVar(AnalysisState& state, std::string_view word1);
 
-// Opens a procedure: sets insideProc and currentProc and records the procedure.
+// Opens a procedure: sets standing.insideProc and standing.currentProc and records the
+// procedure.
 void recordProcedure(AnalysisState& state, std::string_view word1);
 
-// Records word 1 up to its first ':' as a label if it holds a ':', and sets insideProc.
+// Records word 1 up to its first ':' as a label if it holds a ':', and sets
+// standing.insideProc.
 void checkLabel(AnalysisState& state, std::string_view word1);
 
 // Records every name of a LOCAL line. A line that ends with ',' goes on on the next line of
@@ -46,23 +48,20 @@ class DeclarationsTape {
   void repeat(AnalysisState& state) const;
 
  private:
-  // Where pass 3 stands between two files.
-  struct Standing {
-    bool insideProc = false;
+  // Where pass 3 stands between two files, with its open locals.
+  struct Point {
+    Standing standing;
     bool localsOpen = false;
-    uint64_t localsChanges = 0;  // which open locals: the same list while this stays
-    int64_t structDepth = 0;
-    std::string_view currentProc;
+    uint64_t localsVersion = 0;  // which open locals: the same records while this stays
     // Two readings that start with no open locals start alike, whatever locals came before.
-    bool operator==(const Standing& other) const {
-      return insideProc == other.insideProc && localsOpen == other.localsOpen &&
-             (!localsOpen || localsChanges == other.localsChanges) &&
-             structDepth == other.structDepth && currentProc == other.currentProc;
+    bool operator==(const Point& other) const {
+      return standing == other.standing && localsOpen == other.localsOpen &&
+             (!localsOpen || localsVersion == other.localsVersion);
     }
   };
-  static Standing standingOf(const AnalysisState& state);
+  static Point pointOf(const AnalysisState& state);
 
-  Standing start_, end_;
+  Point start_, end_;
   // The records the reading added: the lists' sizes before it and after it.
   size_t globals_[2] = {0, 0};
   size_t procsAndLabels_[2] = {0, 0};

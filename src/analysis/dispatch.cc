@@ -19,12 +19,12 @@ bool opensStructure(std::string_view word) {
 // Pass 1 notes every structure opening and end for pass 2, which reads no file, and for later
 // readings of the same file.
 void openStructure(AnalysisState& state) {
-  ++state.structDepth;
+  ++state.standing.structDepth;
   if (state.pass == 1) state.readingNotes.openStructure();
 }
 
 void closeStructure(AnalysisState& state) {
-  if (state.structDepth > 0) --state.structDepth;
+  if (state.standing.structDepth > 0) --state.standing.structDepth;
   if (state.pass == 1) state.readingNotes.closeStructure();
 }
 
@@ -34,10 +34,11 @@ void closeStructure(AnalysisState& state) {
 void watchEnds(AnalysisState& state, std::string_view line) {
   const EndWords end = findEndWords(line);
   if (end.ends) {
-    if ((state.structDepth > 0 || state.pass == 1) && containsWord(line, "ENDS")) {
+    if ((state.standing.structDepth > 0 || state.pass == 1) && containsWord(line, "ENDS")) {
       closeStructure(state);
     }
-  } else if (state.pass == 3 && state.insideProc && end.endp && containsWord(line, "ENDP")) {
+  } else if (state.pass == 3 && state.standing.insideProc && end.endp &&
+             containsWord(line, "ENDP")) {
     closeProcedure(state);
   }
 }
@@ -50,13 +51,13 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
     openStructure(state);
   } else if (word2.empty()) {
     // nothing to declare
-  } else if (declares && state.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
+  } else if (declares && state.standing.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
              isDatatype(state.datatypes, word2)) {
     // The global and LOCAL rows come before the structure row below: a line taken as a
     // global variable or a LOCAL list never raises the depth, whatever its word 2
     // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).
     recordGlobalVar(state, word1);
-  } else if (declares && state.insideProc && equalsIgnoreCase(word1, "local")) {
+  } else if (declares && state.standing.insideProc && equalsIgnoreCase(word1, "local")) {
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
     if (state.pass == 1) {
@@ -91,7 +92,7 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   if (state.pass == 4) countGlobalRefs(state, line);
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
-  if (state.pass == 3 && state.insideProc) countLocalRefs(state, line);
+  if (state.pass == 3 && state.standing.insideProc) countLocalRefs(state, line);
   // Pass 4 declares nothing, and nothing after it reads the structure depth: its lines skip
   // the structure and procedure-end tests, which every other pass needs.
   const bool tracksStructures = state.pass != 4;

@@ -27,19 +27,18 @@ void countGlobalRefs(AnalysisState& state, std::string_view line) {
 
 void countLocalRefs(AnalysisState& state, std::string_view line) {
   if (!state.verbose) {
-    state.references.countLocals(line, state.procLocals);
+    state.references.countLocals(line, state.procLocals.records());
     return;
   }
-  for (Symbol* symbol : state.references.referencedLocals(line, state.procLocals)) {
+  for (Symbol* symbol : state.references.referencedLocals(line, state.procLocals.records())) {
     state.out.print(kLocalReferenced, symbol->name);
     ++symbol->refCount;
   }
 }
 
 void closeProcedure(AnalysisState& state) {
-  ++state.localsChanges;
-  state.references.closeLocals(state.procLocals, state.unrefLocals);
-  state.insideProc = false;
+  state.procLocals.close(state.references, state.unrefLocals);
+  state.standing.insideProc = false;
 }
 
 void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,

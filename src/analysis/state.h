@@ -6,10 +6,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/masm_file.h"
 #include "analysis/masm_options.h"
+#include "analysis/open_locals.h"
 #include "analysis/reading_notes.h"
 #include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
@@ -41,6 +43,17 @@ struct SourceFile {
 // Only ever appended to while a run lasts; the same name may stand in it more than once.
 using SourceFileList = std::vector<SourceFile>;
 
+// What carries over from file to file and from pass to pass: a file that ends inside a
+// structure or a procedure leaves it open for the next one. (The open locals carry over too,
+// and are kept apart: see OpenLocals.)
+struct Standing {
+  bool insideProc = false;
+  int64_t structDepth = 0;
+  std::string_view currentProc;  // in the run's names; empty before the first procedure
+
+  bool operator==(const Standing&) const = default;
+};
+
 // One per run, made by the driver before anything is printed and kept to the end of the run.
 // `out` and `files` must outlive it.
 struct AnalysisState {
@@ -60,16 +73,11 @@ struct AnalysisState {
   int64_t totalLines = 0;
   bool verbose = false;
 
-  // These three carry over from file to file and from pass to pass: a file that ends inside
-  // a structure or a procedure leaves it open for the next one.
-  bool insideProc = false;
-  int64_t structDepth = 0;
-  std::string_view currentProc;  // in `names`
+  Standing standing;
 
   SymbolList procsAndLabels;
   SymbolList globalVars;
-  SymbolList procLocals;       // of the open procedure; emptied only by closeProcedure()
-  uint64_t localsChanges = 0;  // raised whenever procLocals gains records or is emptied
+  OpenLocals procLocals;  // of the open procedure; emptied only by closeProcedure()
   SymbolList unrefLocals;
 
   // Which records a line references. Declared after the lists, so that it goes first.

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "driver/heap.h"
+#include "text/thread_safety.h"
 
 namespace deadsym {
 
@@ -25,12 +25,13 @@ enum class AheadOutcome {
 };
 
 // A helper thread, and the readings it hands over to a pass, one for each place of the list of
-// files it may read. Everything the two threads share is kept under lock(); the helper's own
-// state is its own.
+// files it may read. Everything the two threads share is kept here, under one lock: the
+// readings, whether the helper is stopped, and `Shared`, what else the pass and its helper
+// keep track of together. The helper's own state is its own.
 //
 // Lifetime: the destructor stops the helper and joins it, so a Handover is declared after
 // everything that its work uses.
-template <typename Reading>
+template <typename Reading, typename Shared>
 class Handover {
  public:
   Handover() = default;
@@ -45,8 +46,11 @@ class Handover {
   // `entries`, which it knows by their places in it. Nothing is started when no thread can be
   // had: then no entry has a place.
   template <typename Work>
-  void start(const std::vector<size_t>& entries, Work&& work) {
-    readings_.resize(entries.size());
+  void start(const std::vector<size_t>& entries, Work&& work) EXCLUDES(lock_) {
+    {
+      const MutexHold hold(lock_);
+      readings_.resize(entries.size());
+    }
     for (size_t place = 0; place < entries.size(); ++place)
       placeOf_[entries[place]] = place;
     try {
@@ -56,7 +60,6 @@ class Handover {
       });
     } catch (const std::system_error&) {
       placeOf_.clear();
-      readings_.clear();
     }
   }
 
@@ -68,49 +71,55 @@ class Handover {
   }
 
   // Stops the helper: it hands nothing more over, and the pass waits for nothing more.
-  void stop() {
+  void stop() EXCLUDES(lock_) {
     {
-      const std::lock_guard<std::mutex> hold(lock_);
+      const MutexHold hold(lock_);
       stop_ = true;
     }
     changed_.notify_all();
   }
 
-  // The lock over what the two threads share; stopped() and wait() are called with it held.
-  std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(lock_); }
-  bool stopped() const { return stop_; }
-  // Waits until `ready()` or the helper is stopped. True for ready and not stopped.
+  // The lock over what the two threads share: a MutexHold on it lets the calls below be made.
+  Mutex& mutex() RETURN_CAPABILITY(lock_) { return lock_; }
+  Shared& shared() REQUIRES(lock_) { return shared_; }
+  bool stopped() const REQUIRES(lock_) { return stop_; }
+  // Waits until `ready(shared())` or the helper is stopped. True for ready and not stopped.
   template <typename Ready>
-  bool wait(std::unique_lock<std::mutex>& hold, Ready&& ready) {
-    changed_.wait(hold, [&] { return stop_ || ready(); });
+  bool wait(MutexHold& hold, Ready&& ready) REQUIRES(lock_) {
+    while (!stop_ && !ready(shared_))
+      changed_.wait(hold.unique());
     return !stop_;
   }
   // Wakes whoever waits on a change made under the lock.
   void notify() { changed_.notify_all(); }
 
   // The helper hands over the reading of `place`.
-  void put(size_t place, Reading reading) {
+  void put(size_t place, Reading reading) EXCLUDES(lock_) {
     {
-      const std::lock_guard<std::mutex> hold(lock_);
+      const MutexHold hold(lock_);
       readings_[place] = std::move(reading);
     }
     changed_.notify_all();
   }
-  // The pass waits for the reading of `place` and takes it; nothing when the helper was stopped
-  // before it handed that reading over.
-  std::optional<Reading> take(std::unique_lock<std::mutex>& hold, size_t place) {
-    changed_.wait(hold, [&] { return stop_ || readings_[place].has_value(); });
+  // The pass waits for the reading of `place` and takes it; nothing once the helper is stopped,
+  // even if it had handed that reading over (so that what a pass takes over does not hang on
+  // how far the helper had got when it was stopped).
+  std::optional<Reading> take(MutexHold& hold, size_t place) REQUIRES(lock_) {
+    while (!stop_ && !readings_[place].has_value())
+      changed_.wait(hold.unique());
+    if (stop_) return std::nullopt;
     std::optional<Reading> reading = std::move(readings_[place]);
     readings_[place].reset();
     return reading;
   }
 
  private:
-  std::mutex lock_;
+  Mutex lock_;
   std::condition_variable changed_;
-  bool stop_ = false;
+  bool stop_ GUARDED_BY(lock_) = false;
+  Shared shared_ GUARDED_BY(lock_);
+  std::vector<std::optional<Reading>> readings_ GUARDED_BY(lock_);
   std::map<size_t, size_t> placeOf_;  // list entry -> place; fixed before the helper runs
-  std::vector<std::optional<Reading>> readings_;
   std::thread thread_;
 };
 

@@ -12,6 +12,7 @@
 #include "analysis/masm_reading.h"
 #include "analysis/references.h"
 #include "driver/heap.h"
+#include "driver/helper_state.h"
 #include "driver/repeated_readings.h"
 #include "driver/two_threads.h"
 #include "text/clean.h"
@@ -25,17 +26,8 @@ struct Share {
   ReferenceCounter* counter;
   std::vector<size_t> entries;  // places in the entries given to countOnTwoThreads, in order
   RepeatedReadings repeated;
+  int64_t repeats = 0;  // readings repeated
 };
-
-// What --masm keeps of the file being read (COMMENT blocks, macro bodies, the anonymous labels
-// passed), in a state of the thread's own: the functions that keep it take a whole state.
-std::unique_ptr<AnalysisState> masmState(const AnalysisState& state, Output& nowhere) {
-  auto box = std::make_unique<AnalysisState>(nowhere, state.files);
-  box->pass = 4;
-  box->masm = state.masm;
-  box->anonymousLabels = state.anonymousLabels;
-  return box;
-}
 
 void countFile(ReferenceCounter& counter, const AnalysisState& state, AnalysisState& box,
                LineReader& reader) {
@@ -61,13 +53,18 @@ void countFile(ReferenceCounter& counter, const AnalysisState& state, AnalysisSt
 void countShare(const AnalysisState& state, const std::vector<CountedEntry>& entries, Share& share,
                 std::vector<char>& opened) {
   Output nowhere;
-  const std::unique_ptr<AnalysisState> box = masmState(state, nowhere);
+  // What --masm keeps of the file being read (COMMENT blocks, macro bodies, the anonymous
+  // labels passed), in a state of the thread's own: the functions that keep it take a whole
+  // state.
+  const std::unique_ptr<AnalysisState> box = helperState(state, 4, nowhere);
   LineReader reader(state.files);
   for (size_t k : share.entries) {
     if (!reader.open(std::string(entries[k].name))) continue;
     opened[k] = 1;  // each thread writes the places of its own entries alone
     RepeatedReading* taping = nullptr;
-    if (!repeatReading(nullptr, *share.counter, reader, share.repeated, taping)) {
+    if (repeatReading(nullptr, *share.counter, reader, share.repeated, taping)) {
+      ++share.repeats;
+    } else {
       box->currentEntry = entries[k].entry;
       box->lineNumber = 0;
       box->masmFile = MasmFileState();
@@ -130,10 +127,10 @@ bool worthTwoThreads(const AnalysisState& state, size_t leastLines) {
          state.references.countsByName(state.procsAndLabels) && twoThreadsPay(state, leastLines);
 }
 
-std::vector<char> countOnTwoThreads(AnalysisState& state,
-                                    const std::vector<CountedEntry>& entries) {
+std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<CountedEntry>& entries,
+                                    int64_t& repeats) {
   std::vector<char> opened(entries.size(), 0);
-  Share shares[2] = {{&state.references, {}, {}}, {nullptr, {}, {}}};
+  Share shares[2] = {{&state.references, {}, {}, 0}, {nullptr, {}, {}, 0}};
   std::unique_ptr<ReferenceCounter> helperCounter;
   // The second thread is started first, and waits until its share is ready: a new thread may
   // take a few milliseconds to get a core of its own, which pass while this one builds the
@@ -177,6 +174,7 @@ std::vector<char> countOnTwoThreads(AnalysisState& state,
   }
   if (failure) std::rethrow_exception(failure);
   helperCounter->settle(state.globalVars, state.procsAndLabels);
+  repeats += shares[0].repeats + shares[1].repeats;
   return opened;
 }
 

@@ -8,6 +8,7 @@
 #define DEADSYM_DRIVER_COUNTING_THREADS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -32,11 +33,12 @@ bool worthTwoThreads(const AnalysisState& state, size_t leastLines);
 // reading of one file to the same thread, so that later readings repeat the first one as
 // they do on one thread. This thread counts into state.references; the other thread's counts
 // are added to the records before the call returns. Returns for each entry whether it could
-// be opened. Nothing is printed.
+// be opened, and adds to `repeats` the readings whose counts were repeated. Nothing is printed.
 //
 // REQUIRES: worthTwoThreads(state, ...) held (the number of lines aside); the file
 // system may open files on two threads at once.
-std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<CountedEntry>& entries);
+std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<CountedEntry>& entries,
+                                    int64_t& repeats);
 
 }  // namespace deadsym
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "driver/helper_state.h"
 #include "driver/read_source.h"
 #include "text/line_reader.h"
 
@@ -24,10 +25,7 @@ NotesAhead::NotesAhead(const AnalysisState& state, size_t first, bool anyMachine
   }
   if (entries_.size() < 2) return;
   nowhere_ = std::make_unique<Output>();
-  sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
-  sandbox_->pass = 1;
-  sandbox_->masm = state.masm;
-  sandbox_->readsAhead = true;
+  sandbox_ = helperState(state, 1, *nowhere_);
   // Without a second thread, pass 1 reads every file.
   handover_.start(entries_, [this] { readAll(); });
 }
@@ -38,14 +36,16 @@ void NotesAhead::readAll() {
   for (;;) {
     size_t place = 0;
     {
-      const std::unique_lock<std::mutex> hold = handover_.lock();
+      const MutexHold hold(handover_.mutex());
+      Shared& shared = handover_.shared();
       // Notes read ahead wait in memory until pass 1 takes them over: no more of them than
       // pass 1 itself keeps.
-      if (handover_.stopped() || front_ + back_ >= entries_.size() || held_ > kReadingNotesBound) {
+      if (handover_.stopped() || shared.front + shared.back >= entries_.size() ||
+          shared.held > kReadingNotesBound) {
         return;
       }
-      place = entries_.size() - 1 - back_;
-      ++back_;
+      place = entries_.size() - 1 - shared.back;
+      ++shared.back;
     }
     Reading reading;
     try {
@@ -68,8 +68,8 @@ void NotesAhead::readAll() {
       return;
     }
     {
-      const std::unique_lock<std::mutex> hold = handover_.lock();
-      held_ += reading.notes.bytes();
+      const MutexHold hold(handover_.mutex());
+      handover_.shared().held += reading.notes.bytes();
     }
     handover_.put(place, std::move(reading));
   }
@@ -81,15 +81,16 @@ NotesAhead::Outcome NotesAhead::takeUp(AnalysisState& state, size_t entry) {
   const size_t place = *at;
   Reading reading;
   {
-    std::unique_lock<std::mutex> hold = handover_.lock();
-    if (place < entries_.size() - back_) {
-      front_ = place + 1;  // pass 1's to read: the helper does not take it now
+    MutexHold hold(handover_.mutex());
+    Shared& shared = handover_.shared();
+    if (place < entries_.size() - shared.back) {
+      shared.front = place + 1;  // pass 1's to read: the helper does not take it now
       return Outcome::kRead;
     }
     std::optional<Reading> taken = handover_.take(hold, place);
     if (!taken.has_value()) return Outcome::kRead;
     reading = std::move(*taken);
-    held_ -= reading.notes.bytes();
+    shared.held -= reading.notes.bytes();
   }
   if (!reading.opened) return Outcome::kUnopenable;
   if (reading.notes.full()) return Outcome::kRead;

@@ -54,14 +54,16 @@ class NotesAhead {
   std::unique_ptr<Output> nowhere_;
   std::vector<size_t> entries_;     // the entries that may be read ahead, in list order
   std::vector<std::string> names_;  // and their names
-  // Under the handover's lock: the helper has taken the last `back_` places, pass 1 the first
-  // `front_`.
-  size_t front_ = 0;
-  size_t back_ = 0;
-  size_t held_ = 0;  // bytes of notes read ahead and not yet taken over
+  // What pass 1 and the helper share besides the readings.
+  struct Shared {
+    // The helper has taken the last `back` places, pass 1 the first `front`.
+    size_t front = 0;
+    size_t back = 0;
+    size_t held = 0;  // bytes of notes read ahead and not yet taken over
+  };
   // Declared last: it stops and joins the helper first, and what the helper read and pass 1
   // did not take over goes with it.
-  Handover<Reading> handover_;
+  Handover<Reading, Shared> handover_;
 };
 
 }  // namespace deadsym

@@ -28,6 +28,7 @@ struct PassRun {
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
   std::optional<NotesAhead> notesAhead;      // pass 1's helper, once it is started
   std::optional<ReadAhead> readAhead;        // pass 3's helper
+  PathStats stats;
 };
 
 // Whether pass 1, about to take up the next file, starts a helper thread that reads the files
@@ -79,7 +80,7 @@ void actOnNotes(AnalysisState& state) {
       addStructDatatype(state, call.word);
     }
   }
-  state.structDepth = notes.depth(entry).after(state.structDepth);
+  state.standing.structDepth = notes.depth(entry).after(state.standing.structDepth);
   state.lineNumber = notes.lines(entry);
 }
 
@@ -111,8 +112,14 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       run.notesAhead.emplace(state, i, run.options.twoThreadLines == 0);
     }
     AheadOutcome ahead = AheadOutcome::kRead;
-    if (run.notesAhead.has_value()) ahead = run.notesAhead->takeUp(state, i);
-    if (run.readAhead.has_value()) ahead = run.readAhead->takeUp(state, i);
+    if (run.notesAhead.has_value()) {
+      ahead = run.notesAhead->takeUp(state, i);
+      run.stats.notesTakenOver += ahead == AheadOutcome::kTakenOver ? 1 : 0;
+    }
+    if (run.readAhead.has_value()) {
+      ahead = run.readAhead->takeUp(state, i);
+      run.stats.readAheadTakenOver += ahead == AheadOutcome::kTakenOver ? 1 : 0;
+    }
     if (ahead == AheadOutcome::kUnopenable) {
       state.out.print(kErrorOpening);
       noteUnreadable(state, i, run);
@@ -141,7 +148,12 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
                                *run.repeated, taping);
     }
-    if (!repeated) {
+    if (repeated) {
+      int64_t& repeats = state.pass == 1   ? run.stats.passOneRepeats
+                         : state.pass == 3 ? run.stats.passThreeRepeats
+                                           : run.stats.passFourRepeats;
+      ++repeats;
+    } else {
       readSourceFile(state, reader);
       endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
       if (state.pass == 1) state.readingNotes.endEntry(state.lineNumber, reader.version());
@@ -189,7 +201,7 @@ void replayPassTwo(AnalysisState& state) {
       fruitless.erase(first);
     }
   }
-  state.structDepth = notes.depth().after(state.structDepth);
+  state.standing.structDepth = notes.depth().after(state.standing.structDepth);
 }
 
 // Pass 4 counted on two threads, when that is worth it: prints what counting on one thread
@@ -202,7 +214,8 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
   }
   state.out.print(kPass, state.pass);
   state.out.flush();
-  const std::vector<char> opened = countOnTwoThreads(state, entries);
+  const std::vector<char> opened = countOnTwoThreads(state, entries, run.stats.passFourRepeats);
+  run.stats.passFourOnTwoThreads = true;
   for (size_t k = 0; k < entries.size(); ++k) {
     takeUpEntry(state, entries[k].entry);
     state.out.print(kProcessingFile, state.currentFile);
@@ -218,12 +231,13 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable) {
-  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, std::nullopt};
+  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, std::nullopt, {}};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= 4; ++pass) {
     state.pass = pass;
     if (pass == 2 && !readEveryPass && !state.readingNotes.full()) {
       replayPassTwo(state);
+      run.stats.passTwoReplayed = true;
       continue;
     }
     if (pass == 4 && !readEveryPass && runPassFourOnTwoThreads(state, run)) continue;
@@ -240,6 +254,7 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
     run.notesAhead.reset();
     run.readAhead.reset();
   }
+  if (options.stats != nullptr) *options.stats = run.stats;
 }
 
 }  // namespace deadsym

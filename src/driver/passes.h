@@ -13,6 +13,7 @@
 
 #include "analysis/report.h"
 #include "analysis/state.h"
+#include "driver/path_stats.h"
 #include "driver/two_threads.h"
 #include "text/line_reader.h"
 
@@ -24,6 +25,8 @@ struct PassOptions {
   // Passes 1, 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines),
   // when the machine has two cores; at 0, whatever the machine and the lines.
   size_t twoThreadLines = kTwoThreadLines;
+  // Where to count what the ways of not reading a file did; null for nowhere.
+  PathStats* stats = nullptr;
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "driver/helper_state.h"
 #include "driver/read_source.h"
 #include "driver/two_threads.h"
 #include "text/line_reader.h"
@@ -57,12 +58,7 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   }
   if (files.empty()) return;
   nowhere_ = std::make_unique<Output>();
-  sandbox_ = std::make_unique<AnalysisState>(*nowhere_, state.files, state.references.options());
-  sandbox_->pass = 3;
-  sandbox_->datatypes = state.datatypes;
-  sandbox_->keepComments = state.keepComments;
-  sandbox_->masm = state.masm;
-  sandbox_->references.setWordRule(state.references.wordRule());
+  sandbox_ = helperState(state, 3, *nowhere_);
   // Without a second thread, pass 3 reads every file.
   std::vector<size_t> entries;
   entries.reserve(files.size());
@@ -77,8 +73,10 @@ void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files
   SymbolList dropped;
   for (size_t k = 0; k < files.size(); ++k) {
     {
-      std::unique_lock<std::mutex> hold = handover_.lock();
-      if (!handover_.wait(hold, [&] { return k < taken_ + kFilesAhead; })) return;
+      MutexHold hold(handover_.mutex());
+      if (!handover_.wait(hold,
+                          [&](const Shared& shared) { return k < shared.taken + kFilesAhead; }))
+        return;
     }
     Reading reading;
     try {
@@ -91,25 +89,19 @@ void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files
         box.currentFile = box.names.intern(name);
         box.masmFile = MasmFileState();
         box.lineNumber = 0;
-        box.insideProc = false;
-        box.structDepth = 0;
-        box.currentProc = std::string_view();
-        box.localsChanges = 0;
+        box.standing = Standing();
         readSourceFile(box, reader);
         reader.close();
         reading.closed = box.procLocals.empty();
         if (!reading.closed) {
-          box.references.closeLocals(box.procLocals, dropped);
+          box.procLocals.close(box.references, dropped);
           dropped.clear();
         }
         reading.globalVars.swap(box.globalVars);
         reading.procsAndLabels.swap(box.procsAndLabels);
         reading.unrefLocals.swap(box.unrefLocals);
         reading.anonymousLabels.swap(box.anonymousLabels);
-        reading.insideProc = box.insideProc;
-        reading.structDepth = box.structDepth;
-        reading.currentProc = box.currentProc;
-        reading.localsChanges = box.localsChanges;
+        reading.standing = box.standing;
         reading.lines = box.lineNumber;
       }
     } catch (...) {
@@ -128,8 +120,8 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   const size_t k = *at;
   Reading reading;
   {
-    std::unique_lock<std::mutex> hold = handover_.lock();
-    taken_ = k + 1;
+    MutexHold hold(handover_.mutex());
+    handover_.shared().taken = k + 1;
     handover_.notify();
     std::optional<Reading> taken = handover_.take(hold, k);
     if (!taken.has_value()) return Outcome::kRead;
@@ -143,8 +135,9 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   const bool localWithoutProc =
       std::any_of(reading.unrefLocals.begin(), reading.unrefLocals.end(),
                   [](const auto& symbol) { return symbol->procName.empty(); });
-  const bool stands = reading.closed && !state.insideProc && state.structDepth == 0 &&
-                      (!localWithoutProc || state.currentProc.empty());
+  const bool stands = reading.closed && !state.standing.insideProc &&
+                      state.standing.structDepth == 0 &&
+                      (!localWithoutProc || state.standing.currentProc.empty());
   if (!stands) {
     if (++refused_ >= kRefusals) handover_.stop();
     return Outcome::kRead;
@@ -156,10 +149,12 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   // Their records moved whole, so the labels' records are where they were.
   state.anonymousLabels.insert(state.anonymousLabels.end(), reading.anonymousLabels.begin(),
                                reading.anonymousLabels.end());
-  state.insideProc = reading.insideProc;
-  state.structDepth = reading.structDepth;
-  if (!reading.currentProc.empty()) state.currentProc = state.names.intern(reading.currentProc);
-  state.localsChanges += reading.localsChanges;
+  // Where the reading left pass 3, but for the procedure: a file that opened none leaves the
+  // last one before it current. (The open locals were none before and are none after.)
+  Standing after = reading.standing;
+  after.currentProc = after.currentProc.empty() ? state.standing.currentProc
+                                                : state.names.intern(after.currentProc);
+  state.standing = after;
   state.lineNumber = reading.lines;
   return Outcome::kTakenOver;
 }

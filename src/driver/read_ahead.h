@@ -45,10 +45,7 @@ class ReadAhead {
     bool closed = false;  // it ended with no locals open: it may stand
     SymbolList globalVars, procsAndLabels, unrefLocals;
     std::vector<AnonymousLabel> anonymousLabels;  // --masm
-    bool insideProc = false;
-    int64_t structDepth = 0;
-    std::string currentProc;  // empty if it declared no procedure
-    uint64_t localsChanges = 0;
+    Standing standing;  // where it left pass 3; the procedure in the helper's names
     int64_t lines = 0;
   };
 
@@ -57,11 +54,14 @@ class ReadAhead {
 
   std::unique_ptr<AnalysisState> sandbox_;  // the helper's own state
   std::unique_ptr<Output> nowhere_;
-  size_t taken_ = 0;  // readings pass 3 has come to, under the handover's lock
-  int refused_ = 0;   // readings in a row that could not stand
+  int refused_ = 0;  // readings in a row that could not stand
+  // What pass 3 and the helper share besides the readings.
+  struct Shared {
+    size_t taken = 0;  // readings pass 3 has come to
+  };
   // Declared last: it stops and joins the helper first, and what the helper read and pass 3
   // did not take over goes with it.
-  Handover<Reading> handover_;
+  Handover<Reading, Shared> handover_;
 };
 
 }  // namespace deadsym

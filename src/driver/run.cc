@@ -190,7 +190,8 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     }
   } else {
     LineReader reader(files);
-    runPasses(state, reader, PassOptions{options.readEveryPass, options.twoThreadLines},
+    runPasses(state, reader,
+              PassOptions{options.readEveryPass, options.twoThreadLines, options.stats},
               notes.unreadable);
     settleReferences(state);
     const Findings findings = gatherFindings(state, notes);

@@ -37,6 +37,9 @@ struct RunOptions {
   // Passes 1, 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines);
   // 0 makes them do so whatever the machine. Either gives the same output.
   size_t twoThreadLines = kTwoThreadLines;
+  // Where to count what the ways of not reading a file did; null for nowhere. Must outlive
+  // the run.
+  PathStats* stats = nullptr;
 };
 
 // Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes

@@ -81,7 +81,7 @@ DiskFileSystem::~DiskFileSystem() = default;
 std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
   // Looked up before the name is opened again: a FIFO would wait for a second writer.
   {
-    const std::lock_guard<std::mutex> lock(keptLock_);
+    const MutexHold hold(keptLock_);
     if (const auto kept = kept_.find(name); kept != kept_.end()) {
       return std::make_unique<TextFile>(kept->second);
     }
@@ -93,7 +93,7 @@ std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
     return nullptr;
   }
   if (!isRegularFile(file)) {
-    const std::lock_guard<std::mutex> lock(keptLock_);
+    const MutexHold hold(keptLock_);
     return std::make_unique<KeepingFile>(file, kept_[name]);
   }
   return std::make_unique<DiskFile>(file);

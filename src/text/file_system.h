@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "text/platform.h"
+#include "text/thread_safety.h"
 
 namespace deadsym {
 
@@ -64,8 +64,9 @@ class DiskFileSystem : public FileSystem {
 
  private:
   std::optional<FileIdentity> output_;
-  std::map<std::string, std::string, std::less<>> kept_;  // texts of files read only once
-  std::mutex keptLock_;  // over the map; a kept text is read and written by one thread
+  Mutex keptLock_;  // over the map; a kept text is read and written by one thread
+  std::map<std::string, std::string, std::less<>> kept_
+      GUARDED_BY(keptLock_);  // texts of files read only once
 };
 
 // Files made of texts given by name, '/' separating folders. A name opens if it was added so,

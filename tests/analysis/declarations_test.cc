@@ -23,8 +23,8 @@ TEST_P(DeclarationsTest, ProceduresAndLabels) {
           ":\n");
   EXPECT_EQ(names(state.procsAndLabels), (Names{"WinMain", "Start", "Next", "Again", "total", ""}));
   EXPECT_EQ(names(state.globalVars), (Names{"total:"}));
-  EXPECT_TRUE(state.procLocals.empty());
-  EXPECT_EQ(state.currentProc, "WinMain");
+  EXPECT_TRUE(state.procLocals.records().empty());
+  EXPECT_EQ(state.standing.currentProc, "WinMain");
   EXPECT_TRUE(state.procsAndLabels[1]->isLabel);
   EXPECT_FALSE(state.procsAndLabels[0]->isLabel);
   EXPECT_EQ(printed,
@@ -35,9 +35,9 @@ TEST_P(DeclarationsTest, ProceduresAndLabels) {
 
 TEST_P(DeclarationsTest, LabelOpensTheDoorToLocals) {
   runPass(3, "LOCAL early:DWORD\nStart:\nLOCAL late:DWORD\n");
-  EXPECT_TRUE(state.insideProc);
-  EXPECT_EQ(names(state.procLocals), (Names{"late"}));
-  EXPECT_EQ(state.procLocals[0]->procName, "");
+  EXPECT_TRUE(state.standing.insideProc);
+  EXPECT_EQ(names(state.procLocals.records()), (Names{"late"}));
+  EXPECT_EQ(state.procLocals.records()[0]->procName, "");
 }
 
 TEST_P(DeclarationsTest, LocalListItems) {
@@ -57,16 +57,16 @@ TEST_P(DeclarationsTest, LocalListItems) {
   };
   for (const auto& c : cases) {
     forgetLocals();
-    state.insideProc = true;
+    state.standing.insideProc = true;
     runPass(3, c.line + "\n");
-    EXPECT_EQ(names(state.procLocals), c.locals) << c.line;
+    EXPECT_EQ(names(state.procLocals.records()), c.locals) << c.line;
   }
 }
 
 TEST_P(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
   state.verbose = true;
-  state.insideProc = true;
-  state.currentProc = "P";
+  state.standing.insideProc = true;
+  state.standing.currentProc = "P";
   runPass(3,
           "\n\n\n\n\n\n\n\n\n"
           "LOCAL a:DWORD,\n"
@@ -74,10 +74,10 @@ TEST_P(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
           "  c:DWORD\n"
           "mov eax, 1\n"
           "d:\n");
-  EXPECT_EQ(names(state.procLocals), (Names{"a", "b", "c"}));
-  EXPECT_EQ(state.procLocals[1]->line, 11);
-  EXPECT_EQ(state.procLocals[2]->line, 12);
-  EXPECT_EQ(state.procLocals[2]->procName, "P");
+  EXPECT_EQ(names(state.procLocals.records()), (Names{"a", "b", "c"}));
+  EXPECT_EQ(state.procLocals.records()[1]->line, 11);
+  EXPECT_EQ(state.procLocals.records()[2]->line, 12);
+  EXPECT_EQ(state.procLocals.records()[2]->procName, "P");
   EXPECT_EQ(state.lineNumber, 14);
   EXPECT_EQ(printed,
             "\n Found local variable: a at line 10.\n Found local variable: b at line 11."
@@ -85,14 +85,14 @@ TEST_P(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
 }
 
 TEST_P(DeclarationsTest, ContinuationAtTheEndOfTheFileOrBeforeABlankLine) {
-  state.insideProc = true;
+  state.standing.insideProc = true;
   runPass(3, "LOCAL a:DWORD,");
-  EXPECT_EQ(names(state.procLocals), (Names{"a"}));
+  EXPECT_EQ(names(state.procLocals.records()), (Names{"a"}));
   EXPECT_EQ(state.lineNumber, 1);
   forgetLocals();
   runPass(3, "LOCAL a:DWORD,\n\nx:\n");
-  EXPECT_EQ(names(state.procLocals), (Names{"a", ""}));
-  EXPECT_EQ(state.procLocals[1]->line, 2);
+  EXPECT_EQ(names(state.procLocals.records()), (Names{"a", ""}));
+  EXPECT_EQ(state.procLocals.records()[1]->line, 2);
   EXPECT_EQ(names(state.procsAndLabels), (Names{"x"}));
 }
 

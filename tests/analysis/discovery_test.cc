@@ -78,7 +78,7 @@ TEST_P(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
   EXPECT_EQ(printed,
             "\n Adding datatype: POINT at line 4\n Adding datatype: Inner at line 6"
             "\n Adding datatype: DWORD at line 10");
-  EXPECT_EQ(state.structDepth, 0);
+  EXPECT_EQ(state.standing.structDepth, 0);
 }
 
 TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {

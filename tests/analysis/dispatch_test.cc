@@ -19,10 +19,10 @@ TEST_P(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
   EXPECT_EQ(printed,
             "\n Found/Entering procedure: Foo\n Found local variable: a at line 2."
             "\n Local variable referenced: a");
-  EXPECT_FALSE(state.insideProc);
-  EXPECT_TRUE(state.procLocals.empty());
+  EXPECT_FALSE(state.standing.insideProc);
+  EXPECT_TRUE(state.procLocals.records().empty());
   EXPECT_TRUE(state.unrefLocals.empty());  // a was referenced, and released
-  EXPECT_EQ(state.currentProc, "Foo");
+  EXPECT_EQ(state.standing.currentProc, "Foo");
   printed.clear();
   runPass(4, text);
   EXPECT_EQ(printed, "");
@@ -35,10 +35,10 @@ TEST_P(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
   // global variable, but still procedures, labels and locals. Pass 4, which declares nothing,
   // leaves the depth as pass 3 did.
   runAllPasses({"POINT STRUCT\n x DWORD ?\n", "g DWORD 0\nF proc\nLOCAL v:DWORD\nL:\n"});
-  EXPECT_EQ(state.structDepth, 3);
+  EXPECT_EQ(state.standing.structDepth, 3);
   EXPECT_TRUE(state.globalVars.empty());
   EXPECT_EQ(names(state.procsAndLabels), (Names{"F", "L"}));
-  EXPECT_EQ(names(state.procLocals), (Names{"v"}));
+  EXPECT_EQ(names(state.procLocals.records()), (Names{"v"}));
 }
 
 TEST_P(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
@@ -52,9 +52,9 @@ TEST_P(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
       {1, "x ENDSX", 1},    {2, "ends", 1},       {1, "AppendStr ENDP", 1},
   };
   for (const auto& c : cases) {
-    state.structDepth = c.depthBefore;
+    state.standing.structDepth = c.depthBefore;
     runPass(2, c.line + "\n");
-    EXPECT_EQ(state.structDepth, c.depthAfter) << c.line;
+    EXPECT_EQ(state.standing.structDepth, c.depthAfter) << c.line;
   }
 }
 
@@ -63,12 +63,12 @@ TEST_P(DispatchTest, ProcedureWhoseNameHoldsEndsIsNeverClosed) {
           "SendString proc\nLOCAL s:DWORD\nSendString endp\n"
           "Next proc\nLOCAL n:DWORD\nmov n, s\nNext endp\n");
   // s stayed in the open list over Next, was named there, and both were judged at 'Next endp'.
-  EXPECT_FALSE(state.insideProc);
-  EXPECT_TRUE(state.procLocals.empty());
+  EXPECT_FALSE(state.standing.insideProc);
+  EXPECT_TRUE(state.procLocals.records().empty());
   EXPECT_TRUE(state.unrefLocals.empty());
   runPass(3, "Third proc\nLOCAL t:DWORD\nAppendStr ENDP\n");
-  EXPECT_TRUE(state.insideProc);
-  EXPECT_EQ(names(state.procLocals), (Names{"t"}));
+  EXPECT_TRUE(state.standing.insideProc);
+  EXPECT_EQ(names(state.procLocals.records()), (Names{"t"}));
 }
 
 TEST_P(DispatchTest, GlobalVariableTest) {
@@ -90,13 +90,13 @@ TEST_P(DispatchTest, GlobalVariableTest) {
 }
 
 TEST_P(DispatchTest, EndpOutsidePassThreeOrOutsideAProcedureChangesNothing) {
-  state.insideProc = true;
+  state.standing.insideProc = true;
   for (int pass : {1, 2, 4})
     runPass(pass, "Foo ENDP\n");
-  EXPECT_TRUE(state.insideProc);
-  state.insideProc = false;
+  EXPECT_TRUE(state.standing.insideProc);
+  state.standing.insideProc = false;
   runPass(3, "LOCAL x:DWORD\nFoo ENDP\n");
-  EXPECT_TRUE(state.procLocals.empty());
+  EXPECT_TRUE(state.procLocals.records().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMatchers, DispatchTest, kBothMatchers, matcherName);

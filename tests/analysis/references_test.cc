@@ -89,7 +89,7 @@ TEST_P(ReferencesTest, LocalsAreJudgedAtTheEndOfTheirProcedure) {
   EXPECT_EQ(names(state.unrefLocals), (std::vector<std::string>{"unused", "hDC "}));
   EXPECT_EQ(state.unrefLocals[0]->procName, "P");
   EXPECT_EQ(state.unrefLocals[1]->procName, "Q");
-  EXPECT_EQ(names(state.procLocals), (std::vector<std::string>{"open"}));
+  EXPECT_EQ(names(state.procLocals.records()), (std::vector<std::string>{"open"}));
 }
 
 TEST_P(ReferencesTest, EachProcedureIsSearchedForItsOwnLocalsOnly) {

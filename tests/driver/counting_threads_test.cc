@@ -20,6 +20,7 @@ TEST(CountingThreads, CountWhatOneThreadCounts) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;  // list.lst among them
+    int64_t passFourRepeats;  // readings of pass 4 repeated, on either thread
   };
   // Modules whose names are used by the next module only, so that every count crosses from
   // one thread's files to the other's; every fourth one is used nowhere.
@@ -49,8 +50,8 @@ TEST(CountingThreads, CountWhatOneThreadCounts) {
   withMissing.emplace_back("list.lst", "missing.asm\n" + list + "gone/missing.inc\nmod1.asm\n");
   modules.emplace_back("list.lst", list);
   const Case cases[] = {
-      {"modules that use each other's names, and a shared include", modules},
-      {"files that cannot be opened, among them", withMissing},
+      {"modules that use each other's names, and a shared include", modules, 15},
+      {"files that cannot be opened, among them", withMissing, 17},
   };
   for (const Case& c : cases) {
     MemoryFileSystem memory;
@@ -79,6 +80,11 @@ TEST(CountingThreads, CountWhatOneThreadCounts) {
             << c.what << ", " << args.size() << ", " << where;
         EXPECT_EQ(counted.status, expected.status)
             << c.what << ", " << args.size() << ", " << where;
+        EXPECT_TRUE(counted.stats.passFourOnTwoThreads) << c.what << ", " << where;
+        // The shared include is read once a thread and repeated there (not under --masm,
+        // which reads every file).
+        EXPECT_EQ(counted.stats.passFourRepeats, args.back() == "--masm" ? 0 : c.passFourRepeats)
+            << c.what << ", " << args.back() << ", " << where;
       }
     }
   }

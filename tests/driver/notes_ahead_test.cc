@@ -32,7 +32,8 @@ class HoldingFileSystem : public FileSystem {
     if (name == first_ && !held_) {
       held_ = true;
       // Bounded, so that a helper that never comes makes the test fail, not hang.
-      opened_.wait_for(lock, std::chrono::seconds(10), [&] { return awaited_.empty(); });
+      timedOut_ =
+          !opened_.wait_for(lock, std::chrono::seconds(10), [&] { return awaited_.empty(); });
     } else if (awaited_.erase(name) != 0) {
       opened_.notify_all();
     }
@@ -43,6 +44,12 @@ class HoldingFileSystem : public FileSystem {
   }
   std::vector<std::string> list(const std::string& dir) override { return files.list(dir); }
 
+  // Whether the first file was held back until the helper had opened every awaited one.
+  bool heldUntilAllOpened() {
+    const std::lock_guard<std::mutex> lock(lock_);
+    return held_ && !timedOut_;
+  }
+
   MemoryFileSystem files;
 
  private:
@@ -51,14 +58,17 @@ class HoldingFileSystem : public FileSystem {
   std::string first_;
   std::set<std::string> awaited_;
   bool held_ = false;
+  bool timedOut_ = false;
 };
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 // Runs the list of long.asm, then `files` (an empty text names a file added before), then
 // `missing` files that do not exist, with the helper reading ahead every file it may while
-// pass 1 is at long.asm, and checks that the run is that of reading every file on one thread.
-void expectAsRead(const char* what, const Files& files, size_t missing,
+// pass 1 is at long.asm, and checks that the run is that of reading every file on one thread,
+// and that pass 1 took over the notes of `takenOver` files (under --masm, of at least as many:
+// a file the list names twice is one entry there, which the helper may read).
+void expectAsRead(const char* what, const Files& files, size_t missing, int64_t takenOver,
                   const std::vector<std::vector<std::string>>& argsList) {
   std::vector<std::string> names = {"long.asm"};
   for (const auto& [name, text] : files)
@@ -97,6 +107,12 @@ void expectAsRead(const char* what, const Files& files, size_t missing,
     const RunResult result = runWithOptions(args, ahead);
     EXPECT_EQ(result.output, expected.output) << what << ", " << args.back();
     EXPECT_EQ(result.status, expected.status) << what << ", " << args.back();
+    EXPECT_TRUE(holding.heldUntilAllOpened()) << what << ", " << args.back();
+    if (args.back() == "--masm") {
+      EXPECT_GE(result.stats.notesTakenOver, takenOver) << what << ", " << args.back();
+    } else {
+      EXPECT_EQ(result.stats.notesTakenOver, takenOver) << what << ", " << args.back();
+    }
   }
 }
 
@@ -109,6 +125,7 @@ TEST(NotesAhead, NotesTakenOverActAsReadingTheFiles) {
     const char* what;
     Files files;
     size_t missing;
+    int64_t takenOver;  // files whose notes pass 1 takes over from the helper
   };
   const Case cases[] = {
       {"includes: of a file on the list, of a file not on it, of itself, of a missing file",
@@ -116,7 +133,8 @@ TEST(NotesAhead, NotesTakenOverActAsReadingTheFiles) {
         {"b.asm", "include b.asm\ngB DWORD 0\ninclude nowhere.inc\ninclude ./b.asm\n"},
         {"c.asm", "INCLUDE inc.inc\ncall IncProc\n"},
         {"inc.inc", "gInc DWORD 0\nIncProc PROC\nIncProc ENDP\n"}},
-       0},
+       0,
+       4},
       {"structures opened in one file and closed in another, or left open; datatypes across "
        "files",
        {{"s.asm", "POINT STRUCT\nx DWORD ?\n"},
@@ -124,12 +142,14 @@ TEST(NotesAhead, NotesTakenOverActAsReadingTheFiles) {
         {"u.asm", "gEarly RECT <>\n"},
         {"v.asm", "RECT STRUC\nleft DWORD ?\nRECT ENDS\nENDS\nENDS\n"},
         {"w.asm", "gW RECT <>\nLeftOpen STRUCT\n"}},
-       0},
+       0,
+       5},
       {"aliases learned in pass 2 from the notes, a file named twice, missing files",
        {{"e.asm", "MYINT EQU DWORD\nOTHER = MYINT\n"},
         {"f.asm", "gF MYINT 0\ngO OTHER 0\n"},
         {"e.asm", ""},
         {"g.asm", "LATE EQU <BYTE>\ngL LATE 0\n"}},
+       2,
        2},
       // Structures opened in a COMMENT block are closed there too, so that the plain runs,
       // which see no COMMENT, end at depth 0 as well and declare globals.
@@ -138,10 +158,11 @@ TEST(NotesAhead, NotesTakenOverActAsReadingTheFiles) {
         {"n.asm", "~\nM MACRO\nInMacro STRUCT\nInMacro ENDS\nENDM\ngN PINT 0\n"},
         {"o.asm", "include m.asm\nShown STRUCT\nShown ENDS\ngS Shown <>\n"},
         {"z.asm", "COMMENT ~\nAlsoHidden STRUCT\nAlsoHidden ENDS\n"}},
-       0},
+       0,
+       4},
   };
   for (const Case& c : cases) {
-    expectAsRead(c.what, c.files, c.missing,
+    expectAsRead(c.what, c.files, c.missing, c.takenOver,
                  {{"@list.lst"},
                   {"@list.lst", "-v"},
                   {"@list.lst", "--masm"},
@@ -159,18 +180,19 @@ std::string manyAliases(const std::string& type, size_t bytes) {
 
 // Notes given up: those of a file read ahead that outgrow their bound, or that would take the
 // run's notes past theirs. Then pass 1 reads the file itself, as it reads every file once the
-// notes are given up.
+// notes are given up: of the first list, nothing is taken over (big.inc gives the notes up
+// before c.asm comes); of the second, one.inc alone.
 TEST(NotesAhead, NotesGivenUpAreNotTakenOver) {
   const std::string uses = "gUnused Last ?\ngUsed Last ?\nmov eax, gUsed\n";
   expectAsRead(
       "a file of more aliases than the notes hold",
       {{"big.inc", manyAliases("PT", kReadingNotesBound) + "Last EQU <PT>\n"}, {"c.asm", uses}}, 0,
-      {{"@list.lst"}});
+      0, {{"@list.lst"}});
   expectAsRead("two files of more aliases together than the notes hold",
                {{"one.inc", manyAliases("PT0", kReadingNotesBound * 2 / 3)},
                 {"two.inc", manyAliases("PT1", kReadingNotesBound * 2 / 3) + "Last EQU <PT1>\n"},
                 {"c.asm", uses}},
-               0, {{"@list.lst"}});
+               0, 1, {{"@list.lst"}});
 }
 
 }  // namespace

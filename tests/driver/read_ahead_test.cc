@@ -26,6 +26,7 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
+    int64_t takenOver;  // files whose reading ahead stands
   };
   const std::string fresh = "gFresh DWORD 0\nFresh PROC\nLOCAL f:DWORD\nFresh ENDP\n";
   const Case cases[] = {
@@ -34,29 +35,34 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
         {"b.asm", "mov eax, x\nP ENDP\ngB DWORD 0\n"},
         {"c.asm", "Q PROC\n"},
         {"d.asm", "gD DWORD 0\nLOCAL d:DWORD\nQ ENDP\n"},
-        {"e.asm", fresh}}},
+        {"e.asm", fresh}},
+       0},
       {"a local before the file's first procedure takes the last procedure's name",
        {{"b.asm", "L1:\nLOCAL y:DWORD\nZ ENDP\n"},
         {"c.asm", "gC DWORD 0\n"},
         {"a.asm", "P PROC\nP ENDP\n"},
-        {"d.asm", "L2:\nLOCAL z:DWORD\nZ ENDP\n"}}},
+        {"d.asm", "L2:\nLOCAL z:DWORD\nZ ENDP\n"}},
+       3},
       {"anonymous labels, COMMENT blocks and macros under --masm",
        {{"a.asm", "P PROC\n@@:\njmp @F\n@@:\nP ENDP\n"},
         {"b.asm", "COMMENT ~\nQ PROC\n~\nR PROC\n@@:\njmp @B\n@@:\nR ENDP\n"},
         {"c.asm", "M MACRO\ngHiddenInMacro DWORD 0\nENDM\ngC DWORD 0,\n  1, 2\nCOMMENT ~\n"},
         {"d.asm", fresh + "S PROC\nLOCAL lv:DWORD, myCount:DWORD, Count:DWORD\nmov eax, [lv]\n"
-                          "mov eax, myCount\nS ENDP\n"}}},
+                          "mov eax, myCount\nS ENDP\n"}},
+       4},
       {"a structure left open",
        {{"a.asm", "S STRUCT\nf DWORD ?\n"},
         {"b.asm", "gHidden DWORD 0\nS ENDS\n"},
-        {"c.asm", fresh}}},
+        {"c.asm", fresh}},
+       2},
       {"many readings in a row that cannot stand, then some that can",
        {{"open.asm", "R PROC\nLOCAL r:DWORD\n"},
         {"more.asm", "mov eax, r\n"},
         {"more2.asm", "mov eax, r\nLOCAL s:DWORD\n"},
         {"more3.asm", "R ENDP\n"},
         {"e.asm", fresh},
-        {"f.asm", "gF DWORD 0\nF PROC\nF ENDP\nF2:\n"}}},
+        {"f.asm", "gF DWORD 0\nF PROC\nF ENDP\nF2:\n"}},
+       0},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -83,6 +89,7 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
         const RunResult result = runWithOptions(args, ahead);
         EXPECT_EQ(result.output, expected.output) << c.what << ", " << args.size();
         EXPECT_EQ(result.status, expected.status) << c.what << ", " << args.size();
+        EXPECT_EQ(result.stats.readAheadTakenOver, c.takenOver) << c.what << ", " << args.back();
       }
     }
   }

@@ -58,22 +58,27 @@ TEST(Run, NotesOfPassOnePrintAndLearnWhatReadingTheFilesWould) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> args;
+    int64_t passOneRepeats;  // readings of pass 1 done from the notes of an earlier one
   };
   const Case cases[] = {
       {"aliases of aliases across files, before and after the structure they name",
        {{"a.asm", "A1 EQU <B1>\nPT STRUCT\nx DWORD ?\nPT ENDS\nB1 = PT\nC1 equ B1\n"},
         {"b.asm", "D1 EQU C1\nv1 A1 ?\nv2 D1 ?\nv3 C1 <>\nmov eax, v3\n"}},
-       {"-v", "a.asm", "b.asm"}},
+       {"-v", "a.asm", "b.asm"},
+       0},
       {"a structure left open: pass 3 finds no global",
        {{"a.asm", "S STRUCT\nx DWORD ?\n"}, {"b.asm", "v DWORD ?\nLbl:\n"}},
-       {"-v", "a.asm", "b.asm"}},
+       {"-v", "a.asm", "b.asm"},
+       0},
       {"ends at depth 0 that count once the depth is above 0",
        {{"a.asm", "_DATA ENDS\nS STRUCT\nS ENDS\nT UNION\n_TEXT ends\n"},
         {"b.asm", "_DATA ENDS\nstruct\ng DWORD 0\nSTRUC\n"}},
-       {"-v", "a.asm", "b.asm", "a.asm"}},
+       {"-v", "a.asm", "b.asm", "a.asm"},
+       1},
       {"files that cannot be opened, an include and a file named twice",
        {{"a.asm", "include c.inc\ninclude gone.inc\nX equ <DWORD>\n"}, {"c.inc", "Y = X\ny Y 1\n"}},
-       {"-v", "a.asm", "missing.asm", "a.asm", ""}},
+       {"-v", "a.asm", "missing.asm", "a.asm", ""},
+       2},
       {"an include every module names, which includes itself, a file that includes a module, "
        "and a structure it leaves open",
        {{"m1.asm", "include inc/s.inc\nmov eax, v\n"},
@@ -82,16 +87,19 @@ TEST(Run, NotesOfPassOnePrintAndLearnWhatReadingTheFilesWould) {
          "include inc/s.inc\ninclude sub.inc\nPT STRUCT\nx DWORD ?\nPT ENDS\nP2 EQU PT\n"
          "v P2 ?\nS2 STRUCT\n"},
         {"sub.inc", "include m1.asm\nw PT ?\nPT ENDS\nLbl:\n"}},
-       {"-v", "m1.asm", "m2.asm", "m1.asm"}},
+       {"-v", "m1.asm", "m2.asm", "m1.asm"},
+       6},
       {"an include whose alias names a type that a file between its readings defines",
        {{"inc.inc", "X1 EQU <Y>\nX2 EQU <X1>\n"},
         {"b.asm", "Y EQU <DWORD>\n"},
         {"c.asm", "v X2 ?\n"}},
-       {"inc.inc", "inc.inc", "b.asm", "inc.inc", "inc.inc", "c.asm"}},
+       {"inc.inc", "inc.inc", "b.asm", "inc.inc", "inc.inc", "c.asm"},
+       3},
       {"the same under --masm, with TYPEDEF and TEXTEQU",
        {{"a.asm", "include c.inc\ninclude gone.inc\nX equ <DWORD>\nPX TYPEDEF PTR X\n"},
         {"c.inc", "Y TEXTEQU <X>\ny Y 1\nz PX 0\nCOMMENT !\nQ equ <DWORD>\n!\nq Q 0\n"}},
-       {"--masm", "-v", "a.asm", "missing.asm", "a.asm"}},
+       {"--masm", "-v", "a.asm", "missing.asm", "a.asm"},
+       0},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -108,6 +116,8 @@ TEST(Run, NotesOfPassOnePrintAndLearnWhatReadingTheFilesWould) {
       const RunResult read = runInMemory(files, args, {.testEveryRecord = true});
       EXPECT_EQ(noted.output, read.output) << c.what << (verbose ? " -v" : "");
       EXPECT_EQ(noted.status, read.status) << c.what << (verbose ? " -v" : "");
+      EXPECT_TRUE(noted.stats.passTwoReplayed) << c.what;
+      EXPECT_EQ(noted.stats.passOneRepeats, c.passOneRepeats) << c.what << (verbose ? " -v" : "");
     }
   }
   MemoryFileSystem files;
@@ -125,6 +135,8 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;  // list.lst among them
+    int64_t passThreeRepeats;  // readings whose records pass 3 repeats
+    int64_t passFourRepeats;   // readings whose counts pass 4 repeats
   };
   const Case cases[] = {
       // Each reading declares 'spare' again, and each adds a reference to all of them: none is
@@ -135,14 +147,18 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
          "Lbl: jmp Lbl\nmov eax, Used\ncall Helper\nLbl2:\nspare DWORD 0\n"},
         {"a.asm", "include inc/shared.inc\nUsed DWORD 0\nHelper PROC\nHelper ENDP\n"},
         {"b.asm", "include inc/shared.inc\nmov eax, count\ninclude inc/../inc/shared.inc\n"},
-        {"list.lst", "a.asm\nb.asm\ninc/shared.inc\nb.asm\n"}}},
+        {"list.lst", "a.asm\nb.asm\ninc/shared.inc\nb.asm\n"}},
+       4,
+       6},
       {"an include that starts inside a procedure for some modules, and leaves one open",
        {{"inc/shared.inc",
          "LOCAL early:DWORD\nmov eax, early\nQ PROC\nLOCAL q:DWORD\nQ ENDP\nR PROC\n"
          "LOCAL r:DWORD\n"},
         {"a.asm", "include inc/shared.inc\nP PROC\nLOCAL p:DWORD\nmov p, 0\nP ENDP\nL:\n"},
         {"b.asm", "include inc/shared.inc\nR ENDP\nmov eax, r\nS PROC\n"},
-        {"list.lst", "a.asm\nb.asm\ninc/shared.inc\nb.asm\n"}}},
+        {"list.lst", "a.asm\nb.asm\ninc/shared.inc\nb.asm\n"}},
+       0,
+       4},
       // The second reading of s.inc repeats the first, and must leave pass 3 inside X, as
       // z.inc shows; the third starts inside a procedure, and must be read.
       {"readings that start and end inside a procedure or not",
@@ -150,7 +166,9 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
         {"a.asm", "A PROC\nA ENDP\n"},
         {"z.inc", "LOCAL zz:DWORD\nZ ENDP\n"},
         {"y.asm", "A PROC\n"},
-        {"list.lst", "a.asm\ninc/s.inc\na.asm\ninc/s.inc\nz.inc\ny.asm\ninc/s.inc\n"}}},
+        {"list.lst", "a.asm\ninc/s.inc\na.asm\ninc/s.inc\nz.inc\ny.asm\ninc/s.inc\n"}},
+       1,
+       3},
       // The locals of SendString stay open ('endp' is not seen in a line that holds ENDS). The
       // second reading of use.inc must be read: b.asm declared another local since the first.
       {"readings inside a procedure whose locals stay open",
@@ -158,7 +176,9 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
         {"a.asm", "SendString PROC\nLOCAL hA:DWORD, hB:DWORD\nSendString endp\n"},
         {"b.asm", "LOCAL hC:DWORD\n"},
         {"z.asm", "Z ENDP\n"},
-        {"list.lst", "a.asm\ninc/use.inc\ninc/use.inc\nb.asm\ninc/use.inc\ninc/use.inc\nz.asm\n"}}},
+        {"list.lst", "a.asm\ninc/use.inc\ninc/use.inc\nb.asm\ninc/use.inc\ninc/use.inc\nz.asm\n"}},
+       2,
+       3},
       // The second reading of open.inc repeats the first, and must leave the structure open:
       // then d.asm declares no global.
       {"readings that leave a structure open",
@@ -166,7 +186,9 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
         {"c.asm", "PT ENDS\n"},
         {"d.asm", "g DWORD 0\n"},
         {"e.asm", "PT ENDS\n"},
-        {"list.lst", "inc/open.inc\nc.asm\ninc/open.inc\nd.asm\ne.asm\n"}}},
+        {"list.lst", "inc/open.inc\nc.asm\ninc/open.inc\nd.asm\ne.asm\n"}},
+       1,
+       1},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -182,6 +204,8 @@ TEST(Run, RepeatedReadingsOfAnIncludeDeclareAndCountWhatReadingThemWould) {
             << c.what << ", " << args.size() << ", " << smallList;
         EXPECT_EQ(repeated.status, read.status)
             << c.what << ", " << args.size() << ", " << smallList;
+        EXPECT_EQ(repeated.stats.passThreeRepeats, c.passThreeRepeats) << c.what;
+        EXPECT_EQ(repeated.stats.passFourRepeats, c.passFourRepeats) << c.what;
       }
     }
   }
@@ -204,6 +228,8 @@ TEST(Run, FilesOfMoreAliasesThanTheNotesHoldAreReadAgain) {
     const RunResult noted = runInMemory(files, args);
     EXPECT_EQ(noted.output, read.output);
     EXPECT_EQ(noted.status, 1);
+    EXPECT_FALSE(noted.stats.passTwoReplayed);
+    EXPECT_EQ(noted.stats.passOneRepeats, 0);
   }
 }
 

@@ -41,7 +41,7 @@ void AnalysisTest::runAllPasses(const std::vector<std::string>& texts) {
 }
 
 void AnalysisTest::forgetLocals() {
-  state.references.closeLocals(state.procLocals, state.unrefLocals);
+  state.procLocals.close(state.references, state.unrefLocals);
   state.unrefLocals.clear();
 }
 

@@ -12,9 +12,10 @@ RunResult run(const std::vector<std::string>& args, const RunOptions& options) {
   RunResult result;
   Output out(&result.output);
   Output errors(&result.errors);
-  RunOptions withErrors = options;
-  if (withErrors.errors == nullptr) withErrors.errors = &errors;
-  result.status = runDeadsym(static_cast<int>(argv.size()), argv.data(), out, withErrors);
+  RunOptions counted = options;
+  if (counted.errors == nullptr) counted.errors = &errors;
+  counted.stats = &result.stats;
+  result.status = runDeadsym(static_cast<int>(argv.size()), argv.data(), out, counted);
   return result;
 }
 

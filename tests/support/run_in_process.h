@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/path_stats.h"
 #include "driver/run.h"
 #include "support/temp_dir.h"
 #include "text/file_system.h"
@@ -18,6 +19,7 @@ struct RunResult {
   std::string errors;  // what the executable wrote to standard error
   int64_t status = 0;  // the run's result (in-process) or the process exit status
   long peakKiB = 0;    // the executable's peak resident memory
+  PathStats stats;     // in-process: what the ways of not reading a file did
 };
 
 // Runs the tool on the files of `files`. A run that tests every record also reads every file
