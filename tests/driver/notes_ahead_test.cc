@@ -66,8 +66,9 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 // Runs the list of long.asm, then `files` (an empty text names a file added before), then
 // `missing` files that do not exist, with the helper reading ahead every file it may while
 // pass 1 is at long.asm, and checks that the run is that of reading every file on one thread,
-// and that pass 1 took over the notes of `takenOver` files (under --masm, of at least as many:
-// a file the list names twice is one entry there, which the helper may read).
+// and that pass 1 took over the notes of the `takenOver` files after long.asm (under --masm,
+// of at least as many: a file the list names twice is one entry there, which the helper may
+// read).
 void expectAsRead(const char* what, const Files& files, size_t missing, int64_t takenOver,
                   const std::vector<std::vector<std::string>>& argsList) {
   std::vector<std::string> names = {"long.asm"};
@@ -108,10 +109,10 @@ void expectAsRead(const char* what, const Files& files, size_t missing, int64_t 
     EXPECT_EQ(result.output, expected.output) << what << ", " << args.back();
     EXPECT_EQ(result.status, expected.status) << what << ", " << args.back();
     EXPECT_TRUE(holding.heldUntilAllOpened()) << what << ", " << args.back();
-    if (args.back() == "--masm") {
-      EXPECT_GE(result.stats.notesTakenOver, takenOver) << what << ", " << args.back();
-    } else {
-      EXPECT_EQ(result.stats.notesTakenOver, takenOver) << what << ", " << args.back();
+    // long.asm, the first entry, is pass 1's to read unless the helper gets to it first.
+    EXPECT_GE(result.stats.notesTakenOver, takenOver) << what << ", " << args.back();
+    if (args.back() != "--masm") {
+      EXPECT_LE(result.stats.notesTakenOver, takenOver + 1) << what << ", " << args.back();
     }
   }
 }
