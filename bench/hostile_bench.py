@@ -6,6 +6,7 @@ and the memory per record of each run, next to the same figures for another buil
 given (--base), so that a change can be measured on them.
 
     bench/hostile_bench.py --tool build/deadsym [--base old/deadsym] [--work DIR] [--only NAME]
+                           [--scale N]
 
 Needs /usr/bin/time (Debian: time).
 """
@@ -23,29 +24,29 @@ def write(path, text):
         f.write(text)
 
 
-def prefix_names(d):
+def prefix_names(d, scale=1):
     # Globals a, aa, aaa, ... and lines of a's: every name ends at every place of such a line.
-    n = 1000
+    n = 1000 * scale
     write(os.path.join(d, "p.asm"), "".join("a" * k + " dd 0\n" for k in range(1, n + 1)))
     return ["p.asm"], n
 
 
-def duplicate_names(d):
-    n = 100_000
+def duplicate_names(d, scale=1):
+    n = 100_000 * scale
     write(os.path.join(d, "d.asm"), "x dd 0\n" * n)
     return ["d.asm"], n
 
 
-def listed_many_times(d):
-    n = 100_000
+def listed_many_times(d, scale=1):
+    n = 100_000 * scale
     write(os.path.join(d, "three.asm"), "x dd 0\nL:\njmp L\n")
     write(os.path.join(d, "many.lst"), "three.asm\n" * n)
     return ["@many.lst"], 2 * n
 
 
-def include_fan_out(d):
+def include_fan_out(d, scale=1):
     # Each file includes the next level twice and declares one global: 2^depth files read.
-    depth = 14
+    depth = 14 + scale.bit_length() - 1
     for level in range(depth + 1):
         text = "g%d dd 0\n" % level
         if level < depth:
@@ -54,11 +55,11 @@ def include_fan_out(d):
     return ["f0.inc"], 2 ** (depth + 1)
 
 
-def falling_locals(d):
+def falling_locals(d, scale=1):
     # LOCAL lists of 800, 799, ..., 1 names in a procedure whose end is never recognised.
     lines = ["P proc\n"]
     count = 0
-    for n in range(800, 0, -1):
+    for n in range(800 * scale, 0, -1):
         lines.append("LOCAL " + ", ".join("v%d_%d:DWORD" % (n, i) for i in range(n)) + "\n")
         lines.extend("mov eax, v%d_%d\n" % (n, i % n) for i in range(10))
         count += n
@@ -66,30 +67,55 @@ def falling_locals(d):
     return ["l.asm"], count
 
 
-def long_path(d):
-    n = 100_000
+def long_path(d, scale=1):
+    n = 100_000 * scale
     parts = ["d" * 250] * 15
     rel = os.path.join(*parts, "labels.asm")
     write(os.path.join(d, rel), "".join("L%d:\n" % i for i in range(n)))
     return [rel], n
 
 
-def shared_tails(d):
+def shared_tails(d, scale=1):
     # About 10 MB of distinct names that share a 1,000-byte tail.
-    n = 10_000
+    n = 10_000 * scale
     tail = "t" * 1000
     write(os.path.join(d, "t.asm"), "".join("n%d%s dd 0\n" % (i, tail) for i in range(n)))
     return ["t.asm"], n
 
 
-def many_labels(d):
-    n = 1_000_000
+def many_labels(d, scale=1):
+    n = 1_000_000 * scale
     write(os.path.join(d, "m.asm"), "".join("L%d:\n" % i for i in range(n)))
     return ["m.asm"], n
 
 
+def keep_file_names(d, scale=1):
+    # A keep file of one 'file:name' entry for each of n procedures nobody calls.
+    n = 20_000 * scale
+    write(os.path.join(d, "a.asm"), "".join("P%d proc\nP%d endp\n" % (i, i) for i in range(n)))
+    write(os.path.join(d, "keep.txt"), "".join("a.asm:P%d\n" % i for i in range(n)))
+    return ["--keep=keep.txt", "a.asm"], n
+
+
+def keep_names_only(d, scale=1):
+    n = 20_000 * scale
+    write(os.path.join(d, "a.asm"), "".join("P%d proc\nP%d endp\n" % (i, i) for i in range(n)))
+    write(os.path.join(d, "keep.txt"), "".join("P%d\n" % i for i in range(n)))
+    return ["--keep=keep.txt", "a.asm"], n
+
+
+def include_case_folder(d, scale=1):
+    # Under --masm, n includes spelt in another case than their files, in one folder of n.
+    n = 2_000 * scale
+    for i in range(n):
+        write(os.path.join(d, "inc", "F%d.INC" % i), "")
+    write(os.path.join(d, "main.asm"), "".join("include inc/f%d.inc\n" % i for i in range(n)))
+    return ["--masm", "main.asm"], n
+
+
 CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, falling_locals,
-         long_path, shared_tails, many_labels]
+         long_path, shared_tails, many_labels, keep_file_names, keep_names_only,
+         include_case_folder]
 
 
 def measure(tool, args, cwd, timeout):
@@ -114,6 +140,8 @@ def main():
     parser.add_argument("--work", default="/tmp/deadsym-hostile")
     parser.add_argument("--only")
     parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--scale", type=int, default=1,
+                        help="times the records of each case (1, 2, 4, ...: cost per doubling)")
     options = parser.parse_args()
     tools = [("deadsym", os.path.abspath(options.tool))]
     if options.base:
@@ -126,7 +154,7 @@ def main():
         d = os.path.join(options.work, case.__name__)
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
-        args, records = case(d)
+        args, records = case(d, options.scale)
         for label, tool in tools:
             seconds, peak = measure(tool, args, d, options.timeout)
             if seconds is None:

@@ -16,6 +16,7 @@ constexpr Format kStale = "\n Suppression that matches nothing: %s line %d: %s";
 constexpr Format kUnreadableHeading = "\n FILES THAT COULD NOT BE READ";
 constexpr Format kUnreadableItem = "\n FILE: %s";
 constexpr Format kUnreadableInclude = "\n FILE: %s (included by %s line %d)";
+constexpr Format kUnreadableReason = ": %s";
 
 ReportItem itemOf(const Symbol& symbol, ItemKind kind) {
   return {kind, symbol.fileName, symbol.line, symbol.name, symbol.procName, symbol.kept};
@@ -89,6 +90,7 @@ int64_t printReport(const Findings& findings, Output& out) {
       } else {
         out.print(kUnreadableInclude, file.name, file.includer, file.includerLine);
       }
+      if (!file.reason.empty()) out.print(kUnreadableReason, file.reason);
     }
   }
   out.print(kAllDone);

@@ -35,12 +35,13 @@ struct UnreadableFile {
   std::string name;
   std::string includer;      // for an include: the file whose line named it
   int64_t includerLine = 0;  // and that line
+  std::string reason;        // why, in a few words ("it is a folder"); may be empty
 };
 
 // An entry of a keep file that kept nothing out: left there, it would hide new dead code of
 // the same name.
 struct StaleSuppression {
-  std::string file;
+  std::string_view file;  // the keep file's name, as the run was given it
   int64_t line = 0;
   std::string entry;
 };

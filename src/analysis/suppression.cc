@@ -1,8 +1,11 @@
 #include "analysis/suppression.h"
 
+#include <charconv>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "text/clean.h"
+#include "text/encodings.h"
 #include "text/line_reader.h"
 #include "text/match.h"
 
@@ -17,13 +20,11 @@ std::string withSlashes(std::string_view path) {
   return result;
 }
 
+// Both with '/' for '\\'. An empty `wanted` is any file.
 bool fileMatches(std::string_view wanted, std::string_view file) {
-  if (wanted.empty()) return true;
-  const std::string a = withSlashes(wanted);
-  const std::string b = withSlashes(file);
-  if (a == b) return true;
-  return b.size() > a.size() && b.compare(b.size() - a.size(), a.size(), a) == 0 &&
-         b[b.size() - a.size() - 1] == '/';
+  if (wanted.empty() || wanted == file) return true;
+  return file.size() > wanted.size() && file.substr(file.size() - wanted.size()) == wanted &&
+         file[file.size() - wanted.size() - 1] == '/';
 }
 
 bool allDigits(std::string_view text) {
@@ -32,11 +33,6 @@ bool allDigits(std::string_view text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
-}
-
-bool matches(const KeepEntry& entry, const ReportItem& item) {
-  if (!fileMatches(entry.file, item.file)) return false;
-  return entry.name.empty() ? item.line == entry.line : item.name == entry.name;
 }
 
 }  // namespace
@@ -48,11 +44,14 @@ bool asksToKeep(std::string_view rawLine) {
 }
 
 bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEntry>& entries) {
-  LineReader reader(files);
+  Utf16Files decoded(files, Utf16Files::kDecode);
+  LineReader reader(decoded);
   if (!reader.open(name)) return false;
-  std::string_view text;
+  // Whole lines: a piece of a long line taken for an entry of its own would keep what nobody
+  // asked to keep.
+  std::string text;
   int64_t lineNumber = 0;
-  while (reader.read(kSourceReadLimit, &text)) {
+  while (reader.readLine(&text)) {
     ++lineNumber;
     const std::string_view line = cleanView(text);
     if (line.empty()) continue;
@@ -68,7 +67,11 @@ bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEn
       entry.file = line.substr(0, colon);
       const std::string_view rest = line.substr(colon + 1);
       if (allDigits(rest)) {
-        entry.line = std::stoll(std::string(rest));
+        // A number past any line (it overflows) keeps nothing: the entry is left stale, and the
+        // report names it with its place in the keep file.
+        if (std::from_chars(rest.data(), rest.data() + rest.size(), entry.line).ec != std::errc()) {
+          entry.line = -1;
+        }
       } else {
         entry.name = rest;
       }
@@ -79,15 +82,30 @@ bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEn
 }
 
 void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings) {
-  for (ReportItem& item : findings.items) {
-    for (KeepEntry& entry : entries) {
-      if (!matches(entry, item)) continue;
-      entry.used = true;
-      item.kept = true;
+  // Entries by the name or the line they keep: an item is tested against those alone, so that
+  // the work grows with the items and the entries, not with their product.
+  std::unordered_multimap<std::string_view, KeepEntry*> byName;
+  std::unordered_multimap<int64_t, KeepEntry*> byLine;
+  for (KeepEntry& entry : entries) {
+    entry.file = withSlashes(entry.file);
+    if (entry.name.empty()) {
+      byLine.emplace(entry.line, &entry);
+    } else {
+      byName.emplace(entry.name, &entry);
     }
   }
   findings.kept = 0;
-  for (const ReportItem& item : findings.items) {
+  for (ReportItem& item : findings.items) {
+    const std::string file = withSlashes(item.file);
+    const auto keep = [&](const auto& range) {
+      for (auto it = range.first; it != range.second; ++it) {
+        if (!fileMatches(it->second->file, file)) continue;
+        it->second->used = true;
+        item.kept = true;
+      }
+    };
+    keep(byName.equal_range(item.name));
+    keep(byLine.equal_range(item.line));
     if (item.kept) ++findings.kept;
   }
   for (const KeepEntry& entry : entries) {
@@ -96,13 +114,14 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings) {
 }
 
 bool loadExports(FileSystem& files, const std::string& name, std::vector<std::string>& names) {
-  LineReader reader(files);
+  Utf16Files decoded(files, Utf16Files::kDecode);
+  LineReader reader(decoded);
   if (!reader.open(name)) return false;
   static constexpr std::string_view kSections[] = {
       "LIBRARY", "NAME", "DESCRIPTION", "STACKSIZE", "HEAPSIZE", "SECTIONS", "VERSION", "IMPORTS"};
   bool inExports = false;
-  std::string_view text;
-  while (reader.read(kSourceReadLimit, &text)) {
+  std::string text;
+  while (reader.readLine(&text)) {
     std::string_view rest = cleanView(text);
     std::string_view word = takeWord(rest);
     if (word.empty()) continue;

@@ -19,7 +19,7 @@ bool asksToKeep(std::string_view rawLine);
 
 // One line of a keep file: 'name', 'file:name' or 'file:line'.
 struct KeepEntry {
-  std::string keepFile;
+  std::string_view keepFile;  // the name given to loadKeepFile
   int64_t keepLine = 0;
   std::string text;   // the entry as written
   std::string file;   // empty: any file
@@ -28,8 +28,9 @@ struct KeepEntry {
   bool used = false;  // it kept something
 };
 
-// Appends the entries of the keep file `name` (blank lines and ';' comments skipped). False if
-// it cannot be opened.
+// Appends the entries of the keep file `name` (blank lines and ';' comments skipped), which
+// view `name`: it must outlive them and the findings they go into. False if it cannot be
+// opened.
 bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEntry>& entries);
 
 // Marks the items an entry matches as kept, counts them, and lists the entries that matched

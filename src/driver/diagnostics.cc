@@ -116,6 +116,7 @@ Diagnostic unreadableDiagnostic(const UnreadableFile& file, bool strict) {
   d.line = file.includerLine;
   d.message = concat({"cannot open ", file.includer.empty() ? kWhat[file.kind] : "include file",
                       " ", quoted(file.name)});
+  if (!file.reason.empty()) d.message += concat({": ", file.reason});
   return d;
 }
 
@@ -150,24 +151,29 @@ constexpr Format kGithubFile = "::%s file=%s,title=%s::%s\n";
 constexpr Format kGithubRun = "::%s title=%s::%s\n";
 constexpr Format kText = "%s";
 
+// In the line formats a file name stands first, where the location is read from it; in a
+// message, a name that holds what reads as a location ('(9)' after MSBuild's file, ':9:' after
+// GCC's) is escaped there too, so that a matcher finds no second one in it.
 void printMsvc(const std::vector<Diagnostic>& all, Output& out) {
   for (const Diagnostic& d : all) {
-    const std::string file = d.file.empty() ? "deadsym" : d.file;
+    const std::string file = lineFormatText(d.file.empty() ? "deadsym" : d.file, '\0');
+    const std::string message = lineFormatText(d.message, '(');
     if (d.line > 0) {
-      out.print(kMsvcAt, file, d.line, severity(d), d.rule.code, d.message);
+      out.print(kMsvcAt, file, d.line, severity(d), d.rule.code, message);
     } else {
-      out.print(kMsvcFile, file, severity(d), d.rule.code, d.message);
+      out.print(kMsvcFile, file, severity(d), d.rule.code, message);
     }
   }
 }
 
 void printGnu(const std::vector<Diagnostic>& all, Output& out) {
   for (const Diagnostic& d : all) {
-    const std::string file = d.file.empty() ? "deadsym" : d.file;
+    const std::string file = lineFormatText(d.file.empty() ? "deadsym" : d.file, '\0');
+    const std::string message = lineFormatText(d.message, ':');
     if (d.line > 0) {
-      out.print(kGnuAt, file, d.line, severity(d), d.message, d.rule.code);
+      out.print(kGnuAt, file, d.line, severity(d), message, d.rule.code);
     } else {
-      out.print(kGnuFile, file, severity(d), d.message, d.rule.code);
+      out.print(kGnuFile, file, severity(d), message, d.rule.code);
     }
   }
 }
@@ -231,6 +237,7 @@ void printJson(const Findings& findings, Output& out) {
       json += ",\"includedBy\":" + jsonString(file.includer) +
               ",\"line\":" + std::to_string(file.includerLine);
     }
+    if (!file.reason.empty()) json += ",\"reason\":" + jsonString(file.reason);
     json += "}";
   }
   json += "],\"staleSuppressions\":[";
@@ -363,6 +370,18 @@ std::string replaced(std::string_view text,
   return result;
 }
 
+// Whether `text` from `at` reads as the line part of a location: '(' digits and commas ')' in
+// MSBuild's lines, ':' digits ':' in GCC's.
+bool locationAt(std::string_view text, size_t at, char opening) {
+  const char closing = opening == '(' ? ')' : ':';
+  size_t i = at + 1;
+  const auto digit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+  if (!digit(i)) return false;
+  while (digit(i) || (opening == '(' && i < text.size() && text[i] == ',' && digit(i + 1)))
+    ++i;
+  return i < text.size() && text[i] == closing;
+}
+
 }  // namespace
 
 namespace {
@@ -463,6 +482,23 @@ std::string uriReference(std::string_view path) {
   }
   return "file:///" +
          percentEncoded(name.substr(std::min(name.find_first_not_of('/'), name.size())), kInPath);
+}
+
+std::string lineFormatText(std::string_view text, char opening) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool locates = opening != '\0' && text[i] == opening && locationAt(text, i, opening);
+    if (byte < 0x20 || byte == 0x7F || locates) {
+      result += "\\x";
+      result += kHex[byte >> 4];
+      result += kHex[byte & 15];
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
 }
 
 // Workflow commands escape '%', CR and LF in their data, and ':' and ',' too in properties.

@@ -30,6 +30,10 @@ std::string jsonString(std::string_view text);    // with the quotes
 std::string uriReference(std::string_view path);  // a file URI for an absolute name
 std::string workflowData(std::string_view text);
 std::string workflowProperty(std::string_view text);
+// For the MSVC and GNU lines: control characters as \xHH, so that a diagnostic stays one line,
+// and `opening` ('(' or ':'; NUL for none) as \xHH where it opens what reads as a line number
+// in that format ("(9)", ":9:"), so that a name in a message forges no location.
+std::string lineFormatText(std::string_view text, char opening);
 
 }  // namespace deadsym
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text/clean.h"
+#include "text/encodings.h"
 #include "text/line_reader.h"
 
 namespace deadsym {
@@ -10,7 +11,8 @@ namespace deadsym {
 int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList& sources,
                      DatatypeTable& datatypes, Output& out,
                      std::vector<std::string>* unreadableDatatypes) {
-  LineReader reader(files);
+  Utf16Files decoded(files, Utf16Files::kDecode);
+  LineReader reader(decoded);
   if (!reader.open(name)) return -1;
   int64_t count = 0;
   char buffer[kListReadLimit + 1];
@@ -35,7 +37,8 @@ int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList&
 }
 
 bool loadDatatypeFile(const std::string& name, FileSystem& files, DatatypeTable& datatypes) {
-  LineReader reader(files);
+  Utf16Files decoded(files, Utf16Files::kDecode);
+  LineReader reader(decoded);
   if (!reader.open(name)) return false;
   std::string_view text;
   while (reader.read(kDatatypeReadLimit, &text))

@@ -1,13 +1,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "driver/exit_status.h"
 #include "driver/heap.h"
 #include "driver/run.h"
 #include "text/output.h"
 
+namespace {
+
+// Memory that cannot be had, on any thread, ends the run at once: what it would have reported
+// is incomplete, so the status must read neither as clean nor as a count. Nothing is allocated
+// on the way out.
+[[noreturn]] void outOfMemory() {
+  std::fputs("deadsym: out of memory\n", stderr);
+  std::_Exit(deadsym::exitStatusFor(deadsym::kOutOfMemory));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::set_new_handler(outOfMemory);
   deadsym::prepareHeap();
   // Fully buffered: a verbose run prints a line for every reference it finds. The driver
   // flushes after each file's progress line, so that a run that blocks shows where.

@@ -19,12 +19,13 @@ namespace {
 constexpr Format kPass = "\n ==== Pass %d of 4";
 constexpr Format kProcessingFile = "\n Processing file: %s";
 constexpr Format kErrorOpening = " - ERROR OPENING!";
+constexpr Format kBecause = " (%s)";
 
 // What one run of the passes keeps besides the analysis.
 struct PassRun {
   PassOptions options;
   std::vector<UnreadableFile>& unreadable;
-  std::set<std::string> unreadableSources;   // each noted once
+  std::map<std::string, std::string> unreadableSources;  // each noted once, with its reason
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
   std::optional<NotesAhead> notesAhead;      // pass 1's helper, once it is started
   std::optional<ReadAhead> readAhead;        // pass 3's helper
@@ -49,18 +50,27 @@ bool takeUpEntry(AnalysisState& state, size_t i) {
   return !state.currentFile.empty() && !state.sourceFiles[i].skip;
 }
 
-// Entry `i` could not be opened: notes it once, with the include line that named it.
+// Prints that the current file could not be opened, and why where the run asks.
+void printUnopened(AnalysisState& state, const std::string& reason, const PassRun& run) {
+  state.out.print(kErrorOpening);
+  if (run.options.givesReasons) state.out.print(kBecause, reason);
+}
+
+// Entry `i` could not be opened: notes it once, with the include line that named it and why.
 void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   SourceFile& entry = state.sourceFiles[i];
   if (state.pass == 1) entry.unreadable = true;
-  if (run.unreadableSources.insert(entry.name).second) {
-    UnreadableFile file{UnreadableFile::kSource, entry.name, std::string(), 0};
+  auto [noted, first] = run.unreadableSources.try_emplace(entry.name);
+  if (first) {
+    noted->second = state.files.whyNotOpened(entry.name);
+    UnreadableFile file{UnreadableFile::kSource, entry.name, std::string(), 0, noted->second};
     if (entry.includedBy >= 0) {
       file.includer = state.sourceFiles[entry.includedBy].name;
       file.includerLine = entry.includeLine;
     }
     run.unreadable.push_back(file);
   }
+  printUnopened(state, noted->second, run);
   // Under --masm its message stands once: the later passes pass it by in silence.
   if (state.masm.includes) entry.skip = true;
 }
@@ -121,7 +131,6 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       run.stats.readAheadTakenOver += ahead == AheadOutcome::kTakenOver ? 1 : 0;
     }
     if (ahead == AheadOutcome::kUnopenable) {
-      state.out.print(kErrorOpening);
       noteUnreadable(state, i, run);
       continue;
     }
@@ -134,7 +143,6 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       continue;
     }
     if (!reader.open(name)) {
-      state.out.print(kErrorOpening);
       noteUnreadable(state, i, run);
       continue;
     }
@@ -170,7 +178,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
 // An include that every module names has its alias lines gone over once a module. Once they
 // made no new datatype, and none was made since, they would make none again: without -v,
 // which prints each alias line that names a datatype, they are passed by.
-void replayPassTwo(AnalysisState& state) {
+void replayPassTwo(AnalysisState& state, PassRun& run) {
   state.out.print(kPass, state.pass);
   const ReadingNotes& notes = state.readingNotes;
   // By the first alias line of a reading's notes: the datatype count after a going-over of
@@ -180,7 +188,7 @@ void replayPassTwo(AnalysisState& state) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
     if (state.sourceFiles[i].unreadable) {
-      state.out.print(kErrorOpening);
+      printUnopened(state, run.unreadableSources[state.sourceFiles[i].name], run);
       continue;
     }
     const size_t first = notes.firstAlias(i);
@@ -220,7 +228,6 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
     takeUpEntry(state, entries[k].entry);
     state.out.print(kProcessingFile, state.currentFile);
     if (!opened[k]) {
-      state.out.print(kErrorOpening);
       noteUnreadable(state, entries[k].entry, run);
     }
   }
@@ -236,7 +243,7 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
   for (int pass = 1; pass <= 4; ++pass) {
     state.pass = pass;
     if (pass == 2 && !readEveryPass && !state.readingNotes.full()) {
-      replayPassTwo(state);
+      replayPassTwo(state, run);
       run.stats.passTwoReplayed = true;
       continue;
     }

@@ -27,6 +27,8 @@ struct PassOptions {
   size_t twoThreadLines = kTwoThreadLines;
   // Where to count what the ways of not reading a file did; null for nowhere.
   PathStats* stats = nullptr;
+  // A file that cannot be opened has the reason on its line (runs with a long switch).
+  bool givesReasons = false;
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened

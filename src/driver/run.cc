@@ -14,6 +14,7 @@
 #include "driver/passes.h"
 #include "driver/switch_table.h"
 #include "driver/version.h"
+#include "text/encodings.h"
 #include "text/line_reader.h"
 #include "text/match.h"
 
@@ -46,14 +47,26 @@ struct RunNotes {
   ReportOptions report;
   std::vector<UnreadableFile> unreadable;
 
-  void unreadableFile(UnreadableFile::Kind kind, const std::string& name) {
-    unreadable.push_back({kind, name, std::string(), 0});
+  // `files` tells why.
+  void unreadableFile(UnreadableFile::Kind kind, const std::string& name, FileSystem& files) {
+    unreadable.push_back({kind, name, std::string(), 0, files.whyNotOpened(name)});
   }
 };
 
-// Takes the arguments in order; list and datatype files are read as soon as they are met.
-void readCommandLine(int argc, const char* const* argv, AnalysisState& state, RunNotes& notes) {
-  FileSystem& files = state.files;
+// Whether the command line holds a switch of ours, one that begins with "--": only then may a
+// run read or print anything but what the plain tool does.
+bool hasLongSwitch(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") return true;
+  }
+  return false;
+}
+
+// Takes the arguments in order; list and datatype files are read as soon as they are met,
+// from `files`.
+void readCommandLine(int argc, const char* const* argv, AnalysisState& state, FileSystem& files,
+                     RunNotes& notes) {
   LongSwitches switches;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -73,16 +86,16 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Ru
         if (loadListFile(arg.substr(1), files, state.sourceFiles, state.datatypes, state.out,
                          &datatypeFiles) == -1) {
           state.out.print(kErrorOpeningList, arg.substr(1));
-          notes.unreadableFile(UnreadableFile::kList, arg.substr(1));
+          notes.unreadableFile(UnreadableFile::kList, arg.substr(1), files);
         }
         for (const std::string& name : datatypeFiles)
-          notes.unreadableFile(UnreadableFile::kDatatypes, name);
+          notes.unreadableFile(UnreadableFile::kDatatypes, name, files);
         break;
       }
       case '!':
         if (!loadDatatypeFile(arg.substr(1), files, state.datatypes)) {
           state.out.print(kErrorLoadingDatatypes, arg);
-          notes.unreadableFile(UnreadableFile::kDatatypes, arg.substr(1));
+          notes.unreadableFile(UnreadableFile::kDatatypes, arg.substr(1), files);
         }
         break;
       default:  // a source file, an empty argument included
@@ -112,21 +125,22 @@ void printBanner(Output& out) {
   out.print(kBanner, kDashLine, kDashLine);
 }
 
-// After pass 4: what the run found, with the suppressions applied.
-Findings gatherFindings(AnalysisState& state, RunNotes& notes) {
+// After pass 4: what the run found, with the suppressions applied (their files read from
+// `files`).
+Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes) {
   std::vector<std::string> exported;
   for (const std::string& name : notes.report.exportFiles) {
-    if (!loadExports(state.files, name, exported)) {
+    if (!loadExports(files, name, exported)) {
       state.out.print(kErrorOpeningExports, name);
-      notes.unreadableFile(UnreadableFile::kExports, name);
+      notes.unreadableFile(UnreadableFile::kExports, name, files);
     }
   }
   referenceExports(exported, state);
   std::vector<KeepEntry> keep;
   for (const std::string& name : notes.report.keepFiles) {
-    if (!loadKeepFile(state.files, name, keep)) {
+    if (!loadKeepFile(files, name, keep)) {
       state.out.print(kErrorOpeningKeep, name);
-      notes.unreadableFile(UnreadableFile::kKeep, name);
+      notes.unreadableFile(UnreadableFile::kKeep, name, files);
     }
   }
   Findings findings;
@@ -160,14 +174,18 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   Output& progress = notes.report.showsProgress() ? out : nowhere;
   DiskFileSystem disk(options.output);
   FileSystem& files = options.files != nullptr ? *options.files : disk;
-  AnalysisState state(progress, files, options.matching);
+  // Read as bytes, a UTF-16 source gives lines of nothing but NULs, and a clean report: a run
+  // with a switch of ours refuses it instead, as a file it cannot read.
+  const bool longSwitches = hasLongSwitch(argc, argv);
+  Utf16Files refusingUtf16(files, Utf16Files::kRefuse);
+  AnalysisState state(progress, longSwitches ? refusingUtf16 : files, options.matching);
   printBanner(progress);
   if (argc <= 1) {
     progress.print(kUsage);
     progress.print(kUsageLine);
     return -1;
   }
-  readCommandLine(argc, argv, state, notes);
+  readCommandLine(argc, argv, state, files, notes);
   if (state.masm.includes && options.includeVariable.has_value()) {
     state.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);
   }
@@ -184,17 +202,18 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   if (state.sourceFiles.empty()) {
     progress.print(kNoFiles);
     if (!text) {
-      Findings findings = gatherFindings(state, notes);
+      Findings findings = gatherFindings(state, files, notes);
       findings.analysed = false;
       printDiagnostics(findings, notes.report.format, out);
     }
   } else {
-    LineReader reader(files);
+    LineReader reader(state.files);
     runPasses(state, reader,
-              PassOptions{options.readEveryPass, options.twoThreadLines, options.stats},
+              PassOptions{options.readEveryPass, options.twoThreadLines, options.stats,
+                          longSwitches},
               notes.unreadable);
     settleReferences(state);
-    const Findings findings = gatherFindings(state, notes);
+    const Findings findings = gatherFindings(state, files, notes);
     if (text) {
       out.print(kTotalLines, state.totalLines);
       result = printReport(findings, out);

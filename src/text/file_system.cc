@@ -21,27 +21,7 @@ class DiskFile : public InputFile {
   std::optional<FileVersion> version_ = versionOf(file_);
 };
 
-// A file that can be read only once: everything read is also appended to `kept`.
-class KeepingFile : public InputFile {
- public:
-  KeepingFile(FILE* file, std::string& kept) : file_(file), kept_(kept) {}
-  ~KeepingFile() override { std::fclose(file_); }
-  KeepingFile(const KeepingFile&) = delete;
-  KeepingFile& operator=(const KeepingFile&) = delete;
-
-  size_t read(char* into, size_t size) override {
-    const size_t count = std::fread(into, 1, size, file_);
-    kept_.append(into, count);
-    return count;
-  }
-
- private:
-  FILE* file_;
-  std::string& kept_;
-};
-
-// Reads a text held elsewhere. The text is looked up again on every read, so it may grow
-// meanwhile (a copy still being kept).
+// Reads a text held elsewhere, which must outlive it.
 class TextFile : public InputFile {
  public:
   explicit TextFile(const std::string& text) : text_(text) {}
@@ -70,7 +50,22 @@ class SharedTextFile : public TextFile {
   FileVersion version_;
 };
 
+// Reads what is left of `file` whole, or nothing once it passes kKeptTextLimit.
+std::optional<std::string> readWhole(FILE* file) {
+  std::string text;
+  char chunk[1 << 16];
+  while (const size_t got = std::fread(chunk, 1, sizeof chunk, file)) {
+    if (got > kKeptTextLimit - text.size()) return std::nullopt;
+    text.append(chunk, got);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string FileSystem::whyNotOpened(const std::string& /*name*/) {
+  return "it cannot be opened";
+}
 
 DiskFileSystem::DiskFileSystem(FILE* output) {
   if (output != nullptr) output_ = identityOf(output);
@@ -83,7 +78,8 @@ std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
   {
     const MutexHold hold(keptLock_);
     if (const auto kept = kept_.find(name); kept != kept_.end()) {
-      return std::make_unique<TextFile>(kept->second);
+      if (!kept->second.has_value()) return nullptr;
+      return std::make_unique<TextFile>(*kept->second);
     }
   }
   FILE* file = openForReading(name);
@@ -93,10 +89,39 @@ std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
     return nullptr;
   }
   if (!isRegularFile(file)) {
+    Kept text = readWhole(file);
+    std::fclose(file);
     const MutexHold hold(keptLock_);
-    return std::make_unique<KeepingFile>(file, kept_[name]);
+    const Kept& kept = kept_.emplace(name, std::move(text)).first->second;
+    if (!kept.has_value()) return nullptr;
+    return std::make_unique<TextFile>(*kept);
   }
   return std::make_unique<DiskFile>(file);
+}
+
+bool DiskFileSystem::isFolder(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::is_directory(name, error);
+}
+
+std::string DiskFileSystem::whyNotOpened(const std::string& name) {
+  {
+    const MutexHold hold(keptLock_);
+    if (const auto kept = kept_.find(name); kept != kept_.end() && !kept->second.has_value()) {
+      return "it is larger than " + std::to_string(kKeptTextLimit >> 20) +
+             " MiB and can be read only once";
+    }
+  }
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
+  if (FILE* file = std::fopen(name.c_str(), "rb")) {
+    const bool ownOutput = output_.has_value() && identityOf(file) == output_;
+    std::fclose(file);
+    return ownOutput ? "it is the run's own output" : FileSystem::whyNotOpened(name);
+  }
+  return "it cannot be opened for reading";
 }
 
 std::optional<FileIdentity> DiskFileSystem::identify(const std::string& name) {
@@ -166,6 +191,14 @@ std::vector<std::string> MemoryFileSystem::list(const std::string& dir) {
     if (!entry.empty() && (names.empty() || names.back() != entry)) names.push_back(entry);
   }
   return names;
+}
+
+bool MemoryFileSystem::isFolder(const std::string& name) {
+  return !list(name).empty();
+}
+
+std::string MemoryFileSystem::whyNotOpened(const std::string& name) {
+  return isFolder(name) ? "it is a folder" : "it does not exist";
 }
 
 std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {

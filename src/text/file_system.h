@@ -41,14 +41,24 @@ class FileSystem {
   virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
   // The names in the folder `dir` ("." for the working folder); empty if it cannot be read.
   virtual std::vector<std::string> list(const std::string& dir) = 0;
+  // Whether `name` is a folder (which open() never opens).
+  virtual bool isFolder(const std::string& /*name*/) { return false; }
+  // Why `name` could not be opened, in a few words for a report ("it is a folder"), asked
+  // after open() gave nothing. Called on the first thread only.
+  virtual std::string whyNotOpened(const std::string& name);
 };
+
+// How much of a file that can be read only once is kept in memory: past it, the file is not
+// read at all, as one too large.
+inline constexpr size_t kKeptTextLimit = size_t{64} << 20;
 
 // The real files, relative names taken from the working directory.
 //
 // A file that can be read only once (a pipe such as `<(cat a.asm)` or /dev/stdin, a character
-// device, a socket) is kept in memory as its first reading got it, and every later opening of
-// the same name reads that copy: the four passes see the same text. The copy is bounded only
-// by memory, so a device that never ends, such as /dev/zero, is read until memory runs out.
+// device, a socket) is read whole into memory when it is first opened, and every later opening
+// of the same name reads that copy: the four passes see the same text. A file longer than
+// kKeptTextLimit (a device that never ends, such as /dev/zero) is given up at that length and
+// cannot be opened.
 class DiskFileSystem : public FileSystem {
  public:
   // `output`, if not null, is where the run writes: a file that is the same file is never
@@ -61,12 +71,16 @@ class DiskFileSystem : public FileSystem {
   std::unique_ptr<InputFile> open(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
   std::vector<std::string> list(const std::string& dir) override;
+  bool isFolder(const std::string& name) override;
+  std::string whyNotOpened(const std::string& name) override;
 
  private:
+  // The text of a file read only once, or nothing if it was too large to keep.
+  using Kept = std::optional<std::string>;
+
   std::optional<FileIdentity> output_;
-  Mutex keptLock_;  // over the map; a kept text is read and written by one thread
-  std::map<std::string, std::string, std::less<>> kept_
-      GUARDED_BY(keptLock_);  // texts of files read only once
+  Mutex keptLock_;  // over the map; a kept text never changes
+  std::map<std::string, Kept, std::less<>> kept_ GUARDED_BY(keptLock_);  // texts of files read once
 };
 
 // Files made of texts given by name, '/' separating folders. A name opens if it was added so,
@@ -84,6 +98,8 @@ class MemoryFileSystem : public FileSystem {
   std::optional<FileIdentity> identify(const std::string& name) override;
   // Folders are the parts of the names before a '/'.
   std::vector<std::string> list(const std::string& dir) override;
+  bool isFolder(const std::string& name) override;
+  std::string whyNotOpened(const std::string& name) override;
 
  private:
   static std::string normal(const std::string& name);

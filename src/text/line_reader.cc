@@ -11,6 +11,7 @@ bool LineReader::open(const std::string& name) {
   file_ = files_.open(name);
   begin_ = end_ = nul_ = 0;
   atEnd_ = false;
+  atStart_ = true;
   return file_ != nullptr;
 }
 
@@ -44,8 +45,49 @@ std::optional<FileVersion> LineReader::version() const {
   return file_ != nullptr ? file_->version() : std::nullopt;
 }
 
+void LineReader::skipByteOrderMark() {
+  atStart_ = false;
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (end_ - begin_ < kMark.size() && !atEnd_) refill();
+  if (std::string_view(buffer_.get() + begin_, end_ - begin_).substr(0, kMark.size()) == kMark) {
+    begin_ += kMark.size();
+    if (nul_ < begin_) findNul();
+  }
+}
+
+bool LineReader::readLine(std::string* line) {
+  line->clear();
+  if (file_ == nullptr) return false;
+  if (atStart_) skipByteOrderMark();
+  bool any = false;
+  bool cut = false;  // a NUL ended the line's text
+  for (;;) {
+    if (begin_ == end_) {
+      if (!atEnd_) refill();
+      if (begin_ == end_) break;
+    }
+    any = true;
+    const char* start = buffer_.get() + begin_;
+    const size_t available = end_ - begin_;
+    const void* feed = std::memchr(start, '\n', available);
+    const size_t used = feed != nullptr ? static_cast<const char*>(feed) - start + 1 : available;
+    if (!cut) {
+      const size_t nulAt = nul_ - begin_;
+      cut = nulAt < used;
+      line->append(start, cut ? nulAt : used);
+    }
+    begin_ += used;
+    if (nul_ < begin_) findNul();
+    if (feed != nullptr) break;
+  }
+  if (!line->empty() && line->back() == '\n') line->pop_back();
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return any;
+}
+
 bool LineReader::read(size_t limit, std::string_view* text) {
   if (file_ == nullptr) return false;
+  if (atStart_) skipByteOrderMark();
   // One byte more than the limit: a CR LF at the limit is one character.
   if (end_ - begin_ <= limit && !atEnd_) refill();
   const size_t available = end_ - begin_;

@@ -5,7 +5,8 @@
 // no line is ever held whole: a file without any line feed is read in constant memory.
 // A read looks at its own line alone: the CR of a CR LF is dropped as the line is handed
 // out, and the place of the next NUL is known ahead, so that a line costs one search for its
-// line feed and no copy.
+// line feed and no copy. A UTF-8 byte-order mark at the start of a file (what Notepad writes)
+// is no part of its first line and is passed over.
 #ifndef DEADSYM_TEXT_LINE_READER_H_
 #define DEADSYM_TEXT_LINE_READER_H_
 
@@ -45,10 +46,14 @@ class LineReader {
   // False when the end of the file (or a read error) is met before any character.
   // `text` is cut at its first NUL and stays valid until the next call.
   bool read(size_t limit, std::string_view* text);
+  // One whole line, however long, without its line end, cut at its first NUL. False at the end
+  // of the file.
+  bool readLine(std::string* line);
 
  private:
   void refill();
   void findNul();
+  void skipByteOrderMark();
 
   FileSystem& files_;
   std::unique_ptr<InputFile> file_;
@@ -57,6 +62,7 @@ class LineReader {
   size_t end_ = 0;    // end of the bytes read from the file
   size_t nul_ = 0;    // the first NUL at or after begin_, or end_
   bool atEnd_ = false;
+  bool atStart_ = false;  // nothing read yet since the file was opened
 };
 
 }  // namespace deadsym

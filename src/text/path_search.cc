@@ -1,5 +1,7 @@
 #include "text/path_search.h"
 
+#include <algorithm>
+
 #include "text/match.h"
 
 namespace deadsym {
@@ -25,6 +27,14 @@ std::string join(std::string_view dir, std::string_view name) {
   std::string path = withSlashes(dir);
   if (!isSeparator(path.back())) path += '/';
   return path + std::string(name);
+}
+
+// `name` with a to z as A to Z: what a case-ignoring match compares.
+std::string folded(std::string_view name) {
+  std::string result(name);
+  for (char& c : result)
+    c = upperAscii(c);
+  return result;
 }
 
 bool hasDrive(std::string_view name) {
@@ -86,7 +96,7 @@ std::string PathSearch::locate(std::string_view written) {
 }
 
 bool PathSearch::exists(const std::string& path) {
-  return files_.identify(path).has_value();
+  return files_.identify(path).has_value() && !files_.isFolder(path);
 }
 
 std::string PathSearch::matchCase(const std::string& path) {
@@ -105,24 +115,27 @@ std::string PathSearch::matchCase(const std::string& path) {
       result = join(result, component);
       continue;
     }
-    const std::vector<std::string>& entries = listing(result.empty() ? "." : result);
-    const std::string* found = nullptr;
-    for (const std::string& entry : entries) {
-      if (entry == component) {
-        found = &entry;
-        break;
-      }
-      if (found == nullptr && equalsIgnoreCase(entry, component)) found = &entry;
-    }
-    if (found == nullptr) return {};
-    result = join(result, *found);
+    const Listing& entries = listing(result.empty() ? "." : result);
+    const auto same = entries.find(folded(component));
+    if (same == entries.end()) return {};
+    // The entry spelt as written, else the first that differs only in case.
+    const std::vector<std::string>& spellings = same->second;
+    const auto exact = std::find(spellings.begin(), spellings.end(), component);
+    result = join(result, exact != spellings.end() ? *exact : spellings.front());
   }
   return exists(result) ? result : std::string();
 }
 
-const std::vector<std::string>& PathSearch::listing(const std::string& dir) {
+const PathSearch::Listing& PathSearch::listing(const std::string& dir) {
   auto it = listings_.find(dir);
-  if (it == listings_.end()) it = listings_.emplace(dir, files_.list(dir)).first;
+  if (it == listings_.end()) {
+    Listing entries;
+    for (std::string& entry : files_.list(dir)) {
+      std::string key = folded(entry);
+      entries[std::move(key)].push_back(std::move(entry));
+    }
+    it = listings_.emplace(dir, std::move(entries)).first;
+  }
   return it->second;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/file_system.h"
@@ -37,15 +38,20 @@ class PathSearch {
   std::string locate(std::string_view written);
 
  private:
+  // Whether `path` is a file that may be opened: a folder of the same name is passed by, and
+  // the search goes on to the next place.
   bool exists(const std::string& path);
   // `path` with each component matched in its folder without regard to case; empty if one
   // is missing.
   std::string matchCase(const std::string& path);
-  const std::vector<std::string>& listing(const std::string& dir);
+  // The entries of the folder `dir` by their names with a to z folded to A to Z, each list in
+  // the folder's order. Each folder is read once a run.
+  using Listing = std::unordered_map<std::string, std::vector<std::string>>;
+  const Listing& listing(const std::string& dir);
 
   FileSystem& files_;
   IncludeFolders folders_;
-  std::map<std::string, std::vector<std::string>> listings_;  // folders read so far
+  std::map<std::string, Listing> listings_;  // folders read so far
 };
 
 }  // namespace deadsym

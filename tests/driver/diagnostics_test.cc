@@ -52,6 +52,41 @@ TEST(Diagnostics, EscapesForEachFormat) {
     EXPECT_EQ(uriReference(c.name), c.uri) << c.name;
   EXPECT_EQ(workflowData("50%\r\nnext: a,b"), "50%25%0D%0Anext: a,b");
   EXPECT_EQ(workflowProperty("a:b,c%"), "a%3Ab%2Cc%25");
+  EXPECT_EQ(lineFormatText("a\nb\r\t\x7f(9) C:\\x:9", '\0'), "a\\x0Ab\\x0D\\x09\\x7F(9) C:\\x:9");
+  EXPECT_EQ(lineFormatText("x(9) (1,2) (y) (9 f(", '('), "x\\x289) \\x281,2) (y) (9 f(");
+  EXPECT_EQ(lineFormatText("a:9: C:\\x: a.asm:12", ':'), "a\\x3A9: C:\\x: a.asm:12");
+}
+
+// Names that hold a line feed, or what reads as a location, give one diagnostic a line and no
+// location but the real one.
+TEST(Diagnostics, NamesForgeNoLocationInTheLineFormats) {
+  MemoryFileSystem files;
+  files.add("evil\nforged.asm(7): error DS001: x", "lost:\n");
+  files.add("main.asm", "include gone(9): error DS001: p.inc\ninclude gone:9: error: p.inc\n");
+  const std::vector<std::string> names = {"evil\nforged.asm(7): error DS001: x", "main.asm"};
+  const struct {
+    const char* format;
+    std::regex location;
+  } cases[] = {
+      {"--format=msvc", std::regex(R"(\(\d+\): (warning|error) )")},
+      {"--format=gnu", std::regex(R"(:\d+: (warning|error): )")},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {c.format, "--masm"};
+    args.insert(args.end(), names.begin(), names.end());
+    const RunResult run = runInMemory(files, args);
+    const Lines lines = linesOf(run.output);
+    EXPECT_EQ(lines.size(), 3u) << run.output;
+    // The file name stands first as it is, control characters aside: a matcher takes the
+    // location from the end of the file name part (MSBuild's takes the last one that fits).
+    const std::string shownName = "evil\\x0Aforged.asm(7): error DS001: x";
+    for (std::string line : lines) {
+      if (line.rfind(shownName, 0) == 0) line.erase(0, shownName.size());
+      const auto found = std::distance(std::sregex_iterator(line.begin(), line.end(), c.location),
+                                       std::sregex_iterator());
+      EXPECT_EQ(found, 1) << c.format << ": " << line;
+    }
+  }
 }
 
 class ReportSwitchesTest : public testing::Test {
@@ -73,14 +108,16 @@ TEST_F(ReportSwitchesTest, LineFormatsMatchWhatEditorsParse) {
                    "main.asm(5): warning DS002: global variable 'g' is never referenced",
                    "main.asm(3): warning DS004: local variable 'unused' of procedure 'P' is never "
                    "referenced",
-                   "main.asm(6): warning DS005: cannot open include file 'gone.inc'"}));
+                   "main.asm(6): warning DS005: cannot open include file 'gone.inc': it does not "
+                   "exist"}));
   for (const std::string& line : linesOf(msvcRun.output))
     EXPECT_TRUE(std::regex_match(line, msvc)) << line;
   EXPECT_EQ(msvcRun.status, 4);
   const RunResult gnuRun = run({"--format", "gnu", "--strict", "main.asm"});
   for (const std::string& line : linesOf(gnuRun.output))
     EXPECT_TRUE(std::regex_match(line, gnu)) << line;
-  EXPECT_NE(gnuRun.output.find("main.asm:6: error: cannot open include file 'gone.inc' [DS005]"),
+  EXPECT_NE(gnuRun.output.find("main.asm:6: error: cannot open include file 'gone.inc': it does "
+                               "not exist [DS005]"),
             std::string::npos);
 }
 
@@ -88,9 +125,11 @@ TEST_F(ReportSwitchesTest, SarifLocatesEveryResultAndReportsUnreadableFilesAsNot
   files.add("/proj/main.asm", "retry:\ninclude gone.inc\n");
   const std::string notifications =
       "\"toolExecutionNotifications\":["
-      "{\"level\":\"%\",\"message\":{\"text\":\"cannot open source file 'missing.asm'\"},"
+      "{\"level\":\"%\",\"message\":{\"text\":\"cannot open source file 'missing.asm': it does not "
+      "exist\"},"
       "\"descriptor\":{\"id\":\"DS005\",\"index\":0}},"
-      "{\"level\":\"%\",\"message\":{\"text\":\"cannot open include file 'gone.inc'\"},"
+      "{\"level\":\"%\",\"message\":{\"text\":\"cannot open include file 'gone.inc': it does not "
+      "exist\"},"
       "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":"
       "\"file:///proj/main.asm\"},\"region\":{\"startLine\":2}}}],"
       "\"descriptor\":{\"id\":\"DS005\",\"index\":0}}]}]";
@@ -141,18 +180,21 @@ TEST_F(ReportSwitchesTest, StrictRunsFailOnWhatCannotBeRead) {
   EXPECT_EQ(strict.output,
             report.substr(0, report.size() - std::string("\n All done.\n").size()) + "\n" + dashes +
                 "\n FILES THAT COULD NOT BE READ\n" + dashes +
-                "\n FILE: gone.types\n FILE: gone.lst\n FILE: gone2.types"
-                "\n FILE: missing.asm\n FILE: gone.inc (included by clean.asm line 1)"
+                "\n FILE: gone.types: it does not exist\n FILE: gone.lst: it does not exist"
+                "\n FILE: gone2.types: it does not exist\n FILE: missing.asm: it does not exist"
+                "\n FILE: gone.inc (included by clean.asm line 1): it does not exist"
                 "\n All done.\n");
   const RunResult json = run({"--strict", "--format=json", "clean.asm", "missing.asm", "@list.lst",
                               "@gone.lst", "!gone2.types"});
-  EXPECT_NE(
-      json.output.find("\"unreadable\":[{\"file\":\"gone.types\",\"kind\":\"datatypes\"},"
-                       "{\"file\":\"gone.lst\",\"kind\":\"list\"},{\"file\":\"gone2.types\","
-                       "\"kind\":\"datatypes\"},{\"file\":\"missing.asm\",\"kind\":\"source\"},"
-                       "{\"file\":\"gone.inc\",\"kind\":\"source\",\"includedBy\":\"clean.asm\","
-                       "\"line\":1}]"),
-      std::string::npos)
+  EXPECT_NE(json.output.find(
+                "\"unreadable\":[{\"file\":\"gone.types\",\"kind\":\"datatypes\","
+                "\"reason\":\"it does not exist\"},{\"file\":\"gone.lst\",\"kind\":\"list\","
+                "\"reason\":\"it does not exist\"},{\"file\":\"gone2.types\",\"kind\":"
+                "\"datatypes\",\"reason\":\"it does not exist\"},{\"file\":\"missing.asm\","
+                "\"kind\":\"source\",\"reason\":\"it does not exist\"},{\"file\":\"gone.inc\","
+                "\"kind\":\"source\",\"includedBy\":\"clean.asm\",\"line\":1,\"reason\":"
+                "\"it does not exist\"}]"),
+            std::string::npos)
       << json.output;
   EXPECT_EQ(json.status, 1);
   // Without --strict the same run reads as clean, as it always has.
@@ -177,6 +219,23 @@ TEST_F(ReportSwitchesTest, SuppressionByCommentKeepFileAndExports) {
   EXPECT_EQ(run({"main.asm"}).status, 5);
   const RunResult text = run({"--keep=keep.txt", "--quiet", "main.asm"});
   EXPECT_NE(text.output.find("\n Kept out of the report: 3"), std::string::npos) << text.output;
+}
+
+// An entry that cannot keep anything (a line past any number) is a warning at its place; a
+// line longer than any read keeps only what it names whole.
+TEST_F(ReportSwitchesTest, MalformedAndLongKeepEntries) {
+  files.add("main.asm", "Foo proc\nFoo endp\n");
+  files.add("b.asm", "Foo proc\nFoo endp\n");
+  const std::string longEntry = std::string(1100, 'x') + "b.asm:Foo";
+  files.add("keep.txt", "main.asm:99999999999999999999\n" + longEntry + "\r\nmain.asm:Foo\n");
+  const RunResult kept = run({"--keep=keep.txt", "--format=gnu", "main.asm", "b.asm"});
+  EXPECT_EQ(
+      linesOf(kept.output),
+      (Lines{"b.asm:1: warning: procedure 'Foo' is never referenced [DS001]",
+             "keep.txt:1: warning: suppression 'main.asm:99999999999999999999' matches "
+             "nothing [DS006]",
+             "keep.txt:2: warning: suppression '" + longEntry + "' matches nothing [DS006]"}));
+  EXPECT_EQ(kept.status, 1);
 }
 
 TEST_F(ReportSwitchesTest, HelpAndVersion) {

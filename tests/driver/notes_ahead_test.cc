@@ -43,6 +43,7 @@ class HoldingFileSystem : public FileSystem {
     return files.identify(name);
   }
   std::vector<std::string> list(const std::string& dir) override { return files.list(dir); }
+  std::string whyNotOpened(const std::string& name) override { return files.whyNotOpened(name); }
 
   // Whether the first file was held back until the helper had opened every awaited one.
   bool heldUntilAllOpened() {

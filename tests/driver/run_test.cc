@@ -42,6 +42,68 @@ TEST(Run, IncludedFilesAreReadInPassOneAfterEveryEarlierName) {
   EXPECT_EQ(run.status, 0);
 }
 
+// UTF-16 as Windows tools write it: a mark, then two bytes a character, little end first.
+std::string utf16(const std::string& ascii) {
+  std::string wide = "\xFF\xFE";
+  for (char c : ascii) {
+    wide += c;
+    wide += '\0';
+  }
+  return wide;
+}
+
+// A UTF-8 mark is no part of a name or a line in any file; a list in UTF-16 is decoded; a
+// source in UTF-16 is read as bytes by the plain run, and refused, with the reason, by a run
+// with a switch of ours. So is a folder.
+TEST(Run, ByteOrderMarksUtf16AndFolders) {
+  MemoryFileSystem files;
+  files.add("bom.lst", "\xEF\xBB\xBFmain.asm\r\n");
+  files.add("wide.lst", utf16("main.asm\r\n"));
+  files.add("types.txt", "\xEF\xBB\xBFHANDLE\r\n");
+  files.add("main.asm", "\xEF\xBB\xBFinclude inc.inc\r\ncall Used\r\nh HANDLE 0\r\n");
+  files.add("inc.inc", "Used proc\nUsed endp\nUnused proc\nUnused endp\n");
+  files.add("wide.asm", utf16("Lost proc\r\nLost endp\r\n"));
+  files.add("dir/a.asm", "");
+  for (const char* list : {"@bom.lst", "@wide.lst"}) {
+    const RunResult run = runInMemory(files, {list, "!types.txt"});
+    EXPECT_NE(run.output.find("\n Including file: inc.inc"), std::string::npos) << list;
+    EXPECT_NE(run.output.find("Proc: Unused."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("VAR (global): h."), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 2) << list;
+  }
+  EXPECT_EQ(runInMemory(files, {"wide.asm", "dir"}).status, 0);
+  const RunResult strict = runInMemory(files, {"--strict", "main.asm", "wide.asm", "dir"});
+  EXPECT_NE(strict.output.find(processing("wide.asm") +
+                               " - ERROR OPENING! (it is UTF-16 text; save it as UTF-8)"),
+            std::string::npos)
+      << strict.output;
+  EXPECT_NE(strict.output.find("\n FILE: wide.asm: it is UTF-16 text; save it as UTF-8"
+                               "\n FILE: dir: it is a folder"),
+            std::string::npos)
+      << strict.output;
+  EXPECT_EQ(strict.status, 1);
+  const RunResult gnu = runInMemory(files, {"--format=gnu", "main.asm", "wide.asm"});
+  EXPECT_NE(gnu.output.find("deadsym: warning: cannot open source file 'wide.asm': it is UTF-16 "
+                            "text; save it as UTF-8 [DS005]"),
+            std::string::npos)
+      << gnu.output;
+}
+
+// A folder named like an include is no include: the search goes on to the next place, with
+// the case of the name as written or not.
+TEST(Run, IncludeSearchPassesFoldersBy) {
+  TempDir dir;
+  dir.write("main.asm", "include x.inc\ninclude y.inc\n");
+  dir.write("x.inc/notes.txt", "");
+  dir.write("Y.INC/notes.txt", "");
+  dir.write("inc/x.inc", "X proc\nX endp\n");
+  dir.write("inc/Y.Inc", "Y proc\nY endp\n");
+  const RunResult run = runInProcess(dir, {"--masm", "--include-dir=inc", "main.asm"});
+  EXPECT_NE(run.output.find("FILE: inc/x.inc LINE: 1 Proc: X."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("FILE: inc/Y.Inc LINE: 1 Proc: Y."), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 2);
+}
+
 TEST(Run, RunsLeaveNoDatatypesBehind) {
   TempDir dir;
   dir.write("a.asm", "P STRUCT\nP ENDS\nv P <>\n");

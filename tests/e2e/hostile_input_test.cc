@@ -2,6 +2,7 @@
 // be written, sources that can be read only once or never end, names that reach the same file
 // by another spelling, a source that is the run's own output.
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "support/expected.h"
@@ -104,6 +105,47 @@ TEST(HostileInput, ABlockedRunHasShownWhichFileBlocks) {
                             "\n Processing file: never.asm"),
             std::string::npos)
       << run.output;
+}
+
+// A device that never ends is kept up to a bound and then reported as too large; the run
+// goes on and finishes.
+TEST(HostileInput, ADeviceThatNeverEndsIsTooLargeToRead) {
+  if (underRunner()) GTEST_SKIP() << "/dev/zero is a POSIX name";
+  TempDir dir;
+  dir.write("a.asm", std::string(kTwoItems) + "include /dev/zero\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--keep=/dev/zero", "--format=gnu", "a.asm"},
+       "deadsym: warning: cannot open keep file '/dev/zero': it is larger than 64 MiB and can be "
+       "read only once [DS005]\n"},
+      {{"--masm", "--format=gnu", "a.asm"},
+       "a.asm:4: warning: cannot open include file '/dev/zero': it is larger than 64 MiB and can "
+       "be read only once [DS005]\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = runBinary(dir, c.args);
+    EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output << run.errors;
+    EXPECT_EQ(run.status, 2) << run.errors;
+  }
+}
+
+// Memory that runs out ends the run with one line and the status of a run that failed, on
+// whichever thread it runs out.
+TEST(HostileInput, MemoryThatRunsOutIsOneLineAndAFailingStatus) {
+  if (underRunner()) GTEST_SKIP() << "ulimit is a POSIX shell's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#endif
+  TempDir dir;
+  std::string labels;
+  for (int i = 0; i < 400000; ++i)
+    labels += "L" + std::to_string(i) + ":\n";
+  dir.write("many.asm", labels);
+  const RunResult run = runScript(dir.path(), "ulimit -v 160000; exec $DEADSYM many.asm");
+  EXPECT_EQ(run.errors, "deadsym: out of memory\n");
+  EXPECT_EQ(run.status, 255);
 }
 
 }  // namespace

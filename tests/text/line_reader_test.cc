@@ -43,6 +43,34 @@ TEST(LineReader, ReadsLikeAWindowsTextModeLineRead) {
   EXPECT_EQ(readAll("ab\r\n", 3), (Reads{"ab\n"}));
 }
 
+// What Notepad writes first: no part of the first line, in either kind of read.
+TEST(LineReader, AByteOrderMarkAtTheStartIsPassedOver) {
+  EXPECT_EQ(readAll("\xEF\xBB\xBFinclude a.inc\n", 1023), (Reads{"include a.inc\n"}));
+  EXPECT_EQ(readAll("\xEF\xBB\xBF", 1023), Reads{});
+  EXPECT_EQ(readAll("\xEF\xBBx\n", 1023), (Reads{"\xEF\xBBx\n"}));
+  // Only at the start of the file.
+  EXPECT_EQ(readAll("a\n\xEF\xBB\xBF\n", 1023), (Reads{"a\n", "\xEF\xBB\xBF\n"}));
+}
+
+// Keep and module-definition files are read a whole line at a time, however long.
+TEST(LineReader, WholeLines) {
+  const auto lines = [](const std::string& bytes) {
+    MemoryFileSystem files;
+    files.add("f", bytes);
+    LineReader reader(files);
+    EXPECT_TRUE(reader.open("f"));
+    Reads all;
+    for (std::string line; reader.readLine(&line);)
+      all.push_back(line);
+    return all;
+  };
+  const std::string longLine(kReadBufferSize + 5000, 'x');
+  EXPECT_EQ(lines("\xEF\xBB\xBF" + longLine + "b.asm:Foo\r\nnext"),
+            (Reads{longLine + "b.asm:Foo", "next"}));
+  EXPECT_EQ(lines("a\0b\nc\r\n\n"s), (Reads{"a", "c", ""}));
+  EXPECT_EQ(lines(""), Reads{});
+}
+
 TEST(LineReader, LongLinesArriveInPieces) {
   const Reads reads = readAll(std::string(2500, 'x') + "\nnext\n", kSourceReadLimit);
   ASSERT_EQ(reads.size(), 4u);
