@@ -40,8 +40,11 @@ void recordProcedure(AnalysisState& state, std::string_view word1) {
 void checkLabel(AnalysisState& state, std::string_view word1) {
   const size_t colon = word1.find(':');
   if (colon == std::string_view::npos) return;
-  state.standing.insideProc = true;
   const std::string_view name = word1.substr(0, colon);
+  // Under --masm a label is a name: not the blank before a continued PROTO's ':TYPE', nor a
+  // quoted 'http' nor a segment register ('es:[edi]').
+  if (state.masm.names && !canNameSymbol(name)) return;
+  state.standing.insideProc = true;
   if (state.verbose) state.out.print(kFoundLabel, name);
   auto symbol = makeSymbol(state, name);
   symbol->isLabel = true;
@@ -53,11 +56,13 @@ namespace {
 
 // A LOCAL list as the assembler reads it (--masm): comma-separated items, each named up to its
 // ':' or '[' with blanks and tabs around the name trimmed ('hBmpD   :DWORD' declares hBmpD);
-// an item without a type is a local of its own. A list whose line ends with ',' goes on on
-// the next line; a blank or comment-only line ends it.
+// an item without a type is a local of its own. A list whose line ends with ',' or '\' goes on
+// on the next line; a blank or comment-only line ends it.
 void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& reader) {
   std::string rest(list);  // a copy: reading on from the file moves the reader's buffer
   for (;;) {
+    const bool joined = !rest.empty() && rest.back() == '\\';
+    if (joined) rest = std::string(cleanView(std::string_view(rest).substr(0, rest.size() - 1)));
     std::string_view items = rest;
     while (!items.empty()) {
       const size_t comma = items.find(',');
@@ -72,7 +77,7 @@ void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& 
       state.procLocals.add(std::move(symbol));
       if (state.verbose) state.out.print(kFoundLocal, item, state.lineNumber);
     }
-    if (rest.empty() || rest.back() != ',') break;
+    if (!joined && (rest.empty() || rest.back() != ',')) break;
     std::string_view next;
     if (!reader.read(kSourceReadLimit, &next)) break;
     ++state.lineNumber;

@@ -57,12 +57,20 @@ bool followInclude(AnalysisState& state, std::string_view word1, std::string_vie
     state.out.print(kIncludeCycle);
     return true;
   }
-  if (state.includeSearch && identity.has_value() && !state.knownFiles.insert(*identity).second) {
+  // Looked up, a file is listed once: by its identity, or, when no file answers to the name,
+  // by the name, so that a header that cannot be opened is reported once.
+  if (state.includeSearch && (identity.has_value() ? !state.knownFiles.insert(*identity).second
+                                                   : !state.missingFiles.insert(name).second)) {
     return true;
   }
   state.sourceFiles.emplace_back(name, static_cast<int64_t>(state.currentEntry));
   state.sourceFiles.back().includeLine = state.lineNumber;
   return true;
+}
+
+bool opensStructure(std::string_view word) {
+  return equalsIgnoreCase(word, "struct") || equalsIgnoreCase(word, "struc") ||
+         equalsIgnoreCase(word, "union");
 }
 
 void addStructDatatype(AnalysisState& state, std::string_view word1) {

@@ -15,6 +15,10 @@ namespace deadsym {
 // In the state of a helper reading ahead, it only tells an include line.
 bool followInclude(AnalysisState& state, std::string_view word1, std::string_view word2);
 
+// Whether a word opens a structure: STRUCT, STRUC or UNION, as word 1 of an unnamed one or
+// word 2 of a named one.
+bool opensStructure(std::string_view word);
+
 // Pass 1: the name of a structure or union becomes a datatype.
 void addStructDatatype(AnalysisState& state, std::string_view word1);
 

@@ -11,11 +11,6 @@
 namespace deadsym {
 namespace {
 
-bool opensStructure(std::string_view word) {
-  return equalsIgnoreCase(word, "struct") || equalsIgnoreCase(word, "struc") ||
-         equalsIgnoreCase(word, "union");
-}
-
 // Pass 1 notes every structure opening and end for pass 2, which reads no file, and for later
 // readings of the same file.
 void openStructure(AnalysisState& state) {
@@ -33,6 +28,17 @@ void closeStructure(AnalysisState& state) {
 // changes nothing, but pass 1 still notes it: pass 2 starts at another depth.
 void watchEnds(AnalysisState& state, std::string_view line) {
   const EndWords end = findEndWords(line);
+  if (state.masm.names) {
+    // As the assembler reads them: only ENDS or ENDP standing as a word of its own ends
+    // anything ('JMP NoEndP' does not; 'SendString endp' does).
+    if (!end.ends && !end.endp) return;
+    if (standsAsWord(line, "ENDS")) {
+      if (state.standing.structDepth > 0 || state.pass == 1) closeStructure(state);
+    } else if (state.pass == 3 && state.standing.insideProc && standsAsWord(line, "ENDP")) {
+      closeProcedure(state);
+    }
+    return;
+  }
   if (end.ends) {
     if ((state.standing.structDepth > 0 || state.pass == 1) && containsWord(line, "ENDS")) {
       closeStructure(state);
@@ -41,6 +47,11 @@ void watchEnds(AnalysisState& state, std::string_view line) {
              containsWord(line, "ENDP")) {
     closeProcedure(state);
   }
+}
+
+// Under --masm, the first word of a line names a symbol only if it can be a name.
+bool mayDeclare(const AnalysisState& state, std::string_view word1) {
+  return !state.masm.names || canNameSymbol(word1);
 }
 
 // Structure openings and declarations: the first row whose condition holds is carried out.
@@ -52,7 +63,7 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
   } else if (word2.empty()) {
     // nothing to declare
   } else if (declares && state.standing.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
-             isDatatype(state.datatypes, word2)) {
+             isDatatype(state.datatypes, word2) && mayDeclare(state, word1)) {
     // The global and LOCAL rows come before the structure row below: a line taken as a
     // global variable or a LOCAL list never raises the depth, whatever its word 2
     // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).
@@ -65,7 +76,7 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
       state.readingNotes.addStructure(state.lineNumber, word1);
     }
     openStructure(state);
-  } else if (declares && equalsIgnoreCase(word2, "proc")) {
+  } else if (declares && equalsIgnoreCase(word2, "proc") && mayDeclare(state, word1)) {
     recordProcedure(state, word1);
   }
 }
@@ -89,17 +100,27 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   const std::string_view word3 =
       state.pass == 2 || state.pass == 3 ? takeCleanWord(rest) : std::string_view();
 
-  if (state.pass == 4) countGlobalRefs(state, line);
+  // Under --masm, a line of a macro body or one that goes on from the line before declares
+  // nothing: no symbol, datatype, structure or include.
+  const bool masm = state.masm.names;
+  const bool silent = masm && state.masmFile.declaresNothing;
+  // References are counted in the line with what it declares, and the names its macro binds,
+  // blanked out (--masm).
+  const bool counts = state.pass == 4 || (state.pass == 3 && state.standing.insideProc);
+  const std::string_view counted =
+      masm && counts ? masmCountedLine(state.masmFile, state.pass, state.datatypes, line) : line;
+  if (state.pass == 4) countGlobalRefs(state, counted);
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
-  if (state.pass == 3 && state.standing.insideProc) countLocalRefs(state, line);
+  if (state.pass == 3 && state.standing.insideProc) countLocalRefs(state, counted);
   // Pass 4 declares nothing, and nothing after it reads the structure depth: its lines skip
   // the structure and procedure-end tests, which every other pass needs.
-  const bool tracksStructures = state.pass != 4;
+  const bool tracksStructures = state.pass != 4 && !silent;
   if (tracksStructures) watchEnds(state, line);
 
   switch (state.pass) {
     case 1:
+      if (silent) break;
       if (followInclude(state, word1, word2)) {
         state.readingNotes.addInclude(state.lineNumber, word2);
       }
@@ -108,18 +129,16 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
       }
       break;
     case 2:
-      learnEquAlias(state, word1, word2, word3);
+      if (!silent) learnEquAlias(state, word1, word2, word3);
       break;
     case 4:
-      countProcLabelRefs(state, line, word2, state.lineNumber);
-      if (state.masm.names) countAnonymousLabelRefs(state, line);
+      countProcLabelRefs(state, counted, word2, state.lineNumber);
+      if (masm) countAnonymousLabelRefs(state, line);
       break;
     default:
       break;
   }
-  // Pass 3 declares, except, under --masm, on a line of a macro body or one that goes on from
-  // the line before.
-  const bool declares = state.pass == 3 && !(state.masm.names && state.masmFile.declaresNothing);
+  const bool declares = state.pass == 3 && !silent;
   if (tracksStructures) {
     structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
   }

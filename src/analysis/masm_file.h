@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "analysis/symbol.h"
 
@@ -13,8 +15,15 @@ namespace deadsym {
 struct MasmFileState {
   char commentEnd = 0;           // inside a COMMENT block: the character that ends it
   int macroDepth = 0;            // inside a macro body: how many MACRO and repeat blocks are open
-  bool continues = false;        // the line before ended with ',': this one goes on with it
+  bool continues = false;        // the line before ended with ',' or '\': this one goes on
   bool declaresNothing = false;  // the line being dispatched is in a macro or goes on
+  bool inMacro = false;          // the line being dispatched is a macro's own line or in its body
+  // The names the open macros bind: their parameters, the variables of their repeat blocks
+  // and their LOCAL names. In the body they stand for what the macro is given, not for
+  // symbols of the same name.
+  std::vector<std::string> macroNames;
+  int64_t structDepth = 0;  // pass 4: structures open in this file, which pass 4 tracks alone
+  std::string counted;      // the line as it is counted, when names had to be blanked out of it
   Symbol* lastAnonymous = nullptr;  // pass 4: the last '@@:' passed in this file
   bool forwardPending = false;      // pass 4: an '@F' since it, waiting for the next '@@:'
 };

@@ -1,5 +1,10 @@
 #include "analysis/masm_reading.h"
 
+#include <algorithm>
+
+#include "analysis/discovery.h"
+#include "analysis/references.h"
+#include "analysis/reserved_words.h"
 #include "analysis/state.h"
 #include "text/clean.h"
 #include "text/match.h"
@@ -15,7 +20,141 @@ bool opensRepeatBlock(std::string_view word) {
   return false;
 }
 
+// Repeat blocks that bind a name of their own: 'FOR arg, <a, b>'.
+bool bindsName(std::string_view word) {
+  for (std::string_view keyword : {"FOR", "FORC", "IRP", "IRPC"}) {
+    if (equalsIgnoreCase(word, keyword)) return true;
+  }
+  return false;
+}
+
+// Lines that only print while the source is assembled.
+bool printsMessage(std::string_view word) {
+  return equalsIgnoreCase(word, "echo") || equalsIgnoreCase(word, "%out");
+}
+
+// The names of a comma-separated list, each up to the first character that cannot be part of
+// a name ('hFile:REQ', 'args:VARARG', 'x:=<1>'): at most `most` of them.
+void addListedNames(std::string_view list, size_t most, std::vector<std::string>& names) {
+  while (!list.empty() && most > 0) {
+    const size_t comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    const size_t first = item.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    item.remove_prefix(first);
+    size_t end = 0;
+    while (end < item.size() && isNameChar(item[end]))
+      ++end;
+    if (end > 0) names.emplace_back(item.substr(0, end));
+    --most;
+  }
+}
+
+// Notes the names a line of a macro binds: the parameters of a MACRO line, the variable of a
+// repeat block, the names of a LOCAL line.
+void noteMacroNames(MasmFileState& file, std::string_view word1, std::string_view word2,
+                    std::string_view afterWord2, std::string_view afterWord1) {
+  if (equalsIgnoreCase(word2, "macro")) {
+    addListedNames(afterWord2, std::string_view::npos, file.macroNames);
+  } else if (bindsName(word1)) {
+    addListedNames(afterWord1, 1, file.macroNames);
+  } else if (equalsIgnoreCase(word1, "local")) {
+    addListedNames(afterWord1, std::string_view::npos, file.macroNames);
+  }
+}
+
+// Replaces every place where `name` stands as a word of its own, as written, by blanks.
+void blankOut(std::string& line, std::string_view name) {
+  for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+    const size_t after = at + name.size();
+    if ((at > 0 && isNameChar(line[at - 1])) || (after < line.size() && isNameChar(line[after])))
+      continue;
+    line.replace(at, name.size(), name.size(), ' ');
+  }
+}
+
+// Blanks out the names of a LOCAL list: each item up to its ':' or '['.
+void blankLocalItems(std::string& line, size_t listStart) {
+  size_t at = listStart;
+  while (at < line.size()) {
+    const size_t comma = std::min(line.find(',', at), line.size());
+    const size_t nameEnd = std::min(line.find_first_of(":[", at), comma);
+    for (size_t k = at; k < nameEnd; ++k)
+      line[k] = ' ';
+    at = comma + 1;
+  }
+}
+
+// Pass 4: what a line declares, blanked out of the line as counted, and the structures it
+// opens or closes: the same tests as pass 3's, which this pass does not run. `line` is
+// `file.counted` already when `inCounted`. True if the line as counted is `file.counted`.
+bool blankDeclaration(MasmFileState& file, const DatatypeTable& datatypes, std::string_view line,
+                      bool inCounted) {
+  std::string_view rest = line;
+  const std::string_view word1 = takeCleanWord(rest);
+  const std::string_view afterWord1 = rest;
+  const std::string_view word2 = takeCleanWord(rest);
+  const std::string_view word3 = takeCleanWord(rest);
+  bool blanksWord1 = false;
+  bool opens = opensStructure(word1);
+  if (!opens && !word2.empty()) {
+    if (file.structDepth > 0) {
+      blanksWord1 = true;  // a field of the structure, or its name on the ENDS line
+    } else {
+      // A global (which opens no structure, whatever its word 2), or a procedure's own lines;
+      // the name is tested last, as few lines declare.
+      const bool global = isDatatype(datatypes, word2) && !equalsIgnoreCase(word3, "ptr");
+      const bool procedure = equalsIgnoreCase(word2, "proc") || equalsIgnoreCase(word2, "endp") ||
+                             equalsIgnoreCase(word2, "proto");
+      blanksWord1 = (global || procedure) && canNameSymbol(word1);
+    }
+    if (!(blanksWord1 && file.structDepth == 0)) opens = opensStructure(word2);
+  }
+  if (opens) {
+    ++file.structDepth;
+  } else if (file.structDepth > 0 && standsAsWord(line, "ENDS")) {
+    --file.structDepth;
+  }
+  const bool local = equalsIgnoreCase(word1, "local");
+  if (!blanksWord1 && !local) return inCounted;
+  if (!inCounted) file.counted.assign(line);
+  if (blanksWord1) {
+    file.counted.replace(0, word1.size(), word1.size(), ' ');
+  } else {
+    blankLocalItems(file.counted, static_cast<size_t>(afterWord1.data() - line.data()));
+  }
+  return true;
+}
+
 }  // namespace
+
+bool canNameSymbol(std::string_view name) {
+  return !name.empty() && name.find_first_of("\"':") == std::string_view::npos &&
+         !isReservedWord(name);
+}
+
+bool standsAsWord(std::string_view line, std::string_view keyword) {
+  char quote = 0;  // inside a string or a character constant ('endp'): the quote that ends it
+  for (size_t at = 0; at + keyword.size() <= line.size(); ++at) {
+    const char c = line[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (!equalsIgnoreCase(line.substr(at, keyword.size()), keyword)) continue;
+    const size_t after = at + keyword.size();
+    if ((at == 0 || !isNameChar(line[at - 1])) &&
+        (after == line.size() || !isNameChar(line[after]))) {
+      return true;
+    }
+  }
+  return false;
+}
 
 bool beginMasmLine(AnalysisState& state, std::string_view line) {
   MasmFileState& file = state.masmFile;
@@ -34,8 +173,12 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
     }
     return false;
   }
+  // 'echo WARNING duplicate include file query.inc' names nothing.
+  if (printsMessage(word1) && !file.continues) return false;
+  const std::string_view afterWord1 = rest;
   const std::string_view word2 = takeCleanWord(rest);
   file.declaresNothing = file.continues;
+  file.inMacro = file.macroDepth > 0;
   if (file.macroDepth > 0) {
     file.declaresNothing = true;
     if (equalsIgnoreCase(word1, "endm")) {
@@ -43,24 +186,56 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
     } else if (equalsIgnoreCase(word2, "macro") || opensRepeatBlock(word1)) {
       ++file.macroDepth;
     }
+    if (!file.continues) noteMacroNames(file, word1, word2, rest, afterWord1);
   } else if (equalsIgnoreCase(word2, "macro")) {
     // The macro's own line declares nothing either: its parameters are no globals.
     file.declaresNothing = true;
+    file.inMacro = true;
     file.macroDepth = 1;
+    noteMacroNames(file, word1, word2, rest, afterWord1);
   }
   return true;
 }
 
 void endMasmLine(AnalysisState& state, std::string_view line) {
-  // A LOCAL list reads its own continuation lines; any other line that ends with ',' (a data
-  // definition, a PROC parameter list, an invoke) goes on on the next line. Most lines end
+  MasmFileState& file = state.masmFile;
+  // The names a macro binds are forgotten once the line that closes it is counted.
+  if (file.macroDepth == 0) file.macroNames.clear();
+  // A line that ends with '\' goes on on the next one, as the assembler joins them. So does
+  // any other line that ends with ',' (a data definition, a PROC parameter list, an invoke),
+  // but a LOCAL list of pass 3, which reads its own continuation lines. Most lines end
   // otherwise, and need no word split off.
-  if (line.empty() || line.back() != ',') {
-    state.masmFile.continues = false;
+  if (line.empty() || (line.back() != ',' && line.back() != '\\')) {
+    file.continues = false;
     return;
   }
   std::string_view rest = line;
-  state.masmFile.continues = !(state.pass == 3 && equalsIgnoreCase(takeCleanWord(rest), "local"));
+  file.continues = !(state.pass == 3 && equalsIgnoreCase(takeCleanWord(rest), "local"));
+}
+
+void beginMasmModule(AnalysisState& state) {
+  state.standing = Standing();
+}
+
+void endMasmModule(AnalysisState& state) {
+  if (state.pass == 3 && state.standing.insideProc) closeProcedure(state);
+}
+
+std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,
+                                 std::string_view line) {
+  bool blanked = false;
+  if (file.inMacro) {
+    for (const std::string& name : file.macroNames) {
+      if (line.find(name) == std::string_view::npos) continue;
+      if (!blanked) file.counted.assign(line);
+      blanked = true;
+      blankOut(file.counted, name);
+    }
+  }
+  if (pass == 4 && !file.declaresNothing) {
+    blanked = blankDeclaration(file, datatypes, blanked ? file.counted : line, blanked);
+  }
+  return blanked ? std::string_view(file.counted) : line;
 }
 
 void noteAnonymousLabel(AnalysisState& state, Symbol& label) {

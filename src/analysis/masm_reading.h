@@ -3,9 +3,12 @@
 #ifndef DEADSYM_ANALYSIS_MASM_READING_H_
 #define DEADSYM_ANALYSIS_MASM_READING_H_
 
+#include <string>
 #include <string_view>
 
+#include "analysis/masm_file.h"
 #include "analysis/symbol.h"
+#include "text/datatypes.h"
 
 namespace deadsym {
 
@@ -18,6 +21,29 @@ bool beginMasmLine(AnalysisState& state, std::string_view line);
 
 // Called after a line was dispatched: notes whether the next line goes on from it.
 void endMasmLine(AnalysisState& state, std::string_view line);
+
+// Whether `name` (a label's without its colon) can name a symbol: it is not empty, holds no
+// quote and no colon, and is no word the assembler keeps for itself.
+bool canNameSymbol(std::string_view name);
+
+// Whether `keyword` stands in `line` as a word of its own, ignoring case: neither preceded nor
+// followed by a character that can be part of a name ('AppendStr ENDP', not 'JMP NoEndP'),
+// and not inside quotes ("cmp eax, 'endp'").
+bool standsAsWord(std::string_view line, std::string_view keyword);
+
+// A file of the list begins outside any procedure and structure, whatever the file before it
+// left open: each module is assembled on its own.
+void beginMasmModule(AnalysisState& state);
+
+// Pass 3: the end of a file closes the procedure it left open, judging its locals there.
+void endMasmModule(AnalysisState& state);
+
+// Passes 3 and 4: the line as references are counted in it. Names a macro binds are blanked out
+// of the lines of its body; in pass 4 so is the name a line declares (a global, a procedure, a
+// LOCAL item, a field of a structure), since a declaration is no use. Most lines come back
+// as they are.
+std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,
+                                 std::string_view line);
 
 // Pass 3: a label called '@@' was recorded.
 void noteAnonymousLabel(AnalysisState& state, Symbol& label);

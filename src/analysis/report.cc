@@ -30,9 +30,11 @@ std::vector<ReportItem> unreferencedItems(const AnalysisState& state) {
     if (symbol->refCount == 0)
       items.push_back(itemOf(*symbol, symbol->isLabel ? ItemKind::kLabel : ItemKind::kProcedure));
   }
-  // A global's own declaring line always counts for it, so 1 means no other line names it.
+  // A global's own declaring line always counts for it, so 1 means no other line names it;
+  // under --masm a declaring line is no use, of its own name or of any other global's.
+  const int64_t unreferenced = state.masm.names ? 0 : 1;
   for (const auto& symbol : state.globalVars) {
-    if (symbol->refCount == 1) items.push_back(itemOf(*symbol, ItemKind::kGlobal));
+    if (symbol->refCount == unreferenced) items.push_back(itemOf(*symbol, ItemKind::kGlobal));
   }
   for (const auto& symbol : state.unrefLocals)
     items.push_back(itemOf(*symbol, ItemKind::kLocal));

@@ -93,6 +93,7 @@ struct AnalysisState {
   std::vector<AnonymousLabel> anonymousLabels;
   size_t nextAnonymousLabel = 0;            // pass 4: the first of them not yet passed
   std::set<FileIdentity> knownFiles;        // --masm: the files of the list, each once
+  std::set<std::string> missingFiles;       // --masm: included names no file answers to
   std::optional<PathSearch> includeSearch;  // set when includes are looked up
 
   // With --keep or --masm: whether the line being read asks, in its comment, to keep what it

@@ -40,7 +40,9 @@ void countFile(ReferenceCounter& counter, const AnalysisState& state, AnalysisSt
     if (masm && !beginMasmLine(box, line)) continue;
     std::string_view rest = line;
     takeCleanWord(rest);
-    countLineRefs(counter, state.globalVars, state.procsAndLabels, line, takeCleanWord(rest));
+    const std::string_view counted =
+        masm ? masmCountedLine(box.masmFile, 4, state.datatypes, line) : line;
+    countLineRefs(counter, state.globalVars, state.procsAndLabels, counted, takeCleanWord(rest));
     if (masm) {
       countAnonymousLabelRefs(box, line);
       endMasmLine(box, line);

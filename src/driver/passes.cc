@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/discovery.h"
+#include "analysis/masm_reading.h"
 #include "driver/counting_threads.h"
 #include "driver/notes_ahead.h"
 #include "driver/read_ahead.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr Format kPass = "\n ==== Pass %d of 4";
 constexpr Format kProcessingFile = "\n Processing file: %s";
 constexpr Format kErrorOpening = " - ERROR OPENING!";
+constexpr Format kErrorOpeningInclude = " - ERROR OPENING! (included by %s line %d)";
 constexpr Format kBecause = " (%s)";
 
 // What one run of the passes keeps besides the analysis.
@@ -47,12 +49,20 @@ bool takeUpEntry(AnalysisState& state, size_t i) {
   state.currentEntry = i;
   // Interned: the list may grow, and its storage move, while the file is read.
   state.currentFile = state.names.intern(state.sourceFiles[i].name);
+  if (state.masm.names) beginMasmModule(state);
   return !state.currentFile.empty() && !state.sourceFiles[i].skip;
 }
 
-// Prints that the current file could not be opened, and why where the run asks.
-void printUnopened(AnalysisState& state, const std::string& reason, const PassRun& run) {
-  state.out.print(kErrorOpening);
+// Prints that entry `i` could not be opened, and why where the run asks. When includes are
+// looked up, which the user can act on, it also says which include line named the file.
+void printUnopened(AnalysisState& state, size_t i, const std::string& reason, const PassRun& run) {
+  const SourceFile& entry = state.sourceFiles[i];
+  if (state.masm.includes && entry.includedBy >= 0) {
+    state.out.print(kErrorOpeningInclude, state.sourceFiles[entry.includedBy].name,
+                    entry.includeLine);
+  } else {
+    state.out.print(kErrorOpening);
+  }
   if (run.options.givesReasons) state.out.print(kBecause, reason);
 }
 
@@ -70,7 +80,7 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
     }
     run.unreadable.push_back(file);
   }
-  printUnopened(state, noted->second, run);
+  printUnopened(state, i, noted->second, run);
   // Under --masm its message stands once: the later passes pass it by in silence.
   if (state.masm.includes) entry.skip = true;
 }
@@ -188,7 +198,7 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
     if (state.sourceFiles[i].unreadable) {
-      printUnopened(state, run.unreadableSources[state.sourceFiles[i].name], run);
+      printUnopened(state, i, run.unreadableSources[state.sourceFiles[i].name], run);
       continue;
     }
     const size_t first = notes.firstAlias(i);

@@ -19,6 +19,7 @@ void readSourceFile(AnalysisState& state, LineReader& reader) {
     const std::string_view dispatched = dispatchLine(state, line, reader);
     if (masm) endMasmLine(state, dispatched);
   }
+  if (masm) endMasmModule(state);
 }
 
 }  // namespace deadsym

@@ -47,11 +47,25 @@ struct RuleCase {
   Items masm;   // what --masm reports
 };
 
+// The same over several files, the modules (*.asm) listed in their order.
+struct ModulesCase {
+  const char* what;
+  Files files;
+  Items plain;
+  Items masm;
+};
+
 class MasmRuleTest : public MasmTest {
  protected:
-  void check(const RuleCase& c) {
-    EXPECT_EQ(run({{"a.asm", c.source}}, {"a.asm"}), c.plain) << c.what << " (plain)";
-    EXPECT_EQ(run({{"a.asm", c.source}}, {"--masm", "a.asm"}), c.masm) << c.what << " (--masm)";
+  void check(const RuleCase& c) { check({c.what, {{"a.asm", c.source}}, c.plain, c.masm}); }
+  void check(const ModulesCase& c) {
+    std::vector<std::string> modules;
+    for (const auto& [name, text] : c.files) {
+      if (name.ends_with(".asm")) modules.push_back(name);
+    }
+    EXPECT_EQ(run(c.files, modules), c.plain) << c.what << " (plain)";
+    modules.insert(modules.begin(), "--masm");
+    EXPECT_EQ(run(c.files, modules), c.masm) << c.what << " (--masm)\n" << lastRun.output;
   }
 };
 
@@ -155,6 +169,175 @@ TEST_P(MasmRuleTest, TypedefAndTextequTypes) {
     check(c);
 }
 
+// The misreadings real code showed, each with its real lines and the near misses that must
+// read as before.
+
+TEST_P(MasmRuleTest, EndpAndEndsOnlyAsWordsOfTheirOwn) {
+  const RuleCase cases[] = {
+      {"names that hold ENDP end no procedure",
+       "P proc\nLOCAL v:DWORD\n"
+       "ForceDefault ESI, Offset szEndPDef, Offset dszEndp,Offset szEndp, 32,EDI\n"
+       "JMP NoEndP\ncall lpEndp\nmov v, 1\nP endp\ncall P\n",
+       {"a.asm LINE: 2 VAR (local): v PROC: P."},
+       {}},
+      {"a procedure whose name holds ENDS ends at its ENDP",
+       "SendString proc\nLOCAL v:DWORD\nSendString endp\nOther proc\nLOCAL w:DWORD\nmov v, 1\n"
+       "Other endp\ncall SendString\ncall Other\n",
+       {"a.asm LINE: 5 VAR (local): w PROC: Other."},
+       {"a.asm LINE: 2 VAR (local): v PROC: SendString.",
+        "a.asm LINE: 5 VAR (local): w PROC: Other."}},
+      {"a name that holds ENDS ends no structure",
+       "S STRUCT\nSendS dd ?\nx dd ?\nS ENDS\n",
+       {"a.asm LINE: 2 VAR (global): SendS.", "a.asm LINE: 3 VAR (global): x."},
+       {}},
+      {"near misses: a name beginning with EndP, ENDP in quotes",
+       "EndPoint dd 0\nP proc\nLOCAL v:DWORD\nmov eax, EndPoint\ncmp eax, 'endp'\nmov v, 1\n"
+       "P endp\ncall P\n",
+       {},
+       {}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, LinesContinuedWithABackslash) {
+  const RuleCase cases[] = {
+      {"a string and a PROTO continued",
+       "szUrl db \"http://a.b/\", \\\n  \"http://c.d/\",0\nCf PROTO :DWORD,\\\n"
+       "  :LPSECURITY_ATTRIBUTES,\\\n  :DWORD\npush offset szUrl\n",
+       {"a.asm LINE: 2 Label: \"http."},
+       {}},
+      {"a LOCAL list continued",
+       "P proc\nLOCAL a:DWORD, \\\n  b:DWORD\nmov a, 1\nP endp\ncall P\n",
+       {"a.asm LINE: 3 Label: b.", "a.asm LINE: 2 VAR (local): \\ PROC: P."},
+       {"a.asm LINE: 3 VAR (local): b PROC: P."}},
+      {"near miss: backslashes inside a string",
+       "szPath db \"\\\\masm32\\\\\",0\nnxt dd 0\n",
+       {"a.asm LINE: 1 VAR (global): szPath.", "a.asm LINE: 2 VAR (global): nxt."},
+       {"a.asm LINE: 1 VAR (global): szPath.", "a.asm LINE: 2 VAR (global): nxt."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, ReservedWordsAreNeverNames) {
+  const RuleCase cases[] = {
+      {"an instruction before a type; near miss: a name beginning with one",
+       "P proc\ntest dword ptr[cbBuffer], 1\nret\nP endp\ncall P\ntestFlag dd 0\n",
+       {"a.asm LINE: 2 VAR (global): test.", "a.asm LINE: 6 VAR (global): testFlag."},
+       {"a.asm LINE: 6 VAR (global): testFlag."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, MacroBodiesDeclareNothingAndBindTheirNames) {
+  const ModulesCase modules[] = {
+      {"a TYPEDEF in a macro of a shared file makes no datatype",
+       {{"a.asm", "P proc\nLOCAL var :DWORD\nret\nP endp\ncall P\n"},
+        {"m.inc", "m MACRO arglist\n  var typedef PROTO STDCALL arglist\nENDM\n"},
+        {"b.asm", "include m.inc\n"}},
+       {"a.asm LINE: 2 VAR (local): var  PROC: P."},
+       {"a.asm LINE: 2 VAR (local): var PROC: P."}},
+  };
+  for (const ModulesCase& c : modules)
+    check(c);
+  const RuleCase cases[] = {
+      {"a parameter is no use of a global of its name",
+       "fprint MACRO hFile:REQ,text:VARARG\n invoke WriteFile, hFile, reparg(text)\nENDM\n"
+       "text db \"placeholder\",0\n",
+       {"a.asm LINE: 4 VAR (global): text."},
+       {"a.asm LINE: 4 VAR (global): text."}},
+      {"near miss: a parameter's name also used outside the macro",
+       "fprint MACRO hFile:REQ,text:VARARG\n invoke WriteFile, hFile, reparg(text)\nENDM\n"
+       "text db \"placeholder\",0\nmov eax, offset text\n",
+       {},
+       {}},
+      {"the LOCAL names of a macro and the variable of a repeat block",
+       "m MACRO\n LOCAL lbl\n jmp lbl\n lbl:\n FOR arg, <1, 2>\n  push arg\n ENDM\nENDM\n"
+       "lbl dd 0\narg dd 0\n",
+       {},
+       {"a.asm LINE: 9 VAR (global): lbl.", "a.asm LINE: 10 VAR (global): arg."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmTest, AnIncludeInAMacroBodyNamesNoFile) {
+  run({{"main.asm", "uselib MACRO libname\n include \\masm32\\include\\libname.inc\nENDM\n"}},
+      {"--masm", "main.asm"});
+  EXPECT_EQ(countOf(lastRun.output, "libname.inc"), 0u) << lastRun.output;
+  run({{"main.asm", "uselib MACRO libname\n include \\masm32\\include\\libname.inc\nENDM\n"}},
+      {"main.asm"});
+  EXPECT_EQ(countOf(lastRun.output, "libname.inc - ERROR OPENING!"), 4u);
+}
+
+TEST_P(MasmRuleTest, MessagesFieldsAndDeclarationsAreNoUse) {
+  const RuleCase cases[] = {
+      {"ECHO and %OUT lines",
+       "echo WARNING duplicate include file query.inc\n%OUT building query\nquery proc\n"
+       "query endp\n",
+       {},
+       {"a.asm LINE: 3 Proc: query."}},
+      {"a field of a structure",
+       "TABLE_NOTIFICATION STRUCT\n  code dd ?\nTABLE_NOTIFICATION ENDS\nHDR STRUCT\n"
+       "  tab TABLE_NOTIFICATION <>\nHDR ENDS\ntab dd 0\n",
+       {},
+       {"a.asm LINE: 7 VAR (global): tab."}},
+      {"near miss: a field's name also used as the global's",
+       "HDR STRUCT\n  tab dd ?\nHDR ENDS\ntab dd 0\nmov eax, tab\n",
+       {},
+       {}},
+      {"a procedure's own lines and a LOCAL line",
+       "text dd 0\nhWnd dd 0\nP proc\nLOCAL hWnd:DWORD\nmov hWnd, 1\nP endp\ncall P\n"
+       "text proc\ntext endp\n",
+       {},
+       {"a.asm LINE: 8 Proc: text.", "a.asm LINE: 1 VAR (global): text."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+  const ModulesCase modules[] = {
+      {"two modules that each declare a private name",
+       {{"a.asm", "szEditClassName db \"EDIT\",0\n"}, {"b.asm", "szEditClassName db \"EDIT\",0\n"}},
+       {},
+       {"a.asm LINE: 1 VAR (global): szEditClassName.",
+        "b.asm LINE: 1 VAR (global): szEditClassName."}},
+      {"near miss: one of them uses it",
+       {{"a.asm", "szEditClassName db \"EDIT\",0\npush offset szEditClassName\n"},
+        {"b.asm", "szEditClassName db \"EDIT\",0\n"}},
+       {},
+       {}},
+  };
+  for (const ModulesCase& c : modules)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, NamesHoldNoColon) {
+  const RuleCase cases[] = {
+      {"a label with data; near miss: a public label",
+       "outfmt: DB \"Assembler : %s\",13,10\npush offset outfmt\npub::\nret\n",
+       {"a.asm LINE: 3 Label: pub.", "a.asm LINE: 1 VAR (global): outfmt:."},
+       {"a.asm LINE: 3 Label: pub."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, EachModuleBeginsOutsideProceduresAndStructures) {
+  const ModulesCase modules[] = {
+      {"a procedure left open",
+       {{"a.asm", "P proc\nLOCAL v:DWORD\nret\n"}, {"b.asm", "mov v, 1\ncall P\n"}},
+       {},
+       {"a.asm LINE: 2 VAR (local): v PROC: P."}},
+      {"a structure left open",
+       {{"a.asm", "S STRUCT\nf dd ?\n"}, {"b.asm", "g dd 0\n"}},
+       {},
+       {"b.asm LINE: 1 VAR (global): g."}},
+  };
+  for (const ModulesCase& c : modules)
+    check(c);
+}
+
 TEST_P(MasmTest, IncludesAreLookedUpAndEachFileIsReadOnce) {
   const Files project = {
       {"src/app/main.asm",
@@ -188,10 +371,17 @@ TEST_P(MasmTest, IncludeFoldersFromTheEnvironment) {
 }
 
 TEST_P(MasmTest, AFileThatCannotBeOpenedIsReportedOnce) {
-  run({{"main.asm", "include missing.inc\n"}}, {"--masm", "main.asm"});
+  // Once a run, however many lines include it, with the first of them.
+  const Files project = {{"main.asm", "include missing.inc\n"},
+                         {"other.asm", "x dd 0\ninclude missing.inc\n"}};
+  run(project, {"--masm", "main.asm", "other.asm"});
   EXPECT_EQ(countOf(lastRun.output, "missing.inc - ERROR OPENING!"), 1u);
-  run({{"main.asm", "include missing.inc\n"}}, {"main.asm"});
-  EXPECT_EQ(countOf(lastRun.output, "missing.inc - ERROR OPENING!"), 4u);
+  EXPECT_EQ(countOf(lastRun.output,
+                    "\n Processing file: missing.inc - ERROR OPENING! "
+                    "(included by main.asm line 1)"),
+            1u);
+  run(project, {"main.asm", "other.asm"});
+  EXPECT_EQ(countOf(lastRun.output, "\n Processing file: missing.inc - ERROR OPENING!\n"), 8u);
 }
 
 TEST_P(MasmTest, SwitchesAndTheirValues) {

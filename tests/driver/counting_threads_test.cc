@@ -41,6 +41,10 @@ TEST(CountingThreads, CountWhatOneThreadCounts) {
     // that hide names.
     text += "@@:\njmp @F\n@@:\njmp @B\n@@:\nCOMMENT ~\nmov eax, gData" + next + "\n~\nM" + n +
             " MACRO\ncall Proc" + next + "\nENDM\n";
+    // What --masm counts no use: a field and a macro parameter named as the next module's
+    // globals, and this module's own declarations.
+    text += "S" + n + " STRUCT\ngMore" + next + " DWORD ?\nS" + n + " ENDS\nK" + n +
+            " MACRO gData" + next + "\nmov eax, gData" + next + "\nENDM\n";
     // A COMMENT block left open ends with its file.
     if (m % 2 == 0) text += "COMMENT ~\n";
     modules.emplace_back("mod" + n + ".asm", text);

@@ -26,7 +26,7 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
-    int64_t takenOver;  // files whose reading ahead stands
+    int64_t takenOver;  // files whose reading ahead stands, without --masm
   };
   const std::string fresh = "gFresh DWORD 0\nFresh PROC\nLOCAL f:DWORD\nFresh ENDP\n";
   const Case cases[] = {
@@ -89,7 +89,11 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
         const RunResult result = runWithOptions(args, ahead);
         EXPECT_EQ(result.output, expected.output) << c.what << ", " << args.size();
         EXPECT_EQ(result.status, expected.status) << c.what << ", " << args.size();
-        EXPECT_EQ(result.stats.readAheadTakenOver, c.takenOver) << c.what << ", " << args.back();
+        // Under --masm each file begins outside any procedure and structure, as a module is
+        // assembled on its own: every reading ahead stands.
+        const int64_t takenOver =
+            args.back() == "--masm" ? static_cast<int64_t>(c.files.size()) : c.takenOver;
+        EXPECT_EQ(result.stats.readAheadTakenOver, takenOver) << c.what << ", " << args.back();
       }
     }
   }
