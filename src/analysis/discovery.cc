@@ -46,7 +46,6 @@ bool learnMasmType(AnalysisState& state, std::string_view word1, std::string_vie
 
 bool followInclude(AnalysisState& state, std::string_view word1, std::string_view word2) {
   if (!equalsIgnoreCase(word1, "include")) return false;
-  if (state.readsAhead) return true;
   state.out.print(kIncludingFile, word2);
   // Looked up as the assembler does, when asked to; the list then holds the name it was found
   // under, and a file already in the list is not added again.

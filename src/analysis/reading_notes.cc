@@ -66,21 +66,6 @@ void ReadingNotes::repeatEntry(size_t entry, size_t earlier) {
   depth_ = depth_.then(at(entry).depth);
 }
 
-void ReadingNotes::copyEntry(size_t entry, const ReadingNotes& other, size_t read, int64_t lines,
-                             const std::optional<FileVersion>& version) {
-  beginEntry(entry);
-  for (size_t k = other.firstCall(read); k < other.lastCall(read); ++k) {
-    const Call noted = other.call(k);
-    addCall(noted.include, noted.number, noted.word);
-  }
-  for (size_t k = other.firstAlias(read); k < other.lastAlias(read); ++k) {
-    const Alias noted = other.alias(k);
-    addAlias(noted.number, noted.word1, noted.word2, noted.word3);
-  }
-  current().depth = other.depth(read);
-  endEntry(lines, version);
-}
-
 ReadingNotes::Call ReadingNotes::call(size_t at) const {
   const NotedCall& noted = calls_[at];
   return {noted.include, noted.number, std::string_view(words_).substr(noted.at, noted.size)};

@@ -79,10 +79,6 @@ class ReadingNotes {
   std::optional<size_t> readingOf(const FileVersion& version) const;
   // Entry `entry` was not read: its notes are those of `earlier`, a reading of the same file.
   void repeatEntry(size_t entry, size_t earlier);
-  // Entry `entry` was not read here: its notes are those that `other` took of its entry
-  // `read`, a reading of the file as it stood at `version`, `lines` lines long.
-  void copyEntry(size_t entry, const ReadingNotes& other, size_t read, int64_t lines,
-                 const std::optional<FileVersion>& version);
 
   // About what the notes take, in bytes.
   size_t bytes() const {

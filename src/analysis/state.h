@@ -104,10 +104,6 @@ struct AnalysisState {
   SourceFileList sourceFiles;
   size_t currentEntry = 0;  // index in sourceFiles of the file being read
 
-  // The state of a helper thread that reads files ahead of pass 1 (notes_ahead.h): it notes
-  // include lines and leaves the list to pass 1, which follows them in order.
-  bool readsAhead = false;
-
   // A LOCAL line being dispatched, copied out of the reader's buffer: its words are views into
   // it, and the list may read on from the same file, which moves that buffer. Kept here so that
   // its storage is reused from line to line instead of being allocated for each.

@@ -1,6 +1,5 @@
-// What passes 1 and 3 share with the helper threads that read files ahead of them
-// (notes_ahead.h, read_ahead.h): what a pass is to do with a list entry, and the thread that
-// hands its readings over.
+// What pass 3 shares with the helper thread that reads files ahead of it (read_ahead.h): what
+// the pass is to do with a list entry, and the thread that hands its readings over.
 #ifndef DEADSYM_DRIVER_AHEAD_H_
 #define DEADSYM_DRIVER_AHEAD_H_
 

@@ -9,7 +9,6 @@ std::unique_ptr<AnalysisState> helperState(const AnalysisState& state, int pass,
   // Only pass 3 makes records, which a line's comment may ask to keep.
   box->keepComments = pass == 3 && state.keepComments;
   box->references.setWordRule(state.references.wordRule());
-  box->readsAhead = pass == 1;
   if (pass == 3) box->datatypes = state.datatypes;
   if (pass == 4) box->anonymousLabels = state.anonymousLabels;
   return box;

@@ -11,10 +11,9 @@
 namespace deadsym {
 
 // A state for a helper of pass `pass` of the run of `state`: the same files, matching, word
-// rule and --masm settings; in pass 1 it notes include lines rather than following them
-// (readsAhead); in pass 3 it has the run's datatypes and keep setting, in pass 4 its anonymous
-// labels. Nothing else is copied: the helper starts outside any procedure and structure, with no
-// records. Lifetime: `state.files` and `nowhere` outlive it.
+// rule and --masm settings; in pass 3 it has the run's datatypes and keep setting, in pass 4 its
+// anonymous labels. Nothing else is copied: the helper starts outside any procedure and structure,
+// with no records. Lifetime: `state.files` and `nowhere` outlive it.
 std::unique_ptr<AnalysisState> helperState(const AnalysisState& state, int pass, Output& nowhere);
 
 }  // namespace deadsym

@@ -9,7 +9,6 @@
 #include "analysis/discovery.h"
 #include "analysis/masm_reading.h"
 #include "driver/counting_threads.h"
-#include "driver/notes_ahead.h"
 #include "driver/read_ahead.h"
 #include "driver/read_source.h"
 #include "driver/repeated_readings.h"
@@ -29,19 +28,9 @@ struct PassRun {
   std::vector<UnreadableFile>& unreadable;
   std::map<std::string, std::string> unreadableSources;  // each noted once, with its reason
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
-  std::optional<NotesAhead> notesAhead;      // pass 1's helper, once it is started
   std::optional<ReadAhead> readAhead;        // pass 3's helper
   PathStats stats;
 };
-
-// Whether pass 1, about to take up the next file, starts a helper thread that reads the files
-// after it (notes_ahead.h). The helper takes a while to get going, on some machines a few
-// milliseconds: it is started only once the files read show the project to be large, so that
-// more is likely left to read than that costs.
-bool startsNotesAhead(const AnalysisState& state, const PassRun& run) {
-  if (state.pass != 1 || run.options.readEveryPass || run.notesAhead.has_value()) return false;
-  return static_cast<size_t>(state.totalLines) >= run.options.twoThreadLines / 4;
-}
 
 // Makes entry `i` of the list the current file. False for an entry that no pass reads.
 bool takeUpEntry(AnalysisState& state, size_t i) {
@@ -128,14 +117,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     // writer, a device), what was printed tells which file it is.
     state.out.flush();
     const std::string name(state.currentFile);
-    if (startsNotesAhead(state, run)) {
-      run.notesAhead.emplace(state, i, run.options.twoThreadLines == 0);
-    }
     AheadOutcome ahead = AheadOutcome::kRead;
-    if (run.notesAhead.has_value()) {
-      ahead = run.notesAhead->takeUp(state, i);
-      run.stats.notesTakenOver += ahead == AheadOutcome::kTakenOver ? 1 : 0;
-    }
     if (run.readAhead.has_value()) {
       ahead = run.readAhead->takeUp(state, i);
       run.stats.readAheadTakenOver += ahead == AheadOutcome::kTakenOver ? 1 : 0;
@@ -144,14 +126,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       noteUnreadable(state, i, run);
       continue;
     }
-    if (ahead == AheadOutcome::kTakenOver) {
-      if (state.pass == 1) {
-        state.sourceFiles[i].identity = state.files.identify(name);
-        actOnNotes(state);
-        state.totalLines += state.lineNumber;
-      }
-      continue;
-    }
+    if (ahead == AheadOutcome::kTakenOver) continue;
     if (!reader.open(name)) {
       noteUnreadable(state, i, run);
       continue;
@@ -248,7 +223,7 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                std::vector<UnreadableFile>& unreadable) {
-  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, std::nullopt, {}};
+  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, {}};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= 4; ++pass) {
     state.pass = pass;
@@ -268,7 +243,6 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
     }
     runPass(state, reader, run);
     // A helper lives within its pass.
-    run.notesAhead.reset();
     run.readAhead.reset();
   }
   if (options.stats != nullptr) *options.stats = run.stats;

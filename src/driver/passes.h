@@ -2,8 +2,7 @@
 // except where an earlier reading already tells what a reading would find: pass 2 works from
 // what pass 1 noted, and passes 1, 3 and 4 repeat an earlier reading of a file for a later
 // reading of the same, unchanged file (an include that every module names). On large
-// projects, passes 1, 3 and 4 also read on a second thread (notes_ahead.h, read_ahead.h,
-// counting_threads.h).
+// projects, passes 3 and 4 also read on a second thread (read_ahead.h, counting_threads.h).
 // The output is that of reading every file in every pass on one thread.
 #ifndef DEADSYM_DRIVER_PASSES_H_
 #define DEADSYM_DRIVER_PASSES_H_
@@ -22,7 +21,7 @@ namespace deadsym {
 struct PassOptions {
   // Every pass reads every file, on one thread (see RunOptions).
   bool readEveryPass = false;
-  // Passes 1, 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines),
+  // Passes 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines),
   // when the machine has two cores; at 0, whatever the machine and the lines.
   size_t twoThreadLines = kTwoThreadLines;
   // Where to count what the ways of not reading a file did; null for nowhere.

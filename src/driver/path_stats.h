@@ -9,7 +9,6 @@
 namespace deadsym {
 
 struct PathStats {
-  int64_t notesTakenOver = 0;      // pass 1: files whose notes the helper thread read
   int64_t passOneRepeats = 0;      // pass 1: readings done from the notes of an earlier one
   bool passTwoReplayed = false;    // pass 2 worked from the notes, reading no file
   int64_t passThreeRepeats = 0;    // pass 3: readings whose records were repeated

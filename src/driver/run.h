@@ -34,7 +34,7 @@ struct RunOptions {
   // the same, unchanged file. Both give the same output; reading is slower, and is what the
   // repeats are checked against.
   bool readEveryPass = false;
-  // Passes 1, 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines);
+  // Passes 3 and 4 may read on two threads from this many lines on (see kTwoThreadLines);
   // 0 makes them do so whatever the machine. Either gives the same output.
   size_t twoThreadLines = kTwoThreadLines;
   // Where to count what the ways of not reading a file did; null for nowhere. Must outlive

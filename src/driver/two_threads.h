@@ -1,4 +1,4 @@
-// When a second thread pays: on large projects passes 1, 3 and 4 read on two.
+// When a second thread pays: on large projects passes 3 and 4 read on two.
 #ifndef DEADSYM_DRIVER_TWO_THREADS_H_
 #define DEADSYM_DRIVER_TWO_THREADS_H_
 
@@ -8,9 +8,8 @@
 
 namespace deadsym {
 
-// Passes 3 and 4 read on two threads when the files hold at least this many lines, and pass 1
-// once it has read a quarter of them: on fewer, a second thread gains less than it costs
-// (pass 4's builds its own indexes).
+// Passes 3 and 4 read on two threads when the files hold at least this many lines: on fewer, a
+// second thread gains less than it costs.
 inline constexpr size_t kTwoThreadLines = 100000;
 
 // Whether a second thread pays in passes 3 and 4: the machine has two cores and the files of
