@@ -4,6 +4,7 @@
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -23,8 +24,16 @@ namespace deadsym {
 // advised, and blocks of up to 32 MiB, the most the C library allows, come from that heap
 // rather than from mappings of their own, which it would return to the system when freed and
 // fault in again when the next table grows.
+//
+// Under a limit on address space or data (ulimit -v, ulimit -d) the steps would spend it on
+// what is never touched, and a run that fits a plain heap would run out: the heap is then left
+// as the C library sets it up.
 void prepareHeap() {
   constexpr size_t kStep = size_t{64} << 20;
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return;
+  }
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * kStep));
   mallopt(M_TOP_PAD, static_cast<int>(kStep));

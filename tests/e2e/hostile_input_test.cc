@@ -131,21 +131,37 @@ TEST(HostileInput, ADeviceThatNeverEndsIsTooLargeToRead) {
   }
 }
 
-// Memory that runs out ends the run with one line and the status of a run that failed, on
-// whichever thread it runs out.
-TEST(HostileInput, MemoryThatRunsOutIsOneLineAndAFailingStatus) {
+// Under a limit on address space, a run that fits a plain heap finishes (the heap's large steps
+// are not taken); memory that runs out ends the run with one line and the status of a run that
+// failed, whichever thread runs out.
+TEST(HostileInput, RunsUnderAMemoryLimit) {
   if (underRunner()) GTEST_SKIP() << "ulimit is a POSIX shell's";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
 #endif
   TempDir dir;
-  std::string labels;
-  for (int i = 0; i < 400000; ++i)
-    labels += "L" + std::to_string(i) + ":\n";
-  dir.write("many.asm", labels);
-  const RunResult run = runScript(dir.path(), "ulimit -v 160000; exec $DEADSYM many.asm");
-  EXPECT_EQ(run.errors, "deadsym: out of memory\n");
-  EXPECT_EQ(run.status, 255);
+  const auto labels = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += "L" + std::to_string(i) + ":\n";
+    return text;
+  };
+  dir.write("few.asm", labels(20000));
+  dir.write("many.asm", labels(400000));
+  const struct {
+    const char* script;
+    int status;
+    const char* errors;
+  } cases[] = {
+      {"ulimit -v 49152; exec $DEADSYM few.asm", 253, ""},
+      {"ulimit -v 65536; exec $DEADSYM few.asm", 253, ""},
+      {"ulimit -v 100000; exec $DEADSYM many.asm", 255, "deadsym: out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = runScript(dir.path(), c.script);
+    EXPECT_EQ(run.errors, c.errors) << c.script;
+    EXPECT_EQ(run.status, c.status) << c.script;
+  }
 }
 
 }  // namespace
