@@ -208,10 +208,10 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     }
   } else {
     LineReader reader(state.files);
-    runPasses(state, reader,
-              PassOptions{options.readEveryPass, options.twoThreadLines, options.stats,
-                          longSwitches},
-              notes.unreadable);
+    runPasses(
+        state, reader,
+        PassOptions{options.readEveryPass, options.twoThreadLines, options.stats, longSwitches},
+        notes.unreadable);
     settleReferences(state);
     const Findings findings = gatherFindings(state, files, notes);
     if (text) {
