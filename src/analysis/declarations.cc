@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "analysis/masm_reading.h"
+#include "analysis/suppression.h"
 #include "text/clean.h"
 
 namespace deadsym {
@@ -30,10 +31,13 @@ void recordGlobalVar(AnalysisState& state, std::string_view word1) {
   state.globalVars.push_back(std::move(symbol));
 }
 
-void recordProcedure(AnalysisState& state, std::string_view word1) {
+void recordProcedure(AnalysisState& state, std::string_view word1, std::string_view afterProc) {
   state.standing.insideProc = true;
   if (state.verbose) state.out.print(kFoundProcedure, word1);
-  state.procsAndLabels.push_back(makeSymbol(state, word1));
+  auto symbol = makeSymbol(state, word1);
+  // A DLL's loader and its users call what the PROC line exports.
+  symbol->exported = state.masm.names && procExports(afterProc);
+  state.procsAndLabels.push_back(std::move(symbol));
   state.standing.currentProc = state.names.intern(word1);
 }
 

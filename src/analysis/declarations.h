@@ -14,8 +14,9 @@ namespace deadsym {
 void recordGlobalVar(AnalysisState& state, std::string_view word1);
 
 // Opens a procedure: sets standing.insideProc and standing.currentProc and records the
-// procedure.
-void recordProcedure(AnalysisState& state, std::string_view word1);
+// procedure. `afterProc` is what follows the word PROC on its line (its attributes and
+// parameters).
+void recordProcedure(AnalysisState& state, std::string_view word1, std::string_view afterProc);
 
 // Records word 1 up to its first ':' as a label if it holds a ':', and sets
 // standing.insideProc.

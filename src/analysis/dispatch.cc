@@ -1,5 +1,7 @@
 #include "analysis/dispatch.h"
 
+#include <algorithm>
+
 #include "analysis/declarations.h"
 #include "analysis/discovery.h"
 #include "analysis/masm_reading.h"
@@ -77,7 +79,9 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
     }
     openStructure(state);
   } else if (declares && equalsIgnoreCase(word2, "proc") && mayDeclare(state, word1)) {
-    recordProcedure(state, word1);
+    // Words are views into the line: what follows PROC is the rest of it.
+    const size_t afterProc = static_cast<size_t>(word2.data() - wholeLine.data()) + word2.size();
+    recordProcedure(state, word1, wholeLine.substr(std::min(afterProc, wholeLine.size())));
   }
 }
 

@@ -31,7 +31,7 @@ struct ReportItem {
 
 // A file the run could not read, named once however often it was met.
 struct UnreadableFile {
-  enum Kind { kSource, kList, kDatatypes, kKeep, kExports } kind = kSource;
+  enum Kind { kSource, kList, kDatatypes, kKeep, kExports, kApi } kind = kSource;
   std::string name;
   std::string includer;      // for an include: the file whose line named it
   int64_t includerLine = 0;  // and that line

@@ -1,11 +1,14 @@
 #include "analysis/suppression.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "text/clean.h"
 #include "text/encodings.h"
+#include "text/glob.h"
 #include "text/line_reader.h"
 #include "text/match.h"
 
@@ -33,6 +36,33 @@ bool allDigits(std::string_view text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+// A file part with wildcards matches as a glob does, the whole name or a trailing part of it.
+bool entryFileMatches(const KeepEntry& entry, std::string_view file, bool ignoreCase) {
+  return hasWildcard(entry.file) ? globMatchesTail(entry.file, file, ignoreCase)
+                                 : fileMatches(entry.file, file);
+}
+
+// The language types that may stand before a name in EXTERNDEF, EXTERN and PUBLIC lines.
+bool isLanguageType(std::string_view word) {
+  static constexpr std::string_view kTypes[] = {"C",      "SYSCALL", "STDCALL",
+                                                "PASCAL", "FORTRAN", "BASIC"};
+  return std::any_of(std::begin(kTypes), std::end(kTypes),
+                     [word](std::string_view type) { return equalsIgnoreCase(word, type); });
+}
+
+// The names of 'EXTERNDEF [lang] name:type, [lang] name(alias):type, ...'.
+void appendListedNames(std::string_view list, std::vector<std::string>& names) {
+  while (!list.empty()) {
+    const size_t comma = std::min(list.find(','), list.size());
+    std::string_view item = list.substr(0, comma);
+    list.remove_prefix(std::min(comma + 1, list.size()));
+    std::string_view name = takeWord(item);
+    if (isLanguageType(name) && !cleanView(item).empty()) name = takeWord(item);
+    name = name.substr(0, std::min(name.find_first_of(":("), name.size()));
+    if (!name.empty()) names.emplace_back(name);
+  }
 }
 
 }  // namespace
@@ -81,15 +111,18 @@ bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEn
   return true;
 }
 
-void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings) {
+void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool ignoreCase) {
   // Entries by the name or the line they keep: an item is tested against those alone, so that
   // the work grows with the items and the entries, not with their product.
   std::unordered_multimap<std::string_view, KeepEntry*> byName;
   std::unordered_multimap<int64_t, KeepEntry*> byLine;
+  std::vector<KeepEntry*> anyName;  // 'extern/**:*'
   for (KeepEntry& entry : entries) {
     entry.file = withSlashes(entry.file);
     if (entry.name.empty()) {
       byLine.emplace(entry.line, &entry);
+    } else if (entry.name == "*") {
+      anyName.push_back(&entry);
     } else {
       byName.emplace(entry.name, &entry);
     }
@@ -97,15 +130,19 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings) {
   findings.kept = 0;
   for (ReportItem& item : findings.items) {
     const std::string file = withSlashes(item.file);
+    const auto keepBy = [&](KeepEntry& entry) {
+      if (!entryFileMatches(entry, file, ignoreCase)) return;
+      entry.used = true;
+      item.kept = true;
+    };
     const auto keep = [&](const auto& range) {
-      for (auto it = range.first; it != range.second; ++it) {
-        if (!fileMatches(it->second->file, file)) continue;
-        it->second->used = true;
-        item.kept = true;
-      }
+      for (auto it = range.first; it != range.second; ++it)
+        keepBy(*it->second);
     };
     keep(byName.equal_range(item.name));
     keep(byLine.equal_range(item.line));
+    for (KeepEntry* entry : anyName)
+      keepBy(*entry);
     if (item.kept) ++findings.kept;
   }
   for (const KeepEntry& entry : entries) {
@@ -113,10 +150,12 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings) {
   }
 }
 
-bool loadExports(FileSystem& files, const std::string& name, std::vector<std::string>& names) {
+DefFileRead loadExports(FileSystem& files, const std::string& name,
+                        std::vector<std::string>& names) {
   Utf16Files decoded(files, Utf16Files::kDecode);
   LineReader reader(decoded);
-  if (!reader.open(name)) return false;
+  if (!reader.open(name)) return DefFileRead::kUnreadable;
+  bool sawExports = false;
   static constexpr std::string_view kSections[] = {
       "LIBRARY", "NAME", "DESCRIPTION", "STACKSIZE", "HEAPSIZE", "SECTIONS", "VERSION", "IMPORTS"};
   bool inExports = false;
@@ -127,6 +166,7 @@ bool loadExports(FileSystem& files, const std::string& name, std::vector<std::st
     if (word.empty()) continue;
     if (equalsIgnoreCase(word, "EXPORTS")) {
       inExports = true;
+      sawExports = true;
       word = takeWord(rest);  // 'EXPORTS name' on one line
       if (word.empty()) continue;
     } else {
@@ -138,7 +178,55 @@ bool loadExports(FileSystem& files, const std::string& name, std::vector<std::st
     const size_t equals = word.find('=');
     names.emplace_back(equals == std::string_view::npos ? word : word.substr(equals + 1));
   }
+  return sawExports ? DefFileRead::kRead : DefFileRead::kNoExports;
+}
+
+bool loadApiNames(FileSystem& files, const std::string& name, std::vector<std::string>& names) {
+  Utf16Files decoded(files, Utf16Files::kDecode);
+  LineReader reader(decoded);
+  if (!reader.open(name)) return false;
+  std::string text;
+  while (reader.readLine(&text)) {
+    std::string_view rest = cleanView(text);
+    const std::string_view word1 = takeWord(rest);
+    if (equalsIgnoreCase(word1, "EXTERNDEF") || equalsIgnoreCase(word1, "EXTERN") ||
+        equalsIgnoreCase(word1, "EXTRN") || equalsIgnoreCase(word1, "PUBLIC")) {
+      appendListedNames(rest, names);
+    } else if (equalsIgnoreCase(takeWord(rest), "PROTO")) {
+      names.emplace_back(word1);
+    }
+  }
   return true;
+}
+
+bool procExports(std::string_view afterProc) {
+  while (!afterProc.empty()) {
+    const size_t start = afterProc.find_first_not_of(" \t,");
+    if (start == std::string_view::npos) break;
+    afterProc.remove_prefix(start);
+    const size_t end = std::min(afterProc.find_first_of(" \t,"), afterProc.size());
+    const std::string_view word = afterProc.substr(0, end);
+    // The parameters follow the attributes: 'x:DWORD'.
+    if (word.find(':') != std::string_view::npos) break;
+    if (equalsIgnoreCase(word, "EXPORT")) return true;
+    afterProc.remove_prefix(end);
+  }
+  return false;
+}
+
+void excludeFiles(const std::vector<std::string>& globs, bool ignoreCase, Findings& findings) {
+  if (globs.empty()) return;
+  // Items come file by file, but a file may come back: each name is matched once.
+  std::unordered_map<std::string_view, bool> excluded;
+  std::erase_if(findings.items, [&](const ReportItem& item) {
+    auto [it, added] = excluded.try_emplace(item.file, false);
+    if (added) {
+      it->second = std::any_of(globs.begin(), globs.end(), [&](const std::string& glob) {
+        return globMatchesTail(glob, item.file, ignoreCase);
+      });
+    }
+    return it->second;
+  });
 }
 
 void referenceExports(const std::vector<std::string>& names, AnalysisState& state) {

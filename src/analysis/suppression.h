@@ -1,5 +1,7 @@
 // Keeping known items out of the report: a 'deadsym: keep' comment on the declaring line, keep
-// files (--keep=FILE), and the names a module-definition file exports (--exports=FILE.def).
+// files (--keep=FILE), the names a module-definition file exports (--exports=FILE.def), the
+// names a library's headers declare (--api=FILE), and the files of vendored code
+// (--exclude=GLOB).
 #ifndef DEADSYM_ANALYSIS_SUPPRESSION_H_
 #define DEADSYM_ANALYSIS_SUPPRESSION_H_
 
@@ -35,15 +37,34 @@ bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEn
 
 // Marks the items an entry matches as kept, counts them, and lists the entries that matched
 // nothing as stale. A file matches when it is the item's file or a trailing part of its path,
-// '\' and '/' alike.
-void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings);
+// '\' and '/' alike; a file with wildcards matches as a glob does ('extern/**'), the case of
+// letters ignored when `ignoreCase`. The name '*' matches every name.
+void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool ignoreCase = false);
+
+enum class DefFileRead { kUnreadable, kNoExports, kRead };
 
 // Appends the names a module-definition file exports (the first word of each line under
-// EXPORTS, or the internal name of 'name=internal'). False if it cannot be opened.
-bool loadExports(FileSystem& files, const std::string& name, std::vector<std::string>& names);
+// EXPORTS, or the internal name of 'name=internal'). Tells whether the file could be opened,
+// and whether it had an EXPORTS section.
+DefFileRead loadExports(FileSystem& files, const std::string& name,
+                        std::vector<std::string>& names);
 
-// An exported procedure, label or global variable is referenced from outside: it counts one
-// reference more.
+// Appends the names a header declares for the users of a library: each line 'name PROTO ...',
+// and the names of EXTERNDEF, EXTERN, EXTRN and PUBLIC lines (a language type before a name
+// skipped, the type after its ':' and an alias in parentheses dropped). False if it cannot be
+// opened.
+bool loadApiNames(FileSystem& files, const std::string& name, std::vector<std::string>& names);
+
+// Whether the rest of a PROC line, after the word PROC, gives the procedure the EXPORT
+// attribute: a word EXPORT before the first parameter.
+bool procExports(std::string_view afterProc);
+
+// Takes out of the report the items of files that match one of `globs` (as keep-file files
+// match): their lines were read and referenced others, but they are not the project's own.
+void excludeFiles(const std::vector<std::string>& globs, bool ignoreCase, Findings& findings);
+
+// An exported procedure, label or global variable, or one a library's header declares, is
+// referenced from outside: it counts one reference more.
 void referenceExports(const std::vector<std::string>& names, AnalysisState& state);
 
 }  // namespace deadsym

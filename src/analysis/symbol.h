@@ -19,6 +19,7 @@ struct Symbol {
   int64_t line = 0;           // number of the declaring line within its file
   bool isLabel = false;       // a label rather than a procedure
   bool kept = false;          // its declaring line asked to keep it out of the report
+  bool exported = false;      // under --masm, a PROC with the EXPORT attribute
 };
 
 // procName and fileName view texts that many records share, kept once by the run (its

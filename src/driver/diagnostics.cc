@@ -107,8 +107,9 @@ Diagnostic itemDiagnostic(const ReportItem& item) {
 }
 
 Diagnostic unreadableDiagnostic(const UnreadableFile& file, bool strict) {
-  static constexpr const char* kWhat[] = {"source file", "list file", "datatype file", "keep file",
-                                          "module-definition file"};
+  static constexpr const char* kWhat[] = {
+      "source file", "list file", "datatype file", "keep file", "module-definition file",
+      "API header"};
   Diagnostic d;
   d.rule = kUnreadableRule;
   d.error = strict;
@@ -231,7 +232,8 @@ void printJson(const Findings& findings, Output& out) {
   for (const UnreadableFile& file : findings.unreadable) {
     json += first ? "" : ",";
     first = false;
-    static constexpr const char* kKinds[] = {"source", "list", "datatypes", "keep", "exports"};
+    static constexpr const char* kKinds[] = {"source", "list",    "datatypes",
+                                             "keep",   "exports", "api"};
     json += "{\"file\":" + jsonString(file.name) + ",\"kind\":\"" + kKinds[file.kind] + "\"";
     if (!file.includer.empty()) {
       json += ",\"includedBy\":" + jsonString(file.includer) +

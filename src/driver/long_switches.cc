@@ -131,6 +131,12 @@ void setValue(SwitchId id, const std::string& value, LongSwitches& switches) {
     case SwitchId::kExports:
       switches.report.exportFiles.push_back(value);
       break;
+    case SwitchId::kApi:
+      switches.report.apiFiles.push_back(value);
+      break;
+    case SwitchId::kExclude:
+      switches.report.excludes.push_back(value);
+      break;
     default:
       break;
   }

@@ -19,6 +19,8 @@ struct ReportOptions {
   bool strict = false;                        // --strict: a file that cannot be read fails the run
   std::vector<std::string> keepFiles;         // --keep
   std::vector<std::string> exportFiles;       // --exports
+  std::vector<std::string> apiFiles;          // --api, each name perhaps with wildcards
+  std::vector<std::string> excludes;          // --exclude
   bool help = false;                          // --help
   bool version = false;                       // --version
 

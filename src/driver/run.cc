@@ -15,6 +15,7 @@
 #include "driver/switch_table.h"
 #include "driver/version.h"
 #include "text/encodings.h"
+#include "text/glob.h"
 #include "text/line_reader.h"
 #include "text/match.h"
 
@@ -40,12 +41,19 @@ constexpr Format kVersionLine = "deadsym %s\n";
 constexpr Format kErrorLine = "%s\n";
 constexpr Format kErrorOpeningKeep = "\n Error opening keep file: %s";
 constexpr Format kErrorOpeningExports = "\n Error opening module-definition file: %s";
+constexpr Format kErrorOpeningApi = "\n Error opening API header: %s";
+// On standard error, whatever the format and --quiet: a suppression file that was not read
+// changes what the report holds.
+constexpr Format kCannotOpen = "deadsym: error: cannot open %s '%s'%s\n";
+constexpr Format kNoExportsSection =
+    "deadsym: warning: module-definition file '%s' has no EXPORTS section: it exports nothing\n";
 
 // What the driver notes besides the analysis: the report switches and the files that could not
 // be read, each once.
 struct RunNotes {
   ReportOptions report;
   std::vector<UnreadableFile> unreadable;
+  Output* errors = nullptr;  // standard error, for the program
 
   // `files` tells why.
   void unreadableFile(UnreadableFile::Kind kind, const std::string& name, FileSystem& files) {
@@ -125,27 +133,73 @@ void printBanner(Output& out) {
   out.print(kBanner, kDashLine, kDashLine);
 }
 
+namespace {
+
+// A keep, module-definition or API file that cannot be read: told as a progress line, on
+// standard error, and in the report.
+void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& notes,
+                           UnreadableFile::Kind kind, Format progressLine, const char* what,
+                           const std::string& name) {
+  state.out.print(progressLine, name);
+  notes.unreadableFile(kind, name, files);
+  const std::string& reason = notes.unreadable.back().reason;
+  if (notes.errors != nullptr) {
+    notes.errors->print(kCannotOpen, what, name, reason.empty() ? "" : ": " + reason);
+  }
+}
+
+// The names that users of the sources reference from outside: those a module-definition file
+// exports, those a library's headers declare, and under --masm the procedures marked EXPORT.
+void referenceFromOutside(AnalysisState& state, FileSystem& files, RunNotes& notes) {
+  std::vector<std::string> names;
+  for (const std::string& name : notes.report.exportFiles) {
+    const DefFileRead read = loadExports(files, name, names);
+    if (read == DefFileRead::kUnreadable) {
+      suppressionUnreadable(state, files, notes, UnreadableFile::kExports, kErrorOpeningExports,
+                            "module-definition file", name);
+    } else if (read == DefFileRead::kNoExports && notes.errors != nullptr) {
+      notes.errors->print(kNoExportsSection, name);
+    }
+  }
+  for (const std::string& pattern : notes.report.apiFiles) {
+    const std::vector<std::string> headers = expandGlob(files, pattern, state.masm.names);
+    if (headers.empty()) {
+      suppressionUnreadable(state, files, notes, UnreadableFile::kApi, kErrorOpeningApi,
+                            "API header", pattern);
+    }
+    for (const std::string& header : headers) {
+      // Under --masm a header is looked for as a listed source is ('\', the case of letters).
+      const std::string located =
+          state.includeSearch ? state.includeSearch->locate(header) : header;
+      if (!loadApiNames(files, located, names)) {
+        suppressionUnreadable(state, files, notes, UnreadableFile::kApi, kErrorOpeningApi,
+                              "API header", header);
+      }
+    }
+  }
+  referenceExports(names, state);
+  for (auto& symbol : state.procsAndLabels) {
+    if (symbol->exported) ++symbol->refCount;
+  }
+}
+
+}  // namespace
+
 // After pass 4: what the run found, with the suppressions applied (their files read from
 // `files`).
 Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes) {
-  std::vector<std::string> exported;
-  for (const std::string& name : notes.report.exportFiles) {
-    if (!loadExports(files, name, exported)) {
-      state.out.print(kErrorOpeningExports, name);
-      notes.unreadableFile(UnreadableFile::kExports, name, files);
-    }
-  }
-  referenceExports(exported, state);
+  referenceFromOutside(state, files, notes);
   std::vector<KeepEntry> keep;
   for (const std::string& name : notes.report.keepFiles) {
     if (!loadKeepFile(files, name, keep)) {
-      state.out.print(kErrorOpeningKeep, name);
-      notes.unreadableFile(UnreadableFile::kKeep, name, files);
+      suppressionUnreadable(state, files, notes, UnreadableFile::kKeep, kErrorOpeningKeep,
+                            "keep file", name);
     }
   }
   Findings findings;
   findings.items = unreferencedItems(state);
-  applyKeepEntries(keep, findings);
+  excludeFiles(notes.report.excludes, state.masm.names, findings);
+  applyKeepEntries(keep, findings, state.masm.names);
   findings.unreadable = notes.unreadable;
   findings.suppressionOn = state.keepComments;
   findings.strict = notes.report.strict;
@@ -155,6 +209,7 @@ Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
   RunNotes notes;
+  notes.errors = options.errors;
   const LongSwitches switches = scanLongSwitches(argc, argv);
   if (!switches.error.empty()) {
     if (options.errors != nullptr) options.errors->print(kErrorLine, switches.error);

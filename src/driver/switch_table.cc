@@ -46,6 +46,18 @@ constexpr SwitchEntry kLongSwitches[] = {
      .id = SwitchId::kExports,
      .value = "FILE.def",
      .help = "count the names a module-definition file exports as referenced"},
+    {.name = "--api",
+     .id = SwitchId::kApi,
+     .value = "FILE",
+     .help = "count the names a library's header declares with PROTO, EXTERNDEF, EXTERN, EXTRN "
+             "or PUBLIC as referenced, and with --masm each PROC marked EXPORT (repeatable; FILE "
+             "may hold the wildcards *, ? and **)"},
+    {.name = "--exclude",
+     .id = SwitchId::kExclude,
+     .value = "GLOB",
+     .help = "report no item of the files whose names match GLOB (extern/**), though their lines "
+             "still reference others (repeatable); the file part of a keep-file entry takes "
+             "such globs too (extern/**:*)"},
     {.name = "--help", .id = SwitchId::kHelp, .help = "print this text and exit"},
     {.name = "--version", .id = SwitchId::kVersion, .help = "print the version and exit"},
 };

@@ -24,6 +24,8 @@ enum class SwitchId {
   kStrict,
   kKeep,
   kExports,
+  kApi,
+  kExclude,
   kHelp,
   kVersion
 };

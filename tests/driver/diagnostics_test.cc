@@ -238,6 +238,83 @@ TEST_F(ReportSwitchesTest, MalformedAndLongKeepEntries) {
   EXPECT_EQ(kept.status, 1);
 }
 
+TEST_F(ReportSwitchesTest, ApiHeadersNameWhatUsersOfALibraryCall) {
+  files.add("lib.asm",
+            "Open proc\nOpen endp\nClose proc\nClose endp\nRead proc\nRead endp\n"
+            "Seek proc\nSeek endp\nHidden proc\nHidden endp\nDll PROC EXPORT uses ebx x:DWORD\n"
+            "Dll endp\nArg PROC y:DWORD, EXPORT:DWORD\nArg endp\ngErr dd 0\ngMode dd 0\n");
+  files.add("inc/lib.inc",
+            "Open PROTO :DWORD ; opens\nEXTERNDEF C gErr:DWORD, Close:PROC\n"
+            "extrn Read(ReadA):near\n");
+  files.add("inc/more.inc", "PUBLIC STDCALL Seek, gMode\n; Hidden PROTO\n");
+  const RunResult api = run({"--format=gnu", "--api=inc/*.inc", "lib.asm"});
+  EXPECT_EQ(linesOf(api.output),
+            (Lines{"lib.asm:9: warning: procedure 'Hidden' is never referenced [DS001]",
+                   "lib.asm:11: warning: procedure 'Dll' is never referenced [DS001]",
+                   "lib.asm:13: warning: procedure 'Arg' is never referenced [DS001]"}));
+  EXPECT_EQ(api.errors, "");
+  // Under --masm a PROC marked EXPORT is called from outside too, and the header's name is
+  // matched as file names are there.
+  const RunResult masm =
+      run({"--format=gnu", "--masm", "--api", "INC/LIB.INC", "--api", "inc/m?re.INC", "lib.asm"});
+  EXPECT_EQ(linesOf(masm.output),
+            (Lines{"lib.asm:9: warning: procedure 'Hidden' is never referenced [DS001]",
+                   "lib.asm:13: warning: procedure 'Arg' is never referenced [DS001]"}))
+      << masm.errors;
+}
+
+TEST_F(ReportSwitchesTest, ExcludedFilesReferenceButAreNotReported) {
+  files.add("main.asm", "Main proc\ncall Inflate\nMain endp\nDead proc\nDead endp\n");
+  files.add("extern/zlib/inflate.asm",
+            "Inflate proc\ncall Helper\nInflate endp\nUnused proc\nUnused endp\n"
+            "Helper proc\nHelper endp\n");
+  files.add("extern/util.asm", "Spare proc\ncall Main\nSpare endp\n");
+  const Lines ownItems = {"main.asm:4: warning: procedure 'Dead' is never referenced [DS001]"};
+  EXPECT_EQ(linesOf(run({"--format=gnu", "--exclude=extern/**", "main.asm",
+                         "extern/zlib/inflate.asm", "extern/util.asm"})
+                        .output),
+            ownItems);
+  // A keep file names the folder as well, and says how many it kept.
+  files.add("keep.txt", "extern\\**:*\nextern/nothing/**:*\n");
+  const RunResult kept = run({"--format=gnu", "--keep=keep.txt", "main.asm",
+                              "extern/zlib/inflate.asm", "extern/util.asm"});
+  EXPECT_EQ(linesOf(kept.output),
+            (Lines{ownItems[0],
+                   "keep.txt:2: warning: suppression 'extern/nothing/**:*' matches "
+                   "nothing [DS006]"}));
+}
+
+TEST_F(ReportSwitchesTest, UnreadableSuppressionFilesAreErrorsInEveryFormat) {
+  files.add("a.asm", "A proc\nA endp\n");
+  files.add("noexports.def", "LIBRARY a\n");
+  const std::string errors =
+      "deadsym: error: cannot open API header 'gone/*.inc'\n"
+      "deadsym: error: cannot open keep file 'gone.txt'\n";
+  for (const char* format : {"--format=text", "--format=json", "--format=msvc"}) {
+    const RunResult quiet =
+        run({format, "--quiet", "--api=gone/*.inc", "--keep=gone.txt", "a.asm"});
+    EXPECT_EQ(quiet.errors, errors) << format;
+    EXPECT_EQ(quiet.status, 1) << format;
+    // --strict fails the run even when nothing is reported.
+    const RunResult strict = run({format, "--strict", "--exports=gone.def", "--keep=gone.txt",
+                                  "--api=gone.inc", "--exclude=*", "a.asm"});
+    EXPECT_EQ(strict.status, 1) << format;
+    EXPECT_EQ(strict.errors,
+              "deadsym: error: cannot open module-definition file 'gone.def'\n"
+              "deadsym: error: cannot open API header 'gone.inc'\n"
+              "deadsym: error: cannot open keep file 'gone.txt'\n")
+        << format;
+  }
+  EXPECT_NE(run({"--format=json", "--api=x.inc", "a.asm"})
+                .output.find("\"unreadable\":[{\"file\":\"x.inc\",\"kind\":\"api\"}]"),
+            std::string::npos);
+  const RunResult def = run({"--quiet", "--exports=noexports.def", "a.asm"});
+  EXPECT_EQ(def.errors,
+            "deadsym: warning: module-definition file 'noexports.def' has no EXPORTS section: "
+            "it exports nothing\n");
+  EXPECT_EQ(def.status, 1);
+}
+
 TEST_F(ReportSwitchesTest, HelpAndVersion) {
   const RunResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -1,0 +1,152 @@
+#include "text/glob.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "text/match.h"
+
+namespace deadsym {
+namespace {
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// One step of a pattern.
+enum class Step : uint8_t {
+  kLiteral,     // one character as written
+  kSeparator,   // '/' or '\'
+  kOne,         // '?'
+  kRun,         // '*'
+  kAnything,    // '**' not followed by a separator
+  kAnyFolders,  // '**' and a separator: nothing, or any run that ends with a separator
+};
+
+struct Token {
+  Step step = Step::kLiteral;
+  char c = 0;
+  bool foldCase = false;
+};
+
+std::vector<Token> tokensOf(std::string_view pattern, bool ignoreCase, bool anyFoldersFirst) {
+  std::vector<Token> tokens;
+  if (anyFoldersFirst) tokens.push_back({Step::kAnyFolders});
+  // A drive letter names the same drive in either case.
+  const bool drive =
+      pattern.size() >= 2 && pattern[1] == ':' &&
+      ((pattern[0] >= 'a' && pattern[0] <= 'z') || (pattern[0] >= 'A' && pattern[0] <= 'Z'));
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '*' && i + 1 < pattern.size() && pattern[i + 1] == '*') {
+      ++i;
+      if (i + 1 < pattern.size() && isSeparator(pattern[i + 1])) {
+        ++i;
+        tokens.push_back({Step::kAnyFolders});
+      } else {
+        tokens.push_back({Step::kAnything});
+      }
+    } else if (c == '*') {
+      tokens.push_back({Step::kRun});
+    } else if (c == '?') {
+      tokens.push_back({Step::kOne});
+    } else if (isSeparator(c)) {
+      tokens.push_back({Step::kSeparator});
+    } else {
+      tokens.push_back({Step::kLiteral, c, ignoreCase || (drive && i == 0)});
+    }
+  }
+  return tokens;
+}
+
+// Walks the pattern backwards over a table of "tokens from i on match the name from j on", one
+// row at a time: time in the product of the two lengths, whatever the wildcards.
+bool tokensMatch(const std::vector<Token>& tokens, std::string_view name) {
+  const size_t n = name.size();
+  std::vector<char> next(n + 1, 0);  // the row of token i + 1
+  std::vector<char> row(n + 1, 0);
+  next[n] = 1;
+  for (size_t i = tokens.size(); i-- > 0;) {
+    const Token& t = tokens[i];
+    row[n] = (t.step == Step::kRun || t.step == Step::kAnything || t.step == Step::kAnyFolders)
+                 ? next[n]
+                 : 0;
+    bool later = next[n] != 0;  // for '**': some place from j on is matched by the rest
+    bool laterAfterSeparator = false;
+    for (size_t j = n; j-- > 0;) {
+      const char c = name[j];
+      later = later || next[j] != 0;
+      laterAfterSeparator = laterAfterSeparator || (isSeparator(c) && next[j + 1] != 0);
+      switch (t.step) {
+        case Step::kLiteral:
+          row[j] = (t.foldCase ? upperAscii(c) == upperAscii(t.c) : c == t.c) && next[j + 1];
+          break;
+        case Step::kSeparator:
+          row[j] = isSeparator(c) && next[j + 1];
+          break;
+        case Step::kOne:
+          row[j] = !isSeparator(c) && next[j + 1];
+          break;
+        case Step::kRun:
+          row[j] = next[j] || (!isSeparator(c) && row[j + 1]);
+          break;
+        case Step::kAnything:
+          row[j] = later;
+          break;
+        case Step::kAnyFolders:
+          row[j] = next[j] || laterAfterSeparator;
+          break;
+      }
+    }
+    std::swap(row, next);
+  }
+  return next[0] != 0;
+}
+
+void walk(FileSystem& files, const std::string& dir, const std::string& prefix, int depth,
+          const std::vector<Token>& tokens, std::vector<std::string>& found) {
+  for (const std::string& entry : files.list(dir)) {
+    const std::string path = prefix + entry;
+    // A folder lists names; a file, or what cannot be listed, lists none.
+    if (!files.list(path).empty()) {
+      if (depth > 0) walk(files, path, path + "/", depth - 1, tokens, found);
+    } else if (tokensMatch(tokens, path)) {
+      found.push_back(path);
+    }
+  }
+}
+
+}  // namespace
+
+bool hasWildcard(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+bool globMatches(std::string_view pattern, std::string_view name, bool ignoreCase) {
+  return tokensMatch(tokensOf(pattern, ignoreCase, false), name);
+}
+
+bool globMatchesTail(std::string_view pattern, std::string_view name, bool ignoreCase) {
+  return tokensMatch(tokensOf(pattern, ignoreCase, true), name);
+}
+
+std::vector<std::string> expandGlob(FileSystem& files, std::string_view pattern, bool ignoreCase) {
+  if (!hasWildcard(pattern)) return {std::string(pattern)};
+  // The folders before the first wildcard are listed as written; below them, as deep as the
+  // pattern's separators reach, or as deep as allowed for '**'.
+  const size_t wildcard = pattern.find_first_of("*?");
+  const size_t base = pattern.substr(0, wildcard).find_last_of("/\\");
+  std::string prefix(base == std::string_view::npos ? "" : pattern.substr(0, base + 1));
+  const std::string_view rest = pattern.substr(prefix.size());
+  // Folders are opened with '/', which every system takes ('\' only Windows).
+  std::replace(prefix.begin(), prefix.end(), '\\', '/');
+  const int depth = rest.find("**") != std::string_view::npos
+                        ? kGlobDepth
+                        : static_cast<int>(std::count_if(rest.begin(), rest.end(), isSeparator));
+  std::vector<std::string> found;
+  walk(files, prefix.empty() ? "." : prefix, prefix, depth, tokensOf(pattern, ignoreCase, false),
+       found);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace deadsym
