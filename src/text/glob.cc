@@ -62,40 +62,42 @@ std::vector<Token> tokensOf(std::string_view pattern, bool ignoreCase, bool anyF
 // row at a time: time in the product of the two lengths, whatever the wildcards.
 bool tokensMatch(const std::vector<Token>& tokens, std::string_view name) {
   const size_t n = name.size();
-  std::vector<char> next(n + 1, 0);  // the row of token i + 1
-  std::vector<char> row(n + 1, 0);
+  std::vector<uint8_t> next(n + 1, 0);  // the row of token i + 1
+  std::vector<uint8_t> row(n + 1, 0);
   next[n] = 1;
   for (size_t i = tokens.size(); i-- > 0;) {
     const Token& t = tokens[i];
-    row[n] = (t.step == Step::kRun || t.step == Step::kAnything || t.step == Step::kAnyFolders)
-                 ? next[n]
-                 : 0;
+    const bool stars =
+        t.step == Step::kRun || t.step == Step::kAnything || t.step == Step::kAnyFolders;
+    row[n] = static_cast<uint8_t>(stars && next[n] != 0);
     bool later = next[n] != 0;  // for '**': some place from j on is matched by the rest
     bool laterAfterSeparator = false;
     for (size_t j = n; j-- > 0;) {
       const char c = name[j];
       later = later || next[j] != 0;
       laterAfterSeparator = laterAfterSeparator || (isSeparator(c) && next[j + 1] != 0);
+      bool matched = false;
       switch (t.step) {
         case Step::kLiteral:
-          row[j] = (t.foldCase ? upperAscii(c) == upperAscii(t.c) : c == t.c) && next[j + 1];
+          matched = (t.foldCase ? upperAscii(c) == upperAscii(t.c) : c == t.c) && next[j + 1] != 0;
           break;
         case Step::kSeparator:
-          row[j] = isSeparator(c) && next[j + 1];
+          matched = isSeparator(c) && next[j + 1] != 0;
           break;
         case Step::kOne:
-          row[j] = !isSeparator(c) && next[j + 1];
+          matched = !isSeparator(c) && next[j + 1] != 0;
           break;
         case Step::kRun:
-          row[j] = next[j] || (!isSeparator(c) && row[j + 1]);
+          matched = next[j] != 0 || (!isSeparator(c) && row[j + 1] != 0);
           break;
         case Step::kAnything:
-          row[j] = later;
+          matched = later;
           break;
         case Step::kAnyFolders:
-          row[j] = next[j] || laterAfterSeparator;
+          matched = next[j] != 0 || laterAfterSeparator;
           break;
       }
+      row[j] = static_cast<uint8_t>(matched);
     }
     std::swap(row, next);
   }
