@@ -288,8 +288,8 @@ TEST_F(ReportSwitchesTest, UnreadableSuppressionFilesAreErrorsInEveryFormat) {
   files.add("a.asm", "A proc\nA endp\n");
   files.add("noexports.def", "LIBRARY a\n");
   const std::string errors =
-      "deadsym: error: cannot open API header 'gone/*.inc'\n"
-      "deadsym: error: cannot open keep file 'gone.txt'\n";
+      "deadsym: error: cannot open API header 'gone/*.inc': it does not exist\n"
+      "deadsym: error: cannot open keep file 'gone.txt': it does not exist\n";
   for (const char* format : {"--format=text", "--format=json", "--format=msvc"}) {
     const RunResult quiet =
         run({format, "--quiet", "--api=gone/*.inc", "--keep=gone.txt", "a.asm"});
@@ -300,13 +300,14 @@ TEST_F(ReportSwitchesTest, UnreadableSuppressionFilesAreErrorsInEveryFormat) {
                                   "--api=gone.inc", "--exclude=*", "a.asm"});
     EXPECT_EQ(strict.status, 1) << format;
     EXPECT_EQ(strict.errors,
-              "deadsym: error: cannot open module-definition file 'gone.def'\n"
-              "deadsym: error: cannot open API header 'gone.inc'\n"
-              "deadsym: error: cannot open keep file 'gone.txt'\n")
+              "deadsym: error: cannot open module-definition file 'gone.def': it does not exist\n"
+              "deadsym: error: cannot open API header 'gone.inc': it does not exist\n"
+              "deadsym: error: cannot open keep file 'gone.txt': it does not exist\n")
         << format;
   }
   EXPECT_NE(run({"--format=json", "--api=x.inc", "a.asm"})
-                .output.find("\"unreadable\":[{\"file\":\"x.inc\",\"kind\":\"api\"}]"),
+                .output.find("\"unreadable\":[{\"file\":\"x.inc\",\"kind\":\"api\",\"reason\":\"it "
+                             "does not exist\"}]"),
             std::string::npos);
   const RunResult def = run({"--quiet", "--exports=noexports.def", "a.asm"});
   EXPECT_EQ(def.errors,
