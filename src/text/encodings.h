@@ -27,6 +27,7 @@ class Utf16Files : public FileSystem {
     return files_.identify(name);
   }
   std::vector<std::string> list(const std::string& dir) override { return files_.list(dir); }
+  bool isFolder(const std::string& name) override { return files_.isFolder(name); }
   std::string whyNotOpened(const std::string& name) override;
 
  private:

@@ -108,8 +108,7 @@ void walk(FileSystem& files, const std::string& dir, const std::string& prefix, 
           const std::vector<Token>& tokens, std::vector<std::string>& found) {
   for (const std::string& entry : files.list(dir)) {
     const std::string path = prefix + entry;
-    // A folder lists names; a file, or what cannot be listed, lists none.
-    if (!files.list(path).empty()) {
+    if (files.isFolder(path)) {
       if (depth > 0) walk(files, path, path + "/", depth - 1, tokens, found);
     } else if (tokensMatch(tokens, path)) {
       found.push_back(path);
