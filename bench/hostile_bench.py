@@ -104,6 +104,24 @@ def keep_names_only(d, scale=1):
     return ["--keep=keep.txt", "a.asm"], n
 
 
+def keep_long_name(d, scale=1):
+    # 100,000 entries that keep nothing, in a keep file whose own name is 3,805 bytes long: every
+    # stale entry names the keep file, in every diagnostic of the line, JSON and SARIF formats.
+    n = 100_000 * scale
+    write(os.path.join(d, "a.asm"), "P proc\nP endp\n")
+    folder = os.path.join(*(["k" * 250] * 15))
+    name = os.path.join(folder, "k" * (3805 - len(folder) - 5) + ".txt")
+    write(os.path.join(d, name), "".join("a.asm:Q%d\n" % i for i in range(n)))
+    return ["--format=sarif", "--keep=" + name, "a.asm"], n
+
+
+def missing_files(d, scale=1):
+    # A list of names no file answers to: each is noted unreadable once, and named on every pass.
+    n = 100_000 * scale
+    write(os.path.join(d, "missing.lst"), "".join("missing_file_%d.asm\n" % i for i in range(n)))
+    return ["@missing.lst"], n
+
+
 def include_case_folder(d, scale=1):
     # Under --masm, n includes spelt in another case than their files, in one folder of n.
     n = 2_000 * scale
@@ -114,8 +132,8 @@ def include_case_folder(d, scale=1):
 
 
 CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, falling_locals,
-         long_path, shared_tails, many_labels, keep_file_names, keep_names_only,
-         include_case_folder]
+         long_path, shared_tails, many_labels, keep_file_names, keep_names_only, keep_long_name,
+         missing_files, include_case_folder]
 
 
 def measure(tool, args, cwd, timeout):

@@ -58,12 +58,13 @@ constexpr Rule kStaleRule = {
 // The rules of SARIF results; files that cannot be read are tool notifications there.
 constexpr Rule kResultRules[] = {kProcedureRule, kGlobalRule, kLabelRule, kLocalRule, kStaleRule};
 
-// One finding in the words every format shares.
+// One finding in the words every format shares. The file views the findings: a keep file's
+// long name stands in every stale entry of it, and is kept once.
 struct Diagnostic {
   Rule rule;
   bool error = false;
-  std::string file;  // empty: about the run itself
-  int64_t line = 0;  // 0: about the whole file
+  std::string_view file;  // empty: about the run itself
+  int64_t line = 0;       // 0: about the whole file
   std::string message;
 };
 
@@ -121,22 +122,23 @@ Diagnostic unreadableDiagnostic(const UnreadableFile& file, bool strict) {
   return d;
 }
 
-std::vector<Diagnostic> diagnosticsOf(const Findings& findings) {
-  std::vector<Diagnostic> all;
+// Calls visit(diagnostic) for each finding in turn: the diagnostics are made one at a time and
+// printed as they come, so that the report costs memory for one of them, not for all.
+template <typename Visit>
+void forEachDiagnostic(const Findings& findings, Visit&& visit) {
   for (const ReportItem& item : findings.items) {
-    if (!item.kept) all.push_back(itemDiagnostic(item));
+    if (!item.kept) visit(itemDiagnostic(item));
   }
   for (const UnreadableFile& file : findings.unreadable)
-    all.push_back(unreadableDiagnostic(file, findings.strict));
+    visit(unreadableDiagnostic(file, findings.strict));
   for (const StaleSuppression& stale : findings.stale) {
     Diagnostic d;
     d.rule = kStaleRule;
     d.file = stale.file;
     d.line = stale.line;
     d.message = concat({"suppression ", quoted(stale.entry), " matches nothing"});
-    all.push_back(d);
+    visit(d);
   }
-  return all;
 }
 
 const char* severity(const Diagnostic& d) {
@@ -155,8 +157,8 @@ constexpr Format kText = "%s";
 // In the line formats a file name stands first, where the location is read from it; in a
 // message, a name that holds what reads as a location ('(9)' after MSBuild's file, ':9:' after
 // GCC's) is escaped there too, so that a matcher finds no second one in it.
-void printMsvc(const std::vector<Diagnostic>& all, Output& out) {
-  for (const Diagnostic& d : all) {
+void printMsvc(const Findings& findings, Output& out) {
+  forEachDiagnostic(findings, [&](const Diagnostic& d) {
     const std::string file = lineFormatText(d.file.empty() ? "deadsym" : d.file, '\0');
     const std::string message = lineFormatText(d.message, '(');
     if (d.line > 0) {
@@ -164,11 +166,11 @@ void printMsvc(const std::vector<Diagnostic>& all, Output& out) {
     } else {
       out.print(kMsvcFile, file, severity(d), d.rule.code, message);
     }
-  }
+  });
 }
 
-void printGnu(const std::vector<Diagnostic>& all, Output& out) {
-  for (const Diagnostic& d : all) {
+void printGnu(const Findings& findings, Output& out) {
+  forEachDiagnostic(findings, [&](const Diagnostic& d) {
     const std::string file = lineFormatText(d.file.empty() ? "deadsym" : d.file, '\0');
     const std::string message = lineFormatText(d.message, ':');
     if (d.line > 0) {
@@ -176,11 +178,11 @@ void printGnu(const std::vector<Diagnostic>& all, Output& out) {
     } else {
       out.print(kGnuFile, file, severity(d), message, d.rule.code);
     }
-  }
+  });
 }
 
-void printGithub(const std::vector<Diagnostic>& all, Output& out) {
-  for (const Diagnostic& d : all) {
+void printGithub(const Findings& findings, Output& out) {
+  forEachDiagnostic(findings, [&](const Diagnostic& d) {
     const std::string title = workflowProperty(concat({d.rule.code, " ", d.rule.title}));
     const std::string message = workflowData(d.message);
     if (d.file.empty()) {
@@ -190,7 +192,7 @@ void printGithub(const std::vector<Diagnostic>& all, Output& out) {
     } else {
       out.print(kGithubFile, severity(d), workflowProperty(d.file), title, message);
     }
-  }
+  });
 }
 
 const char* kindName(ItemKind kind) {
@@ -207,51 +209,47 @@ const char* kindName(ItemKind kind) {
   return "";
 }
 
+// Printed a piece at a time: the whole text of a large report would cost as much memory again.
 void printJson(const Findings& findings, Output& out) {
-  std::string json = "{\"version\":" + jsonString(kVersion);
+  const auto emit = [&](const std::string& piece) { out.print(kText, piece); };
   const int64_t reported = reportedCount(findings);
-  json += ",\"totals\":{\"items\":" + std::to_string(reported) +
-          ",\"kept\":" + std::to_string(findings.kept) +
-          ",\"unreadable\":" + std::to_string(findings.unreadable.size()) +
-          ",\"staleSuppressions\":" + std::to_string(findings.stale.size()) +
-          ",\"lines\":" + std::to_string(findings.totalLines) + "}";
-  json += ",\"items\":[";
+  emit("{\"version\":" + jsonString(kVersion) + ",\"totals\":{\"items\":" +
+       std::to_string(reported) + ",\"kept\":" + std::to_string(findings.kept) +
+       ",\"unreadable\":" + std::to_string(findings.unreadable.size()) +
+       ",\"staleSuppressions\":" + std::to_string(findings.stale.size()) +
+       ",\"lines\":" + std::to_string(findings.totalLines) + "}" + ",\"items\":[");
   bool first = true;
   for (const ReportItem& item : findings.items) {
     if (item.kept) continue;
-    json += first ? "" : ",";
+    emit(std::string(first ? "" : ",") + "{\"file\":" + jsonString(item.file) +
+         ",\"line\":" + std::to_string(item.line) + ",\"kind\":\"" + kindName(item.kind) +
+         "\",\"name\":" + jsonString(item.name) + ",\"procedure\":" +
+         (item.kind == ItemKind::kLocal ? jsonString(item.procedure) : "null") + "}");
     first = false;
-    json +=
-        "{\"file\":" + jsonString(item.file) + ",\"line\":" + std::to_string(item.line) +
-        ",\"kind\":\"" + kindName(item.kind) + "\",\"name\":" + jsonString(item.name) +
-        ",\"procedure\":" + (item.kind == ItemKind::kLocal ? jsonString(item.procedure) : "null") +
-        "}";
   }
-  json += "],\"unreadable\":[";
+  emit("],\"unreadable\":[");
   first = true;
   for (const UnreadableFile& file : findings.unreadable) {
-    json += first ? "" : ",";
-    first = false;
     static constexpr const char* kKinds[] = {"source", "list",    "datatypes",
                                              "keep",   "exports", "api"};
-    json += "{\"file\":" + jsonString(file.name) + ",\"kind\":\"" + kKinds[file.kind] + "\"";
+    std::string json = std::string(first ? "" : ",") + "{\"file\":" + jsonString(file.name) +
+                       ",\"kind\":\"" + kKinds[file.kind] + "\"";
+    first = false;
     if (!file.includer.empty()) {
       json += ",\"includedBy\":" + jsonString(file.includer) +
               ",\"line\":" + std::to_string(file.includerLine);
     }
     if (!file.reason.empty()) json += ",\"reason\":" + jsonString(file.reason);
-    json += "}";
+    emit(json + "}");
   }
-  json += "],\"staleSuppressions\":[";
+  emit("],\"staleSuppressions\":[");
   first = true;
   for (const StaleSuppression& stale : findings.stale) {
-    json += first ? "" : ",";
+    emit(std::string(first ? "" : ",") + "{\"file\":" + jsonString(stale.file) +
+         ",\"line\":" + std::to_string(stale.line) + ",\"entry\":" + jsonString(stale.entry) + "}");
     first = false;
-    json += "{\"file\":" + jsonString(stale.file) + ",\"line\":" + std::to_string(stale.line) +
-            ",\"entry\":" + jsonString(stale.entry) + "}";
   }
-  json += "]}\n";
-  out.print(kText, json);
+  emit("]}\n");
 }
 
 // A SARIF reportingDescriptor: the rule of a result, or the kind of a tool notification.
@@ -272,41 +270,45 @@ std::string sarifLocations(const Diagnostic& d) {
 }
 
 // Files that cannot be read are no finding in the sources: they go out as notifications of the
-// tool's run, which every consumer takes without a location (a result needs one).
-void printSarif(const std::vector<Diagnostic>& all, bool analysed, Output& out) {
-  std::string sarif =
+// tool's run, which every consumer takes without a location (a result needs one). Printed a
+// piece at a time, as JSON is.
+void printSarif(const Findings& findings, Output& out) {
+  std::string head =
       "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
       "\"runs\":[{\"tool\":{\"driver\":{\"name\":\"deadsym\",\"version\":" +
       jsonString(kVersion) + ",\"semanticVersion\":" + jsonString(kVersion) + ",\"rules\":[";
   for (size_t i = 0; i < std::size(kResultRules); ++i) {
-    sarif += (i == 0 ? "" : ",") + sarifDescriptor(kResultRules[i]);
+    head += (i == 0 ? "" : ",") + sarifDescriptor(kResultRules[i]);
   }
-  sarif += "],\"notifications\":[" + sarifDescriptor(kUnreadableRule) + "]}}";
-  std::string notifications;
-  std::string results;
+  head += "],\"notifications\":[" + sarifDescriptor(kUnreadableRule) + "]}}";
   // A run that analysed nothing, or (under --strict) could not read all it was given, failed:
   // its results must not read as complete.
-  bool failed = !analysed;
-  for (const Diagnostic& d : all) {
-    const std::string common = "\"level\":\"" + std::string(severity(d)) +
-                               "\",\"message\":{\"text\":" + jsonString(d.message) + "}" +
-                               sarifLocations(d);
-    if (std::string_view(d.rule.code) == kUnreadableRule.code) {
-      notifications += (notifications.empty() ? "{" : ",{") + common +
-                       ",\"descriptor\":{\"id\":\"" + kUnreadableRule.code + "\",\"index\":0}}";
-      failed = failed || d.error;
-      continue;
-    }
+  const bool failed = !findings.analysed || (findings.strict && !findings.unreadable.empty());
+  head += ",\"invocations\":[{\"executionSuccessful\":" + std::string(failed ? "false" : "true") +
+          ",\"toolExecutionNotifications\":[";
+  out.print(kText, head);
+  const auto common = [](const Diagnostic& d) {
+    return "\"level\":\"" + std::string(severity(d)) +
+           "\",\"message\":{\"text\":" + jsonString(d.message) + "}" + sarifLocations(d);
+  };
+  bool first = true;
+  for (const UnreadableFile& file : findings.unreadable) {
+    out.print(kText, (first ? "{" : ",{") + common(unreadableDiagnostic(file, findings.strict)) +
+                         ",\"descriptor\":{\"id\":\"" + kUnreadableRule.code + "\",\"index\":0}}");
+    first = false;
+  }
+  out.print(kText, "]}],\"results\":[");
+  first = true;
+  forEachDiagnostic(findings, [&](const Diagnostic& d) {
+    if (std::string_view(d.rule.code) == kUnreadableRule.code) return;
     size_t ruleIndex = 0;
     while (std::string_view(kResultRules[ruleIndex].code) != d.rule.code)
       ++ruleIndex;
-    results += (results.empty() ? "{" : ",{") + std::string("\"ruleId\":\"") + d.rule.code +
-               "\",\"ruleIndex\":" + std::to_string(ruleIndex) + "," + common + "}";
-  }
-  sarif += ",\"invocations\":[{\"executionSuccessful\":" + std::string(failed ? "false" : "true") +
-           ",\"toolExecutionNotifications\":[" + notifications + "]}],\"results\":[" + results +
-           "]}]}\n";
-  out.print(kText, sarif);
+    out.print(kText, (first ? "{" : ",{") + std::string("\"ruleId\":\"") + d.rule.code +
+                         "\",\"ruleIndex\":" + std::to_string(ruleIndex) + "," + common(d) + "}");
+    first = false;
+  });
+  out.print(kText, "]}]}\n");
 }
 
 // The length of the valid UTF-8 sequence that starts `text`, or 0.
@@ -414,19 +416,19 @@ void printDiagnostics(const Findings& findings, ReportFormat format, Output& out
     case ReportFormat::kText:
       break;
     case ReportFormat::kMsvc:
-      printMsvc(diagnosticsOf(findings), out);
+      printMsvc(findings, out);
       break;
     case ReportFormat::kGnu:
-      printGnu(diagnosticsOf(findings), out);
+      printGnu(findings, out);
       break;
     case ReportFormat::kJson:
       printJson(findings, out);
       break;
     case ReportFormat::kSarif:
-      printSarif(diagnosticsOf(findings), findings.analysed, out);
+      printSarif(findings, out);
       break;
     case ReportFormat::kGithub:
-      printGithub(diagnosticsOf(findings), out);
+      printGithub(findings, out);
       break;
   }
 }
