@@ -22,22 +22,44 @@ ReportItem itemOf(const Symbol& symbol, ItemKind kind) {
   return {kind, symbol.fileName, symbol.line, symbol.name, symbol.procName, symbol.kept};
 }
 
+// The item of the record at `index` of its list, judged unless a lost reading may have changed
+// it: one that pass 3 made from `from` on, one declared in a lost file, or, with `references`
+// lost, any.
+ReportItem judgedItem(const Symbol& symbol, ItemKind kind, size_t index, size_t from,
+                      bool references, const LostReadings& lost) {
+  ReportItem item = itemOf(symbol, kind);
+  item.judged = index < from && !references && !lost.files.contains(item.file);
+  return item;
+}
+
 }  // namespace
 
 std::vector<ReportItem> unreferencedItems(const AnalysisState& state) {
+  const LostReadings& lost = state.lost;
   std::vector<ReportItem> items;
-  for (const auto& symbol : state.procsAndLabels) {
-    if (symbol->refCount == 0)
-      items.push_back(itemOf(*symbol, symbol->isLabel ? ItemKind::kLabel : ItemKind::kProcedure));
+  for (size_t i = 0; i < state.procsAndLabels.size(); ++i) {
+    const Symbol& symbol = *state.procsAndLabels[i];
+    if (symbol.refCount == 0) {
+      items.push_back(judgedItem(symbol, symbol.isLabel ? ItemKind::kLabel : ItemKind::kProcedure,
+                                 i, lost.procsAndLabelsFrom, lost.references, lost));
+    }
   }
   // A global's own declaring line always counts for it, so 1 means no other line names it;
   // under --masm a declaring line is no use, of its own name or of any other global's.
   const int64_t unreferenced = state.masm.names ? 0 : 1;
-  for (const auto& symbol : state.globalVars) {
-    if (symbol->refCount == unreferenced) items.push_back(itemOf(*symbol, ItemKind::kGlobal));
+  for (size_t i = 0; i < state.globalVars.size(); ++i) {
+    const Symbol& symbol = *state.globalVars[i];
+    if (symbol.refCount == unreferenced) {
+      items.push_back(
+          judgedItem(symbol, ItemKind::kGlobal, i, lost.globalVarsFrom, lost.references, lost));
+    }
   }
-  for (const auto& symbol : state.unrefLocals)
-    items.push_back(itemOf(*symbol, ItemKind::kLocal));
+  // Locals are judged in pass 3, by the lines of their procedure: what pass 4 lost is no
+  // matter to them.
+  for (size_t i = 0; i < state.unrefLocals.size(); ++i) {
+    items.push_back(
+        judgedItem(*state.unrefLocals[i], ItemKind::kLocal, i, lost.unrefLocalsFrom, false, lost));
+  }
   return items;
 }
 

@@ -27,6 +27,7 @@ struct ReportItem {
   std::string_view name;
   std::string_view procedure;  // for a local: its procedure
   bool kept = false;           // kept out of the report by a suppression
+  bool judged = true;          // false: a lost reading leaves it unjudged (see LostReadings)
 };
 
 // A file the run could not read, named once however often it was met.
@@ -63,7 +64,8 @@ int64_t reportedCount(const Findings& findings);
 
 // The procedures and labels with no reference, the global variables named on their declaring
 // line alone, and the locals judged unreferenced, in that order. Items whose declaring line
-// asked to be kept (with suppression on) come marked as kept.
+// asked to be kept (with suppression on) come marked as kept, and those that the lost readings
+// of the run leave unjudged (state.lost) as not judged.
 std::vector<ReportItem> unreferencedItems(const AnalysisState& state);
 
 // Prints the report of the items that are not kept, to `out`, then, where asked for, how many

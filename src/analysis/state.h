@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/lost_readings.h"
 #include "analysis/masm_file.h"
 #include "analysis/masm_options.h"
 #include "analysis/open_locals.h"
@@ -103,6 +104,7 @@ struct AnalysisState {
 
   SourceFileList sourceFiles;
   size_t currentEntry = 0;  // index in sourceFiles of the file being read
+  LostReadings lost;        // files read in pass 1 that a later pass could not open
 
   // A LOCAL line being dispatched, copied out of the reader's buffer: its words are views into
   // it, and the list may read on from the same file, which moves that buffer. Kept here so that

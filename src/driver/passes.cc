@@ -21,6 +21,8 @@ constexpr Format kProcessingFile = "\n Processing file: %s";
 constexpr Format kErrorOpening = " - ERROR OPENING!";
 constexpr Format kErrorOpeningInclude = " - ERROR OPENING! (included by %s line %d)";
 constexpr Format kBecause = " (%s)";
+// After why a file that pass 1 read cannot be opened in a later pass.
+constexpr char kLostSince[] = " since pass 1 read it; what it declares or references is not judged";
 
 // What one run of the passes keeps besides the analysis.
 struct PassRun {
@@ -55,13 +57,49 @@ void printUnopened(AnalysisState& state, size_t i, const std::string& reason, co
   if (run.options.givesReasons) state.out.print(kBecause, reason);
 }
 
+// Pass 2 learns the aliases of entry `i` and moves the structure depth as pass 1 noted them:
+// what reading the entry would do.
+void learnNotedAliases(AnalysisState& state, size_t i) {
+  const ReadingNotes& notes = state.readingNotes;
+  for (size_t at = notes.firstAlias(i); at < notes.lastAlias(i); ++at) {
+    const ReadingNotes::Alias alias = notes.alias(at);
+    state.lineNumber = alias.number;
+    learnEquAlias(state, alias.word1, alias.word2, alias.word3);
+  }
+}
+
+// Entry `i`, which pass 1 read, cannot be opened in this pass: notes what that leaves unjudged
+// (see LostReadings).
+void noteLostReading(AnalysisState& state, size_t i) {
+  const SourceFile& entry = state.sourceFiles[i];
+  LostReadings& lost = state.lost;
+  lost.files.insert(entry.name);
+  lost.references = lost.references || state.pass == 4;
+  const ReadingNotes& notes = state.readingNotes;
+  if (state.pass == 2 && !notes.full()) {
+    learnNotedAliases(state, i);
+    state.standing.structDepth = notes.depth(i).after(state.standing.structDepth);
+  }
+  // Where the standing carries from file to file, what follows stands on what was lost: in
+  // pass 3, or from the start of pass 3 when pass 2 had no notes to go by.
+  const bool standingLost = state.pass == 3 || (state.pass == 2 && notes.full());
+  if (!state.masm.names && standingLost && lost.procsAndLabelsFrom == LostReadings::kNone) {
+    lost.procsAndLabelsFrom = state.procsAndLabels.size();
+    lost.globalVarsFrom = state.globalVars.size();
+    lost.unrefLocalsFrom = state.unrefLocals.size();
+  }
+}
+
 // Entry `i` could not be opened: notes it once, with the include line that named it and why.
 void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   SourceFile& entry = state.sourceFiles[i];
   if (state.pass == 1) entry.unreadable = true;
+  const bool lost = !entry.unreadable;
+  if (lost) noteLostReading(state, i);
   auto [noted, first] = run.unreadableSources.try_emplace(entry.name);
   if (first) {
     noted->second = state.files.whyNotOpened(entry.name);
+    if (lost) noted->second += kLostSince;
     UnreadableFile file{UnreadableFile::kSource, entry.name, std::string(), 0, noted->second};
     if (entry.includedBy >= 0) {
       file.includer = state.sourceFiles[entry.includedBy].name;
@@ -70,8 +108,9 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
     run.unreadable.push_back(file);
   }
   printUnopened(state, i, noted->second, run);
-  // Under --masm its message stands once: the later passes pass it by in silence.
-  if (state.masm.includes) entry.skip = true;
+  // Under --masm the message of a file pass 1 could not open stands once: the later passes
+  // pass it by in silence. One that pass 1 read is tried again in every pass.
+  if (state.masm.includes && !lost) entry.skip = true;
 }
 
 // Pass 1 acts only on include lines, structures and structure ends: where the notes of the
@@ -183,11 +222,7 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
         !state.verbose && it != fruitless.end() && it->second == known) {
       continue;
     }
-    for (size_t at = first; at < notes.lastAlias(i); ++at) {
-      const ReadingNotes::Alias alias = notes.alias(at);
-      state.lineNumber = alias.number;
-      learnEquAlias(state, alias.word1, alias.word2, alias.word3);
-    }
+    learnNotedAliases(state, i);
     if (state.datatypes.size() == known) {
       fruitless[first] = known;
     } else {

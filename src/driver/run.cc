@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +201,12 @@ Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes
   findings.items = unreferencedItems(state);
   excludeFiles(notes.report.excludes, state.masm.names, findings);
   applyKeepEntries(keep, findings, state.masm.names);
+  // The items a lost reading leaves unjudged go once the keep entries have had them: an entry
+  // that keeps one is no stale suppression.
+  if (std::erase_if(findings.items, [](const ReportItem& item) { return !item.judged; }) > 0) {
+    findings.kept = std::count_if(findings.items.begin(), findings.items.end(),
+                                  [](const ReportItem& item) { return item.kept; });
+  }
   findings.unreadable = notes.unreadable;
   findings.suppressionOn = state.keepComments;
   findings.strict = notes.report.strict;
