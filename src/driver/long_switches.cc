@@ -137,6 +137,19 @@ void setValue(SwitchId id, const std::string& value, LongSwitches& switches) {
     case SwitchId::kExclude:
       switches.report.excludes.push_back(value);
       break;
+    case SwitchId::kEach: {
+      const std::vector<std::string_view> names = {"folder", "list", "file"};
+      const auto named = std::find(names.begin(), names.end(), value);
+      if (named == names.end()) {
+        std::string hint = didYouMean(value, names);
+        if (hint.empty()) hint = " (one of folder, list, file)";
+        fail(switches, "unknown way to split into programs " + quoted(value) + hint);
+      } else {
+        constexpr EachMode kModes[] = {EachMode::kFolder, EachMode::kList, EachMode::kFile};
+        switches.report.each = kModes[named - names.begin()];
+      }
+      break;
+    }
     default:
       break;
   }
@@ -168,6 +181,10 @@ int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& swit
   }
   if (hasValue) {
     setValue(entry->id, std::string(arg.substr(equals + 1)), switches);
+    return 1;
+  }
+  if (!entry->defaultValue.empty()) {
+    setValue(entry->id, std::string(entry->defaultValue), switches);
     return 1;
   }
   if (at + 1 >= argc) {

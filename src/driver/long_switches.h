@@ -12,6 +12,9 @@
 
 namespace deadsym {
 
+// How --each splits a run into programs; kNone: one program of every source, as without it.
+enum class EachMode { kNone, kFolder, kList, kFile };
+
 // What the report switches ask for.
 struct ReportOptions {
   ReportFormat format = ReportFormat::kText;  // --format
@@ -21,6 +24,7 @@ struct ReportOptions {
   std::vector<std::string> exportFiles;       // --exports
   std::vector<std::string> apiFiles;          // --api, each name perhaps with wildcards
   std::vector<std::string> excludes;          // --exclude
+  EachMode each = EachMode::kNone;            // --each
   bool help = false;                          // --help
   bool version = false;                       // --version
 

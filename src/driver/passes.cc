@@ -191,7 +191,13 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       if (state.pass == 1) state.readingNotes.endEntry(state.lineNumber, reader.version());
     }
     reader.close();
-    if (state.pass == 1) state.totalLines += state.lineNumber;
+    if (state.pass == 1) {
+      state.totalLines += state.lineNumber;
+      if (run.options.entryLines != nullptr) {
+        run.options.entryLines->resize(state.sourceFiles.size());
+        (*run.options.entryLines)[i] = state.lineNumber;
+      }
+    }
   }
 }
 
@@ -260,7 +266,7 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
                std::vector<UnreadableFile>& unreadable) {
   PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, {}};
   const bool readEveryPass = options.readEveryPass;
-  for (int pass = 1; pass <= 4; ++pass) {
+  for (int pass = 1; pass <= options.lastPass; ++pass) {
     state.pass = pass;
     if (pass == 2 && !readEveryPass && !state.readingNotes.full()) {
       replayPassTwo(state, run);

@@ -28,6 +28,11 @@ struct PassOptions {
   PathStats* stats = nullptr;
   // A file that cannot be opened has the reason on its line (runs with a long switch).
   bool givesReasons = false;
+  // The passes stop after this one: a run that only wants to know what the sources include
+  // stops after pass 1.
+  int lastPass = 4;
+  // Where pass 1 notes the lines of each entry it reads, by entry; null for nowhere.
+  std::vector<int64_t>* entryLines = nullptr;
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/references.h"
@@ -10,6 +13,7 @@
 #include "analysis/state.h"
 #include "analysis/suppression.h"
 #include "driver/diagnostics.h"
+#include "driver/each.h"
 #include "driver/input_files.h"
 #include "driver/long_switches.h"
 #include "driver/passes.h"
@@ -46,6 +50,7 @@ constexpr Format kErrorOpeningApi = "\n Error opening API header: %s";
 // On standard error, whatever the format and --quiet: a suppression file that was not read
 // changes what the report holds.
 constexpr Format kCannotOpen = "deadsym: error: cannot open %s '%s'%s\n";
+constexpr Format kProgram = "\n ==== Program %d of %d: %s";
 constexpr Format kNoExportsSection =
     "deadsym: warning: module-definition file '%s' has no EXPORTS section: it exports nothing\n";
 
@@ -55,6 +60,8 @@ struct RunNotes {
   ReportOptions report;
   std::vector<UnreadableFile> unreadable;
   Output* errors = nullptr;  // standard error, for the program
+  // For each listed source, the list file that named it; empty for a name on the command line.
+  std::vector<std::string> listOf;
 
   // `files` tells why.
   void unreadableFile(UnreadableFile::Kind kind, const std::string& name, FileSystem& files) {
@@ -97,6 +104,7 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
           state.out.print(kErrorOpeningList, arg.substr(1));
           notes.unreadableFile(UnreadableFile::kList, arg.substr(1), files);
         }
+        notes.listOf.resize(state.sourceFiles.size(), arg.substr(1));
         for (const std::string& name : datatypeFiles)
           notes.unreadableFile(UnreadableFile::kDatatypes, name, files);
         break;
@@ -109,6 +117,7 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
         break;
       default:  // a source file, an empty argument included
         state.sourceFiles.emplace_back(arg);
+        notes.listOf.emplace_back();
         break;
     }
   }
@@ -119,10 +128,10 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
 // Under --masm the names of the list are looked for as include names are (a list written on
 // Windows has '\' in its names), and each file is read once a pass, however often the list
 // names it.
-void locateListedFiles(AnalysisState& state) {
+void locateListedFiles(AnalysisState& state, bool locate = true) {
   for (SourceFile& entry : state.sourceFiles) {
     if (entry.name.empty()) continue;
-    entry.name = state.includeSearch->locate(entry.name);
+    if (locate) entry.name = state.includeSearch->locate(entry.name);
     const std::optional<FileIdentity> identity = state.files.identify(entry.name);
     if (identity.has_value() && !state.knownFiles.insert(*identity).second) entry.skip = true;
   }
@@ -149,16 +158,25 @@ void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& no
   }
 }
 
-// The names that users of the sources reference from outside: those a module-definition file
-// exports, those a library's headers declare, and under --masm the procedures marked EXPORT.
-void referenceFromOutside(AnalysisState& state, FileSystem& files, RunNotes& notes) {
+// A module-definition file or an API header that was read: the names users of the sources
+// reference from outside.
+struct OutsideNames {
+  std::string file;  // as opened
   std::vector<std::string> names;
+};
+
+// The names that users of the sources reference from outside: those module-definition files
+// export and those a library's headers declare, by the file that gives them.
+std::vector<OutsideNames> loadOutsideNames(AnalysisState& state, FileSystem& files,
+                                           RunNotes& notes) {
+  std::vector<OutsideNames> outside;
   for (const std::string& name : notes.report.exportFiles) {
-    const DefFileRead read = loadExports(files, name, names);
-    if (read == DefFileRead::kUnreadable) {
+    OutsideNames& read = outside.emplace_back(OutsideNames{name, {}});
+    const DefFileRead result = loadExports(files, name, read.names);
+    if (result == DefFileRead::kUnreadable) {
       suppressionUnreadable(state, files, notes, UnreadableFile::kExports, kErrorOpeningExports,
                             "module-definition file", name);
-    } else if (read == DefFileRead::kNoExports && notes.errors != nullptr) {
+    } else if (result == DefFileRead::kNoExports && notes.errors != nullptr) {
       notes.errors->print(kNoExportsSection, name);
     }
   }
@@ -172,33 +190,32 @@ void referenceFromOutside(AnalysisState& state, FileSystem& files, RunNotes& not
       // Under --masm a header is looked for as a listed source is ('\', the case of letters).
       const std::string located =
           state.includeSearch ? state.includeSearch->locate(header) : header;
-      if (!loadApiNames(files, located, names)) {
+      OutsideNames& read = outside.emplace_back(OutsideNames{located, {}});
+      if (!loadApiNames(files, located, read.names)) {
         suppressionUnreadable(state, files, notes, UnreadableFile::kApi, kErrorOpeningApi,
                               "API header", header);
       }
     }
   }
+  return outside;
+}
+
+// Counts the names of `outside` as referenced from outside, and under --masm the procedures
+// marked EXPORT.
+void referenceFromOutside(std::span<const OutsideNames* const> outside, AnalysisState& state) {
+  std::vector<std::string> names;
+  for (const OutsideNames* file : outside)
+    names.insert(names.end(), file->names.begin(), file->names.end());
   referenceExports(names, state);
   for (auto& symbol : state.procsAndLabels) {
     if (symbol->exported) ++symbol->refCount;
   }
 }
 
-}  // namespace
-
-// After pass 4: what the run found, with the suppressions applied (their files read from
-// `files`).
-Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes) {
-  referenceFromOutside(state, files, notes);
-  std::vector<KeepEntry> keep;
-  for (const std::string& name : notes.report.keepFiles) {
-    if (!loadKeepFile(files, name, keep)) {
-      suppressionUnreadable(state, files, notes, UnreadableFile::kKeep, kErrorOpeningKeep,
-                            "keep file", name);
-    }
-  }
-  Findings findings;
-  findings.items = unreferencedItems(state);
+// What is left of the findings once the items are known: excludes, keep files, the files that
+// could not be read.
+void finishFindings(Findings& findings, const AnalysisState& state, const RunNotes& notes,
+                    std::vector<KeepEntry>& keep) {
   excludeFiles(notes.report.excludes, state.masm.names, findings);
   applyKeepEntries(keep, findings, state.masm.names);
   // The items a lost reading leaves unjudged go once the keep entries have had them: an entry
@@ -210,9 +227,169 @@ Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes
   findings.unreadable = notes.unreadable;
   findings.suppressionOn = state.keepComments;
   findings.strict = notes.report.strict;
+}
+
+// The keep files' entries; the files that cannot be read told as suppressionUnreadable does.
+std::vector<KeepEntry> loadKeepEntries(AnalysisState& state, FileSystem& files, RunNotes& notes) {
+  std::vector<KeepEntry> keep;
+  for (const std::string& name : notes.report.keepFiles) {
+    if (!loadKeepFile(files, name, keep)) {
+      suppressionUnreadable(state, files, notes, UnreadableFile::kKeep, kErrorOpeningKeep,
+                            "keep file", name);
+    }
+  }
+  return keep;
+}
+
+}  // namespace
+
+// After pass 4: what the run found, with the suppressions applied (their files read from
+// `files`).
+Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes) {
+  const std::vector<OutsideNames> outside = loadOutsideNames(state, files, notes);
+  std::vector<const OutsideNames*> all;
+  for (const OutsideNames& file : outside)
+    all.push_back(&file);
+  referenceFromOutside(all, state);
+  std::vector<KeepEntry> keep = loadKeepEntries(state, files, notes);
+  Findings findings;
+  findings.items = unreferencedItems(state);
+  finishFindings(findings, state, notes, keep);
   findings.totalLines = state.totalLines;
   return findings;
 }
+
+namespace {
+
+// What one way of not reading a file did in one program, added to the run's figures.
+void addStats(PathStats& total, const PathStats& program) {
+  total.passOneRepeats += program.passOneRepeats;
+  total.passTwoReplayed = total.passTwoReplayed || program.passTwoReplayed;
+  total.passThreeRepeats += program.passThreeRepeats;
+  total.readAheadTakenOver += program.readAheadTakenOver;
+  total.passFourRepeats += program.passFourRepeats;
+  total.passFourOnTwoThreads = total.passFourOnTwoThreads || program.passFourOnTwoThreads;
+}
+
+// A program's own state: the run's settings and the datatypes of its command line, the
+// program's entries of the list, and nothing that another program read.
+void prepareProgram(AnalysisState& program, const AnalysisState& run, const Program& entries) {
+  program.verbose = run.verbose;
+  program.masm = run.masm;
+  program.datatypes = run.datatypes;
+  program.keepComments = run.keepComments;
+  if (program.masm.names) program.references.setWordRule(WordRule::kMasm);
+  for (const size_t entry : entries.entries)
+    program.sourceFiles.emplace_back(run.sourceFiles[entry].name);
+  if (run.includeSearch.has_value()) {
+    program.includeSearch.emplace(*run.includeSearch);
+    locateListedFiles(program, false);
+  }
+  program.totalLines = 0;
+}
+
+// Where the names of a program's sources may have a folder separator.
+std::string_view folderSeparators(const AnalysisState& state) {
+#ifdef _WIN32
+  return "/\\";
+#else
+  return state.masm.names ? "/\\" : "/";
+#endif
+}
+
+// Leaves out of the programs the listed files that others include: pass 1 of each program
+// tells which files it includes. Programs left with no file go.
+void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisState& run,
+                               const PassOptions& passes, const MatchingOptions& matching,
+                               std::vector<std::optional<FileKey>>& keys) {
+  std::vector<IncludedFile> included;
+  for (const Program& entries : programs) {
+    Output nowhere;
+    AnalysisState program(nowhere, run.files, matching);
+    prepareProgram(program, run, entries);
+    LineReader reader(program.files);
+    PassOptions firstPass = passes;
+    firstPass.stats = nullptr;
+    firstPass.lastPass = 1;
+    std::vector<UnreadableFile> unreadable;  // told when the program is read
+    runPasses(program, reader, firstPass, unreadable);
+    for (size_t k = 0; k < entries.entries.size(); ++k)
+      keys[entries.entries[k]] = readFileKey(program.sourceFiles[k]);
+    const std::vector<IncludedFile> files = includedFiles(program, entries.entries);
+    included.insert(included.end(), files.begin(), files.end());
+  }
+  const std::vector<bool> left = readByIncluders(keys, included);
+  for (Program& program : programs)
+    std::erase_if(program.entries, [&](size_t entry) { return left[entry]; });
+  std::erase_if(programs, [](const Program& program) { return program.entries.empty(); });
+}
+
+// Whether a module-definition file or an API header counts for a program: it reads the file,
+// or the file sits in the folder of one of its listed sources.
+bool countsFor(const OutsideNames& outside, const ProgramFiles& files, const Program& entries,
+               const AnalysisState& run) {
+  const std::string_view separators = folderSeparators(run);
+  const std::optional<FileIdentity> identity = run.files.identify(outside.file);
+  const FileKey key = identity.has_value() ? FileKey{identity, std::string()}
+                                           : FileKey{std::nullopt, outside.file};
+  for (const auto& [read, lines] : files.read) {
+    if (read == key) return true;
+  }
+  const std::string folder = folderOf(outside.file, separators);
+  for (const size_t entry : entries.entries) {
+    if (folderOf(run.sourceFiles[entry].name, separators) == folder) return true;
+  }
+  return false;
+}
+
+// --each: the run read program by program (see each.h), with one report of what they found.
+Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
+                     const PassOptions& passes, const MatchingOptions& matching) {
+  const std::vector<OutsideNames> outside = loadOutsideNames(run, files, notes);
+  std::vector<Program> programs =
+      splitIntoPrograms(run.sourceFiles, notes.listOf, notes.report.each, folderSeparators(run));
+  std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
+  readIncludedWithIncluders(programs, run, passes, matching, keys);
+  MergedFindings merged(keys);
+  PathStats stats;
+  const auto count = static_cast<int64_t>(programs.size());
+  for (int64_t at = 0; at < count; ++at) {
+    const Program& entries = programs[at];
+    run.out.print(kProgram, at + 1, count, entries.name);
+    AnalysisState program(run.out, run.files, matching);
+    prepareProgram(program, run, entries);
+    LineReader reader(program.files);
+    PathStats programStats;
+    std::vector<int64_t> lines;
+    PassOptions programPasses = passes;
+    programPasses.stats = &programStats;
+    programPasses.entryLines = &lines;
+    runPasses(program, reader, programPasses, notes.unreadable);
+    addStats(stats, programStats);
+    settleReferences(program);
+    const ProgramFiles read = filesOf(program, lines);
+    std::vector<const OutsideNames*> counted;
+    for (const OutsideNames& file : outside) {
+      if (countsFor(file, read, entries, run)) counted.push_back(&file);
+    }
+    referenceFromOutside(counted, program);
+    merged.addProgram(read, unreferencedItems(program));
+  }
+  if (passes.stats != nullptr) *passes.stats = stats;
+  // A file that several programs could not read is told once.
+  std::set<std::pair<int, std::string>> told;
+  std::erase_if(notes.unreadable, [&](const UnreadableFile& file) {
+    return !told.emplace(static_cast<int>(file.kind), file.name).second;
+  });
+  std::vector<KeepEntry> keep = loadKeepEntries(run, files, notes);
+  Findings findings;
+  findings.items = merged.items();
+  finishFindings(findings, run, notes, keep);
+  findings.totalLines = merged.totalLines();
+  return findings;
+}
+
+}  // namespace
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
   RunNotes notes;
@@ -269,15 +446,19 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       printDiagnostics(findings, notes.report.format, out);
     }
   } else {
-    LineReader reader(state.files);
-    runPasses(
-        state, reader,
-        PassOptions{options.readEveryPass, options.twoThreadLines, options.stats, longSwitches},
-        notes.unreadable);
-    settleReferences(state);
-    const Findings findings = gatherFindings(state, files, notes);
+    const PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats,
+                             longSwitches};
+    Findings findings;
+    if (notes.report.each != EachMode::kNone) {
+      findings = runPrograms(state, files, notes, passes, options.matching);
+    } else {
+      LineReader reader(state.files);
+      runPasses(state, reader, passes, notes.unreadable);
+      settleReferences(state);
+      findings = gatherFindings(state, files, notes);
+    }
     if (text) {
-      out.print(kTotalLines, state.totalLines);
+      out.print(kTotalLines, findings.totalLines);
       result = printReport(findings, out);
     } else {
       printDiagnostics(findings, notes.report.format, out);

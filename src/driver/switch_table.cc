@@ -58,6 +58,15 @@ constexpr SwitchEntry kLongSwitches[] = {
      .help = "report no item of the files whose names match GLOB (extern/**), though their lines "
              "still reference others (repeatable); the file part of a keep-file entry takes "
              "such globs too (extern/**:*)"},
+    {.name = "--each",
+     .id = SwitchId::kEach,
+     .value = "HOW",
+     .defaultValue = "folder",
+     .help = "read the sources as separate programs, each with its includes alone, and report "
+             "what no program that reads a file references: HOW is folder (the default: the "
+             "listed files of one folder are one program), list (each @listfile is one) or "
+             "file (each listed file is one); a listed file that another includes is read with "
+             "its includers only"},
     {.name = "--help", .id = SwitchId::kHelp, .help = "print this text and exit"},
     {.name = "--version", .id = SwitchId::kVersion, .help = "print the version and exit"},
 };
@@ -141,6 +150,9 @@ std::vector<std::string> switchForms(const SwitchEntry& entry) {
     }
   } else if (entry.value.empty()) {
     forms.emplace_back(entry.name);
+  } else if (!entry.defaultValue.empty()) {
+    forms.emplace_back(entry.name);
+    forms.push_back(std::string(entry.name) + "=" + std::string(entry.value));
   } else {
     forms.push_back(std::string(entry.name) + "=" + std::string(entry.value));
     forms.push_back(std::string(entry.name) + " " + std::string(entry.value));

@@ -26,6 +26,7 @@ enum class SwitchId {
   kExports,
   kApi,
   kExclude,
+  kEach,
   kHelp,
   kVersion
 };
@@ -37,6 +38,9 @@ struct SwitchEntry {
   std::string_view name = {};
   SwitchId id = SwitchId::kNone;
   std::string_view value = {};  // "DIR": taken after '=' or as the next argument; empty: none
+  // Set for a value that may be left out, which it then stands for; given, the value stands
+  // after '=' only, so that the next argument stays a source name.
+  std::string_view defaultValue = {};
   std::string_view forms = {};  // for an argument that is no "--" switch: how it is written
   std::string_view help = {};
 };
@@ -47,8 +51,8 @@ std::span<const SwitchEntry> longSwitchTable();
 // The other arguments: source names, list and datatype files, the verbose switch.
 std::span<const SwitchEntry> plainArgumentTable();
 
-// The ways an entry may be written: "--root=DIR" and "--root DIR", or its `forms` split at
-// ", ".
+// The ways an entry may be written: "--root=DIR" and "--root DIR", "--each" and "--each=HOW"
+// for a value that may be left out, or its `forms` split at ", ".
 std::vector<std::string> switchForms(const SwitchEntry& entry);
 
 // The usage text of --help: every argument and switch, the environment, the exit status.
