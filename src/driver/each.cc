@@ -41,7 +41,8 @@ std::string folderOf(std::string_view name, std::string_view separators) {
   // A name in the root folder ("/a.asm") keeps its separator as its folder.
   std::string folder(name.substr(0, end == 0 ? 1 : end));
   // "./a.asm" and "a.asm" are of one folder.
-  while (folder.size() > 2 && folder.substr(0, 2) == "./") folder.erase(0, 2);
+  while (folder.size() > 2 && folder.substr(0, 2) == "./")
+    folder.erase(0, 2);
   return folder;
 }
 
@@ -145,7 +146,7 @@ std::vector<bool> readByIncluders(std::span<const std::optional<FileKey>> keys,
   return left;
 }
 
-MergedFindings::MergedFindings(std::span<const std::optional<FileKey>> listed) {
+void MergedFindings::setListed(std::span<const std::optional<FileKey>> listed) {
   for (const std::optional<FileKey>& key : listed) {
     if (key.has_value()) files_.try_emplace(*key, FileSeen{files_.size(), -1, 0});
   }
@@ -156,17 +157,22 @@ std::string_view MergedFindings::keep(std::string_view text) {
 }
 
 void MergedFindings::addProgram(const ProgramFiles& files, std::span<const ReportItem> items) {
-  const size_t program = ++programs_;
   for (const auto& [key, lines] : files.read) {
     FileSeen& file = files_.try_emplace(key, FileSeen{files_.size(), -1, 0}).first->second;
     ++file.readers;
     if (file.lines < 0) file.lines = lines;
   }
+  std::map<ItemKey, int> alike;
   for (const ReportItem& item : items) {
     const auto file = files.byName.find(item.file);
     if (file == files.byName.end()) continue;  // every item's file was read
-    ItemKey key{static_cast<int>(item.kind), file->second, item.line, keep(item.name),
-                keep(item.procedure)};
+    ItemKey key{static_cast<int>(item.kind),
+                file->second,
+                item.line,
+                keep(item.name),
+                keep(item.procedure),
+                0};
+    std::get<5>(key) = alike[key]++;
     auto [it, added] = items_.try_emplace(key);
     ItemSeen& seen = it->second;
     if (added) {
@@ -176,9 +182,7 @@ void MergedFindings::addProgram(const ProgramFiles& files, std::span<const Repor
       seen.item.procedure = std::get<4>(key);
       seen.order = items_.size();
     }
-    // A program that reads a file twice reports its items twice: it counts once.
-    if (seen.lastProgram != program) ++seen.reporters;
-    seen.lastProgram = program;
+    ++seen.reporters;
   }
 }
 

@@ -56,7 +56,7 @@ std::optional<FileKey> readFileKey(const SourceFile& entry);
 // Which file each read entry of a program's list is, and the lines pass 1 read of it; the
 // entries pass 1 could not open are not read.
 struct ProgramFiles {
-  std::map<std::string_view, FileKey> byName;  // names view the program's state
+  std::map<std::string_view, FileKey> byName;     // names view the program's state
   std::vector<std::pair<FileKey, int64_t>> read;  // in list order, each entry once
 };
 ProgramFiles filesOf(const AnalysisState& state, std::span<const int64_t> entryLines);
@@ -78,18 +78,19 @@ std::vector<bool> readByIncluders(std::span<const std::optional<FileKey>> keys,
                                   std::span<const IncludedFile> included);
 
 // The findings of the programs, merged: an item is reported when every program that reads
-// its file reports it, once; files are ordered as the list names them (the files only
-// included after them, in the order the programs met them), and a file's items as the first
-// program to report them gave them. Lines are counted once a file.
+// its file reports it, once however many programs do; files are ordered as the list names them (the
+// files only included after them, in the order the programs met them), and a file's items as the
+// first program to report them gave them. Lines are counted once a file.
 class MergedFindings {
  public:
   // The listed files, in list order: the order of the report.
-  explicit MergedFindings(std::span<const std::optional<FileKey>> listed);
+  void setListed(std::span<const std::optional<FileKey>> listed);
 
   // One program's files and the items it reports (before keep entries and excludes).
   void addProgram(const ProgramFiles& files, std::span<const ReportItem> items);
 
-  // The merged items, which view texts this object keeps, and the lines of the distinct files.
+  // The merged items, which view texts this object keeps (it must outlive them), and the
+  // lines of the distinct files.
   std::vector<ReportItem> items() const;
   int64_t totalLines() const;
 
@@ -99,17 +100,18 @@ class MergedFindings {
     int64_t lines = 0;
     int readers = 0;
   };
-  using ItemKey = std::tuple<int, FileKey, int64_t, std::string_view, std::string_view>;
+  // The kind, the file, the line, the name, the procedure, and which of the program's items
+  // so alike it is: a LOCAL line may name one local twice, and a program that reads a file
+  // twice reports its items twice, as a plain run does.
+  using ItemKey = std::tuple<int, FileKey, int64_t, std::string_view, std::string_view, int>;
   struct ItemSeen {
     ReportItem item;
     size_t order = 0;
     int reporters = 0;
-    size_t lastProgram = 0;
   };
 
   std::string_view keep(std::string_view text);
 
-  size_t programs_ = 0;
   std::map<FileKey, FileSeen> files_;
   std::map<ItemKey, ItemSeen> items_;
   std::set<std::string, std::less<>> texts_;

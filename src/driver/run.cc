@@ -330,8 +330,8 @@ bool countsFor(const OutsideNames& outside, const ProgramFiles& files, const Pro
                const AnalysisState& run) {
   const std::string_view separators = folderSeparators(run);
   const std::optional<FileIdentity> identity = run.files.identify(outside.file);
-  const FileKey key = identity.has_value() ? FileKey{identity, std::string()}
-                                           : FileKey{std::nullopt, outside.file};
+  const FileKey key =
+      identity.has_value() ? FileKey{identity, std::string()} : FileKey{std::nullopt, outside.file};
   for (const auto& [read, lines] : files.read) {
     if (read == key) return true;
   }
@@ -342,15 +342,17 @@ bool countsFor(const OutsideNames& outside, const ProgramFiles& files, const Pro
   return false;
 }
 
-// --each: the run read program by program (see each.h), with one report of what they found.
+// --each: the run read program by program (see each.h), with one report of what they found,
+// whose texts `merged` keeps.
 Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
-                     const PassOptions& passes, const MatchingOptions& matching) {
+                     const PassOptions& passes, const MatchingOptions& matching,
+                     MergedFindings& merged) {
   const std::vector<OutsideNames> outside = loadOutsideNames(run, files, notes);
   std::vector<Program> programs =
       splitIntoPrograms(run.sourceFiles, notes.listOf, notes.report.each, folderSeparators(run));
   std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
   readIncludedWithIncluders(programs, run, passes, matching, keys);
-  MergedFindings merged(keys);
+  merged.setListed(keys);
   PathStats stats;
   const auto count = static_cast<int64_t>(programs.size());
   for (int64_t at = 0; at < count; ++at) {
@@ -449,8 +451,9 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     const PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats,
                              longSwitches};
     Findings findings;
+    MergedFindings merged;
     if (notes.report.each != EachMode::kNone) {
-      findings = runPrograms(state, files, notes, passes, options.matching);
+      findings = runPrograms(state, files, notes, passes, options.matching, merged);
     } else {
       LineReader reader(state.files);
       runPasses(state, reader, passes, notes.unreadable);

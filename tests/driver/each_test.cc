@@ -1,0 +1,155 @@
+// A run split into programs: how listed files fall into programs, which are read only as the
+// includes of others, and that one program read on its own reports what a plain run of it does.
+#include "driver/each.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "support/run_in_process.h"
+#include "text/file_system.h"
+
+namespace deadsym {
+namespace {
+
+std::vector<std::vector<size_t>> entriesOf(const std::vector<Program>& programs) {
+  std::vector<std::vector<size_t>> entries;
+  for (const Program& program : programs)
+    entries.push_back(program.entries);
+  return entries;
+}
+
+TEST(Each, SplitsTheListedFilesIntoPrograms) {
+  SourceFileList listed;
+  for (const char* name :
+       {"a/one.asm", "b/two.asm", "", "a/three.asm", "./a/four.asm", "five.asm", "b\\six.asm"}) {
+    listed.emplace_back(name);
+  }
+  const std::vector<std::string> lists = {"x.lst", "x.lst", "x.lst", "y.lst", "", "y.lst", ""};
+  struct Case {
+    EachMode mode;
+    std::string_view separators;
+    std::vector<std::vector<size_t>> programs;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      // A folder a program, "./a" and "a" one folder; '\' separates only where it may.
+      {EachMode::kFolder, "/", {{0, 3, 4}, {1}, {5, 6}}, {"a", "b", "."}},
+      {EachMode::kFolder, "/\\", {{0, 3, 4}, {1, 6}, {5}}, {"a", "b", "."}},
+      // A list a program, the names on the command line one more; the empty entry in none.
+      {EachMode::kList, "/", {{0, 1}, {3, 5}, {4, 6}}, {"@x.lst", "@y.lst", "(command line)"}},
+      {EachMode::kFile,
+       "/",
+       {{0}, {1}, {3}, {4}, {5}, {6}},
+       {"a/one.asm", "b/two.asm", "a/three.asm", "./a/four.asm", "five.asm", "b\\six.asm"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Program> programs = splitIntoPrograms(listed, lists, c.mode, c.separators);
+    EXPECT_EQ(entriesOf(programs), c.programs) << static_cast<int>(c.mode) << c.separators;
+    std::vector<std::string> names;
+    for (const Program& program : programs)
+      names.push_back(program.name);
+    EXPECT_EQ(names, c.names) << static_cast<int>(c.mode) << c.separators;
+  }
+}
+
+TEST(Each, ListedFilesThatOthersIncludeAreReadWithTheirIncluders) {
+  const auto key = [](const char* name) { return std::optional<FileKey>({std::nullopt, name}); };
+  const std::vector<std::optional<FileKey>> keys = {key("main.asm"),  key("data.inc"),
+                                                    key("ring1.asm"), key("ring2.asm"),
+                                                    std::nullopt,     key("deep.inc")};
+  const std::vector<IncludedFile> included = {
+      {{std::nullopt, "data.inc"}, 0},   // main.asm includes data.inc
+      {{std::nullopt, "deep.inc"}, 0},   // and, through it, deep.inc
+      {{std::nullopt, "main.asm"}, 0},   // a file that names itself stays
+      {{std::nullopt, "ring2.asm"}, 2},  // two files that include each other
+      {{std::nullopt, "ring1.asm"}, 3},
+      {{std::nullopt, "other.inc"}, 3},  // an include no list names
+  };
+  // Of the ring, the first is read on its own and the second with it.
+  EXPECT_EQ(readByIncluders(keys, included),
+            std::vector<bool>({false, true, false, true, false, true}));
+}
+
+// One random program of a few modules in one folder: procedures, labels, globals and locals
+// drawn from a few names, which modules declare and reference across each other, structures,
+// aliases and types. `masm`: a header that several modules include (read once under --masm);
+// otherwise one module includes it, so that the plain run reads it once too.
+void writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm) {
+  const std::vector<std::string> names = {"Alpha", "beta", "Gamma", "delta", "Eps", "zeta"};
+  const auto name = [&] { return names[random() % names.size()]; };
+  const auto line = [&](bool inProc) -> std::string {
+    switch (random() % (inProc ? 9 : 6)) {
+      case 0:
+        return name() + " dd 0";
+      case 1:
+        return name() + " POINTZ <>";
+      case 2:
+        return name() + " equ DWORD";
+      case 3:
+        return "  mov eax, " + name();
+      case 4:
+        return name() + " TYPEDEF BYTE";
+      case 5:
+        return "  call " + name();
+      case 6:
+        return name() + ":";
+      case 7:
+        return "  LOCAL " + name() + ":DWORD, " + name() + ":" + name();
+      default:
+        return "  lea eax, " + name() + " ; " + name();
+    }
+  };
+  files.add("p/defs.inc",
+            "POINTZ STRUCT\n  x dd ?\nPOINTZ ENDS\n" + line(false) + "\n" + line(false) + "\n");
+  const size_t modules = 1 + random() % 3;
+  std::string list;
+  for (size_t m = 0; m < modules; ++m) {
+    std::string text;
+    if (masm ? random() % 2 == 0 : m == 0) text += "include p/defs.inc\n";
+    for (size_t l = random() % 6; l > 0; --l)
+      text += line(false) + "\n";
+    for (size_t p = random() % 3; p > 0; --p) {
+      const std::string proc = name();
+      text += proc + " proc\n";
+      for (size_t l = random() % 6; l > 0; --l)
+        text += line(true) + "\n";
+      text += proc + " endp\n";
+    }
+    const std::string file = "p/m" + std::to_string(m) + ".asm";
+    files.add(file, text);
+    list += file + "\n";
+  }
+  files.add("p.lst", list);
+}
+
+TEST(Each, OneProgramReportsWhatAPlainRunOfItDoes) {
+  std::mt19937 random(28);
+  int differing = 0;
+  for (int round = 0; round < 300; ++round) {
+    MemoryFileSystem files;
+    const bool masm = round % 2 == 1;
+    writeRandomProgram(random, files, masm);
+    std::vector<std::string> args = {"--quiet", "@p.lst"};
+    if (masm) args.push_back("--masm");
+    const RunResult plain = runInMemory(files, args);
+    for (const char* each : {"--each", "--each=list", "--each=file"}) {
+      std::vector<std::string> split = args;
+      split.emplace_back(each);
+      const RunResult run = runInMemory(files, split);
+      // Each file a program splits the modules: only the folder and the list keep them one.
+      if (std::string_view(each) == "--each=file") {
+        differing += run.output != plain.output ? 1 : 0;
+        continue;
+      }
+      ASSERT_EQ(run.output, plain.output) << "round " << round << " " << each;
+      ASSERT_EQ(run.status, plain.status) << "round " << round << " " << each;
+    }
+  }
+  // The rounds reach what splitting changes.
+  EXPECT_GT(differing, 10);
+}
+
+}  // namespace
+}  // namespace deadsym
