@@ -248,6 +248,7 @@ std::vector<KeepEntry> loadKeepEntries(AnalysisState& state, FileSystem& files, 
 Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes) {
   const std::vector<OutsideNames> outside = loadOutsideNames(state, files, notes);
   std::vector<const OutsideNames*> all;
+  all.reserve(outside.size());
   for (const OutsideNames& file : outside)
     all.push_back(&file);
   referenceFromOutside(all, state);
