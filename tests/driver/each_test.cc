@@ -15,6 +15,7 @@ namespace {
 
 std::vector<std::vector<size_t>> entriesOf(const std::vector<Program>& programs) {
   std::vector<std::vector<size_t>> entries;
+  entries.reserve(programs.size());
   for (const Program& program : programs)
     entries.push_back(program.entries);
   return entries;
@@ -48,6 +49,7 @@ TEST(Each, SplitsTheListedFilesIntoPrograms) {
     const std::vector<Program> programs = splitIntoPrograms(listed, lists, c.mode, c.separators);
     EXPECT_EQ(entriesOf(programs), c.programs) << static_cast<int>(c.mode) << c.separators;
     std::vector<std::string> names;
+    names.reserve(programs.size());
     for (const Program& program : programs)
       names.push_back(program.name);
     EXPECT_EQ(names, c.names) << static_cast<int>(c.mode) << c.separators;
