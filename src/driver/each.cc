@@ -183,6 +183,8 @@ void MergedFindings::addProgram(const ProgramFiles& files, std::span<const Repor
       seen.order = items_.size();
     }
     ++seen.reporters;
+    // A program that lost a reading of the file cannot tell: the item stays unjudged.
+    seen.item.judged = seen.item.judged && item.judged;
   }
 }
 
