@@ -20,7 +20,7 @@ def generate(root, programs):
     os.makedirs(os.path.join(root, "include"))
     with open(os.path.join(root, "include", "windows.inc"), "w") as f:
         # Constants, structures and prototypes, as a system header holds them: about 1 MB.
-        for i in range(7000):
+        for i in range(11000):
             f.write("WM_CONST_%d equ %d\n" % (i, i))
             f.write("SomeApi%dA PROTO :DWORD,:DWORD\n" % i)
             if i % 10 == 0:
@@ -43,7 +43,7 @@ def generate(root, programs):
                 lines += ["start:", "  call WinMain%d" % p, "  ret"]
             for k in range(8):
                 lines += ["Proc%d_%d proc hWnd:DWORD" % (m, k), "  LOCAL buf[64]:BYTE",
-                          "  LOCAL unused:DWORD", "  mov eax, WM_CONST_%d" % rng.randrange(7000),
+                          "  LOCAL unused:DWORD", "  mov eax, WM_CONST_%d" % rng.randrange(11000),
                           "  lea eax, buf", "  call Proc%d_%d" % (rng.randrange(modules), k),
                           "  ret", "Proc%d_%d endp" % (m, k)]
             if m == 0:

@@ -153,5 +153,34 @@ TEST(Each, OneProgramReportsWhatAPlainRunOfItDoes) {
   EXPECT_GT(differing, 10);
 }
 
+// Within a program, a header that every module includes is read once a pass and its other
+// readings repeated, as in any run; across programs it is read again, once a program.
+TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
+  MemoryFileSystem files;
+  std::string header;
+  for (int i = 0; i < 50; ++i)
+    header += "CONST_" + std::to_string(i) + " equ " + std::to_string(i) + "\n";
+  files.add("inc/h.inc", header + "Shared dd 0\n");
+  std::string list;
+  for (const char* program : {"a", "b"}) {
+    for (int m = 0; m < 3; ++m) {
+      const std::string name = std::string(program) + "/m" + std::to_string(m) + ".asm";
+      files.add(name, "include inc/h.inc\nP" + std::to_string(m) + " proc\n  mov eax, CONST_1\n" +
+                          "  ret\nP" + std::to_string(m) + " endp\n");
+      list += name + "\n";
+    }
+  }
+  files.add("all.lst", list);
+  const RunResult run = runInMemory(files, {"--quiet", "--each", "@all.lst"});
+  // Of the header's three readings in each program, two are repeats, in passes 1, 3 and 4.
+  EXPECT_EQ(run.stats.passOneRepeats, 4);
+  EXPECT_EQ(run.stats.passThreeRepeats, 4);
+  EXPECT_EQ(run.stats.passFourRepeats, 4);
+  EXPECT_TRUE(run.stats.passTwoReplayed);
+  // Read as one program, the header's six readings hold five repeats.
+  const RunResult flat = runInMemory(files, {"--quiet", "@all.lst"});
+  EXPECT_EQ(flat.stats.passOneRepeats, 5);
+}
+
 }  // namespace
 }  // namespace deadsym
