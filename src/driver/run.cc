@@ -273,8 +273,10 @@ void addStats(PathStats& total, const PathStats& program) {
 }
 
 // A program's own state: the run's settings and the datatypes of its command line, the
-// program's entries of the list, and nothing that another program read.
-void prepareProgram(AnalysisState& program, const AnalysisState& run, const Program& entries) {
+// program's entries of the list, and nothing that another program read. Under --masm each
+// listed file is read once, however often the list names it, if `listedOnce`.
+void prepareProgram(AnalysisState& program, const AnalysisState& run, const Program& entries,
+                    bool listedOnce = true) {
   program.verbose = run.verbose;
   program.masm = run.masm;
   program.datatypes = run.datatypes;
@@ -284,7 +286,7 @@ void prepareProgram(AnalysisState& program, const AnalysisState& run, const Prog
     program.sourceFiles.emplace_back(run.sourceFiles[entry].name);
   if (run.includeSearch.has_value()) {
     program.includeSearch.emplace(*run.includeSearch);
-    locateListedFiles(program, false);
+    if (listedOnce) locateListedFiles(program, false);
   }
   program.totalLines = 0;
 }
@@ -298,28 +300,31 @@ std::string_view folderSeparators(const AnalysisState& state) {
 #endif
 }
 
-// Leaves out of the programs the listed files that others include: pass 1 of each program
-// tells which files it includes. Programs left with no file go.
+// Leaves out of the programs the listed files that others include, and programs left with
+// no file. One silent pass 1 over every listed file tells which files each includes: the
+// include lines of a file name the same files whichever program reads it. Under --masm a file
+// is listed once a run, under its first includer, and the listed files are not marked as
+// known beforehand, so that an include of one of them is seen.
 void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisState& run,
                                const PassOptions& passes, const MatchingOptions& matching,
                                std::vector<std::optional<FileKey>>& keys) {
-  std::vector<IncludedFile> included;
-  for (const Program& entries : programs) {
-    Output nowhere;
-    AnalysisState program(nowhere, run.files, matching);
-    prepareProgram(program, run, entries);
-    LineReader reader(program.files);
-    PassOptions firstPass = passes;
-    firstPass.stats = nullptr;
-    firstPass.lastPass = 1;
-    std::vector<UnreadableFile> unreadable;  // told when the program is read
-    runPasses(program, reader, firstPass, unreadable);
-    for (size_t k = 0; k < entries.entries.size(); ++k)
-      keys[entries.entries[k]] = readFileKey(program.sourceFiles[k]);
-    const std::vector<IncludedFile> files = includedFiles(program, entries.entries);
-    included.insert(included.end(), files.begin(), files.end());
-  }
-  const std::vector<bool> left = readByIncluders(keys, included);
+  Program everything;
+  for (const Program& program : programs)
+    everything.entries.insert(everything.entries.end(), program.entries.begin(),
+                              program.entries.end());
+  std::sort(everything.entries.begin(), everything.entries.end());
+  Output nowhere;
+  AnalysisState state(nowhere, run.files, matching);
+  prepareProgram(state, run, everything, false);
+  LineReader reader(state.files);
+  PassOptions firstPass = passes;
+  firstPass.stats = nullptr;
+  firstPass.lastPass = 1;
+  std::vector<UnreadableFile> unreadable;  // told when the programs are read
+  runPasses(state, reader, firstPass, unreadable);
+  for (size_t k = 0; k < everything.entries.size(); ++k)
+    keys[everything.entries[k]] = readFileKey(state.sourceFiles[k]);
+  const std::vector<bool> left = readByIncluders(keys, includedFiles(state, everything.entries));
   for (Program& program : programs)
     std::erase_if(program.entries, [&](size_t entry) { return left[entry]; });
   std::erase_if(programs, [](const Program& program) { return program.entries.empty(); });

@@ -139,11 +139,12 @@ TEST(CodeBaseShapes, CollectionOfProgramsReadProgramByProgram) {
   const auto passes = [](const std::string& first, const std::string& later) {
     return fourPasses({first, later, later, later});
   };
+  // prog1/data.inc, which prog1/main.asm includes, is read as its include, not as listed.
   const std::string prog1 =
       "\n ==== Program 1 of 3: prog1" +
       passes(processing("prog1/main.asm") + "\n Including file: inc/shared.inc" +
-                 "\n Including file: data.inc" + processing("prog1/data.inc") + header,
-             processing("prog1/main.asm") + processing("prog1/data.inc") + header);
+                 "\n Including file: data.inc" + header + processing("prog1/data.inc"),
+             processing("prog1/main.asm") + header + processing("prog1/data.inc"));
   const std::string prog2 =
       "\n ==== Program 2 of 3: prog2" +
       passes(processing("prog2/main.asm") + "\n Including file: inc/shared.inc" + header,
