@@ -2,7 +2,10 @@
 // includes of others, and that one program read on its own reports what a plain run of it does.
 #include "driver/each.h"
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,8 +80,11 @@ TEST(Each, ListedFilesThatOthersIncludeAreReadWithTheirIncluders) {
 // One random program of a few modules in one folder: procedures, labels, globals and locals
 // drawn from a few names, which modules declare and reference across each other, structures,
 // aliases and types. `masm`: a header that several modules include (read once under --masm);
-// otherwise one module includes it, so that the plain run reads it once too.
-void writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm) {
+// otherwise one module includes it, so that the plain run reads it once too. The header is
+// written by the first program of a collection and shared by the others. Returns whether the
+// program includes it.
+bool writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm,
+                        const std::string& folder = "p") {
   const std::vector<std::string> names = {"Alpha", "beta", "Gamma", "delta", "Eps", "zeta"};
   const auto name = [&] { return names[random() % names.size()]; };
   const auto line = [&](bool inProc) -> std::string {
@@ -103,13 +109,19 @@ void writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm
         return "  lea eax, " + name() + " ; " + name();
     }
   };
-  files.add("p/defs.inc",
-            "POINTZ STRUCT\n  x dd ?\nPOINTZ ENDS\n" + line(false) + "\n" + line(false) + "\n");
+  if (!files.identify("defs.inc").has_value()) {
+    files.add("defs.inc",
+              "POINTZ STRUCT\n  x dd ?\nPOINTZ ENDS\n" + line(false) + "\n" + line(false) + "\n");
+  }
+  bool includes = false;
   const size_t modules = 1 + random() % 3;
   std::string list;
   for (size_t m = 0; m < modules; ++m) {
     std::string text;
-    if (masm ? random() % 2 == 0 : m == 0) text += "include p/defs.inc\n";
+    if (masm ? random() % 2 == 0 : m == 0) {
+      text += "include defs.inc\n";
+      includes = true;
+    }
     for (size_t l = random() % 6; l > 0; --l)
       text += line(false) + "\n";
     for (size_t p = random() % 3; p > 0; --p) {
@@ -119,11 +131,12 @@ void writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm
         text += line(true) + "\n";
       text += proc + " endp\n";
     }
-    const std::string file = "p/m" + std::to_string(m) + ".asm";
+    const std::string file = folder + "/m" + std::to_string(m) + ".asm";
     files.add(file, text);
     list += file + "\n";
   }
-  files.add("p.lst", list);
+  files.add(folder + ".lst", list);
+  return includes;
 }
 
 TEST(Each, OneProgramReportsWhatAPlainRunOfItDoes) {
@@ -180,6 +193,69 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   // Read as one program, the header's six readings hold five repeats.
   const RunResult flat = runInMemory(files, {"--quiet", "@all.lst"});
   EXPECT_EQ(flat.stats.passOneRepeats, 5);
+}
+
+// The report lines of a run, sorted, and its status.
+std::pair<std::vector<std::string>, int64_t> itemsOf(const RunResult& run) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  while ((at = run.output.find("\n FILE: ", at)) != std::string::npos) {
+    const size_t end = run.output.find('\n', at + 1);
+    items.push_back(run.output.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  std::sort(items.begin(), items.end());
+  return {items, run.status};
+}
+
+// A collection of programs that share a header and draw on the same names: --each reports
+// what the programs run one by one agree on. An item of a program's own file is reported when
+// that program's run reports it; one of the shared header, when every program that includes
+// the header reports it.
+TEST(Each, ACollectionReportsWhatItsProgramsRunOneByOneAgreeOn) {
+  std::mt19937 random(2828);
+  size_t ownItems = 0;
+  size_t headerItems = 0;
+  for (int round = 0; round < 100; ++round) {
+    MemoryFileSystem files;
+    const bool masm = round % 2 == 1;
+    const int count = 2 + static_cast<int>(random() % 3);
+    std::vector<std::string> lists;
+    int headerReaders = 0;
+    for (int p = 0; p < count; ++p) {
+      const std::string folder = "prog" + std::to_string(p);
+      headerReaders += writeRandomProgram(random, files, masm, folder) ? 1 : 0;
+      lists.push_back("@" + folder + ".lst");
+    }
+    std::vector<std::string> args = {"--quiet"};
+    if (masm) args.emplace_back("--masm");
+    // Run one by one: each item with the number of programs that report it.
+    std::map<std::string, int> reported;
+    for (const std::string& list : lists) {
+      std::vector<std::string> one = args;
+      one.push_back(list);
+      const std::vector<std::string> items = itemsOf(runInMemory(files, one)).first;
+      for (const std::string& item : std::set<std::string>(items.begin(), items.end()))
+        ++reported[item];
+    }
+    std::vector<std::string> each = args;
+    each.emplace_back("--each");
+    each.insert(each.end(), lists.begin(), lists.end());
+    const auto [items, status] = itemsOf(runInMemory(files, each));
+    std::vector<std::string> expected;
+    for (const auto& [item, programs] : reported) {
+      const bool header = item.find("FILE: defs.inc ") != std::string::npos;
+      if (!header || programs == headerReaders) expected.push_back(item);
+      if (header && programs == headerReaders) ++headerItems;
+      ownItems += header ? 0 : 1;
+    }
+    std::vector<std::string> distinct(items.begin(), items.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    ASSERT_EQ(distinct, expected) << "round " << round;
+  }
+  // The rounds reach items of both kinds.
+  EXPECT_GT(ownItems, 100U);
+  EXPECT_GT(headerItems, 5U);
 }
 
 }  // namespace
