@@ -1,7 +1,5 @@
 #include "analysis/declarations.h"
 
-#include <memory>
-
 #include "analysis/masm_reading.h"
 #include "analysis/suppression.h"
 #include "text/clean.h"
@@ -14,30 +12,30 @@ constexpr Format kFoundLocal = "\n Found local variable: %s at line %d.";
 constexpr Format kFoundProcedure = "\n Found/Entering procedure: %s";
 constexpr Format kFoundLabel = "\n Found label: %s";
 
-std::unique_ptr<Symbol> makeSymbol(const AnalysisState& state, std::string_view name) {
-  auto symbol = std::make_unique<Symbol>();
-  symbol->name = name;
-  symbol->line = state.lineNumber;
-  symbol->fileName = state.currentFile;
-  symbol->kept = state.lineKeeps;
+Symbol makeSymbol(AnalysisState& state, std::string_view name) {
+  Symbol symbol;
+  symbol.name = state.names.keep(name);
+  symbol.line = state.lineNumber;
+  symbol.fileName = state.currentFile;
+  symbol.kept = state.lineKeeps;
   return symbol;
 }
 
 }  // namespace
 
 void recordGlobalVar(AnalysisState& state, std::string_view word1) {
-  auto symbol = makeSymbol(state, word1);
+  Symbol symbol = makeSymbol(state, word1);
   if (state.verbose) state.out.print(kFoundGlobal, word1, state.lineNumber);
-  state.globalVars.push_back(std::move(symbol));
+  state.globalVars.push_back(symbol);
 }
 
 void recordProcedure(AnalysisState& state, std::string_view word1, std::string_view afterProc) {
   state.standing.insideProc = true;
   if (state.verbose) state.out.print(kFoundProcedure, word1);
-  auto symbol = makeSymbol(state, word1);
+  Symbol symbol = makeSymbol(state, word1);
   // A DLL's loader and its users call what the PROC line exports.
-  symbol->exported = state.masm.names && procExports(afterProc);
-  state.procsAndLabels.push_back(std::move(symbol));
+  symbol.exported = state.masm.names && procExports(afterProc);
+  state.procsAndLabels.push_back(symbol);
   state.standing.currentProc = state.names.intern(word1);
 }
 
@@ -50,10 +48,10 @@ void checkLabel(AnalysisState& state, std::string_view word1) {
   if (state.masm.names && !canNameSymbol(name)) return;
   state.standing.insideProc = true;
   if (state.verbose) state.out.print(kFoundLabel, name);
-  auto symbol = makeSymbol(state, name);
-  symbol->isLabel = true;
-  if (state.masm.names && name == "@@") noteAnonymousLabel(state, *symbol);
-  state.procsAndLabels.push_back(std::move(symbol));
+  Symbol symbol = makeSymbol(state, name);
+  symbol.isLabel = true;
+  state.procsAndLabels.push_back(symbol);
+  if (state.masm.names && name == "@@") noteAnonymousLabel(state);
 }
 
 namespace {
@@ -76,9 +74,9 @@ void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& 
       const size_t first = item.find_first_not_of(" \t");
       if (first == std::string_view::npos) continue;
       item = item.substr(first, item.find_last_not_of(" \t") + 1 - first);
-      auto symbol = makeSymbol(state, item);
-      symbol->procName = state.standing.currentProc;
-      state.procLocals.add(std::move(symbol));
+      Symbol symbol = makeSymbol(state, item);
+      symbol.procName = state.standing.currentProc;
+      state.procLocals.add(symbol);
       if (state.verbose) state.out.print(kFoundLocal, item, state.lineNumber);
     }
     if (!joined && (rest.empty() || rest.back() != ',')) break;
@@ -108,9 +106,9 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
     // An item's name ends at its first ':' or '[' and nowhere else.
     const size_t cut = rest.find_first_of(":[");
     const std::string_view name = std::string_view(rest).substr(0, cut);
-    auto symbol = makeSymbol(state, name);
-    symbol->procName = state.standing.currentProc;
-    state.procLocals.add(std::move(symbol));
+    Symbol symbol = makeSymbol(state, name);
+    symbol.procName = state.standing.currentProc;
+    state.procLocals.add(symbol);
     if (state.verbose) state.out.print(kFoundLocal, name, state.lineNumber);
     if (cut == std::string::npos) break;
     const size_t comma = rest.find(',', cut);
@@ -160,9 +158,9 @@ namespace {
 // locals here are those judged unreferenced.
 void repeatRecords(AnalysisState& state, SymbolList& list, const size_t (&range)[2]) {
   for (size_t k = range[0]; k < range[1]; ++k) {
-    auto symbol = std::make_unique<Symbol>(*list[k]);
-    symbol->fileName = state.currentFile;
-    list.push_back(std::move(symbol));
+    Symbol symbol = list[k];
+    symbol.fileName = state.currentFile;
+    list.push_back(symbol);
   }
 }
 

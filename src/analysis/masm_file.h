@@ -28,10 +28,12 @@ struct MasmFileState {
   bool forwardPending = false;      // pass 4: an '@F' since it, waiting for the next '@@:'
 };
 
-// An anonymous label as pass 3 met it: the list entry and line of its '@@:'.
+// An anonymous label as pass 3 met it: the list entry and line of its '@@:', and its record,
+// the one at `record` in the procedures and labels.
 struct AnonymousLabel {
   size_t entry = 0;
   int64_t line = 0;
+  size_t record = 0;
   Symbol* symbol = nullptr;
 };
 

@@ -238,8 +238,9 @@ std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTa
   return blanked ? std::string_view(file.counted) : line;
 }
 
-void noteAnonymousLabel(AnalysisState& state, Symbol& label) {
-  state.anonymousLabels.push_back({state.currentEntry, state.lineNumber, &label});
+void noteAnonymousLabel(AnalysisState& state) {
+  state.anonymousLabels.push_back({state.currentEntry, state.lineNumber,
+                                   state.procsAndLabels.size() - 1, &state.procsAndLabels.back()});
 }
 
 void countAnonymousLabelRefs(AnalysisState& state, std::string_view line) {

@@ -45,8 +45,8 @@ void endMasmModule(AnalysisState& state);
 std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,
                                  std::string_view line);
 
-// Pass 3: a label called '@@' was recorded.
-void noteAnonymousLabel(AnalysisState& state, Symbol& label);
+// Pass 3: a label called '@@' was recorded, the last record of state.procsAndLabels.
+void noteAnonymousLabel(AnalysisState& state);
 
 // Pass 4: an '@@:' is referenced when an '@F' stands between the previous '@@:' of the file
 // and it, or an '@B' between it and the next '@@:'.

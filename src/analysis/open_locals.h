@@ -3,8 +3,6 @@
 #define DEADSYM_ANALYSIS_OPEN_LOCALS_H_
 
 #include <cstdint>
-#include <memory>
-#include <utility>
 
 #include "analysis/reference_counter.h"
 #include "analysis/symbol.h"
@@ -21,8 +19,8 @@ class OpenLocals {
   bool empty() const { return records_.empty(); }
   uint64_t version() const { return version_; }
 
-  void add(std::unique_ptr<Symbol> symbol) {
-    records_.push_back(std::move(symbol));
+  void add(const Symbol& symbol) {
+    records_.push_back(symbol);
     ++version_;
   }
 

@@ -31,17 +31,17 @@ void ReferenceCounter::index(const SymbolList& globals, const SymbolList& procsA
   if (!testsEveryRecord(procsAndLabels)) procsAndLabels_->update(procsAndLabels);
 }
 
-std::span<Symbol* const> ReferenceCounter::referencedGlobals(std::string_view line,
-                                                             const SymbolList& globals) {
+std::span<const Symbol* const> ReferenceCounter::referencedGlobals(std::string_view line,
+                                                                   const SymbolList& globals) {
   return referenced(*globals_, line, globals, false);
 }
 
-std::span<Symbol* const> ReferenceCounter::referencedLocals(std::string_view line,
-                                                            const SymbolList& locals) {
+std::span<const Symbol* const> ReferenceCounter::referencedLocals(std::string_view line,
+                                                                  const SymbolList& locals) {
   return referenced(*locals_, line, locals, false);
 }
 
-std::span<Symbol* const> ReferenceCounter::referencedProcsAndLabels(
+std::span<const Symbol* const> ReferenceCounter::referencedProcsAndLabels(
     std::string_view line, const SymbolList& procsAndLabels) {
   return referenced(*procsAndLabels_, line, procsAndLabels, true);
 }
@@ -64,6 +64,11 @@ void ReferenceCounter::settle(const SymbolList& globals, const SymbolList& procs
   procsAndLabels_->settle(procsAndLabels);
 }
 
+void ReferenceCounter::forgetIndexes() {
+  globals_->clear();
+  procsAndLabels_->clear();
+}
+
 void ReferenceCounter::setWordRule(WordRule rule) {
   rule_ = rule;
   globals_->setWordRule(rule);
@@ -73,8 +78,8 @@ void ReferenceCounter::setWordRule(WordRule rule) {
 
 void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced) {
   locals_->settle(locals);
-  for (auto& symbol : locals) {
-    if (symbol->refCount == 0) unreferenced.push_back(std::move(symbol));
+  for (const Symbol& symbol : locals) {
+    if (symbol.refCount == 0) unreferenced.push_back(symbol);
   }
   locals_->clear();  // before the records it views are released
   locals.clear();    // releases the records that were referenced
@@ -87,7 +92,7 @@ bool ReferenceCounter::testsEveryRecord(const SymbolList& list) const {
 void ReferenceCounter::count(ReferenceIndex& index, std::string_view line, const SymbolList& list,
                              bool labelCheck) {
   if (testsEveryRecord(list)) {
-    for (Symbol* symbol : referenced(index, line, list, labelCheck)) {
+    for (const Symbol* symbol : referenced(index, line, list, labelCheck)) {
       ++symbol->refCount;
       if (tape_ != nullptr) tape_->note(&symbol->refCount);
     }
@@ -104,18 +109,20 @@ void ReferenceCounter::repeat(const ReferenceTape& tape) {
     ++*count;
 }
 
-std::span<Symbol* const> ReferenceCounter::referenced(ReferenceIndex& index, std::string_view line,
-                                                      const SymbolList& list, bool labelCheck) {
+std::span<const Symbol* const> ReferenceCounter::referenced(ReferenceIndex& index,
+                                                            std::string_view line,
+                                                            const SymbolList& list,
+                                                            bool labelCheck) {
   hits_.clear();
   if (testsEveryRecord(list)) {
-    for (const auto& symbol : list) {
-      if (isReference(line, symbol->name, labelCheck && symbol->isLabel, rule_))
-        hits_.push_back(symbol.get());
+    for (const Symbol& symbol : list) {
+      if (isReference(line, symbol.name, labelCheck && symbol.isLabel, rule_))
+        hits_.push_back(&symbol);
     }
   } else {
     index.update(list);
     index.forEachReference(line, list, labelCheck,
-                           [&](Symbol& symbol) { hits_.push_back(&symbol); });
+                           [&](const Symbol& symbol) { hits_.push_back(&symbol); });
   }
   return hits_;
 }

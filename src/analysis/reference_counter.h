@@ -51,12 +51,13 @@ class ReferenceCounter {
 
   // The records of each list that `line` references, in list order. The span stays valid
   // until the next call.
-  std::span<Symbol* const> referencedGlobals(std::string_view line, const SymbolList& globals);
-  std::span<Symbol* const> referencedLocals(std::string_view line, const SymbolList& locals);
+  std::span<const Symbol* const> referencedGlobals(std::string_view line,
+                                                   const SymbolList& globals);
+  std::span<const Symbol* const> referencedLocals(std::string_view line, const SymbolList& locals);
   // A label is not referenced by a line whose first exact occurrence of its name is followed by
   // ':' (that line declares it).
-  std::span<Symbol* const> referencedProcsAndLabels(std::string_view line,
-                                                    const SymbolList& procsAndLabels);
+  std::span<const Symbol* const> referencedProcsAndLabels(std::string_view line,
+                                                          const SymbolList& procsAndLabels);
 
   // Adds one reference to each record that the matching call above would give, without
   // visiting them: records of one name are counted together, so many records of one name
@@ -79,6 +80,10 @@ class ReferenceCounter {
 
   // Adds the counts kept by name to the refCount of the globals, procedures and labels.
   void settle(const SymbolList& globals, const SymbolList& procsAndLabels);
+  // Releases the indexes of the globals and of the procedures and labels, once their counts
+  // are settled: on ten million labels they take as much memory as the records. A count that
+  // comes after builds them again.
+  void forgetIndexes();
 
   // How a name must stand in a line to be referenced there; kPlain unless set.
   void setWordRule(WordRule rule);
@@ -95,8 +100,8 @@ class ReferenceCounter {
 
  private:
   bool testsEveryRecord(const SymbolList& list) const;
-  std::span<Symbol* const> referenced(ReferenceIndex& index, std::string_view line,
-                                      const SymbolList& list, bool labelCheck);
+  std::span<const Symbol* const> referenced(ReferenceIndex& index, std::string_view line,
+                                            const SymbolList& list, bool labelCheck);
   void count(ReferenceIndex& index, std::string_view line, const SymbolList& list, bool labelCheck);
 
   MatchingOptions options_;
@@ -106,7 +111,7 @@ class ReferenceCounter {
   std::unique_ptr<ReferenceIndex> globals_;
   std::unique_ptr<ReferenceIndex> locals_;
   std::unique_ptr<ReferenceIndex> procsAndLabels_;
-  std::vector<Symbol*> hits_;  // what the last call found; reused from line to line
+  std::vector<const Symbol*> hits_;  // what the last call found; reused from line to line
   ReferenceTape* tape_ = nullptr;
 };
 

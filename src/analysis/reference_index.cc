@@ -81,7 +81,7 @@ void ReferenceIndex::Segment::settle(const SymbolList& list) {
   for (size_t id = 0; id < pendingAll.size(); ++id) {
     if (pendingAll[id] == 0 && pendingProcs[id] == 0) continue;
     forEachRecord(static_cast<int32_t>(id), [&](uint32_t r) {
-      Symbol& symbol = *list[r];
+      const Symbol& symbol = list[r];
       int64_t all = pendingAll[id];
       int64_t procs = pendingProcs[id];
       if (!countedBeforeAll.empty()) {
@@ -172,13 +172,13 @@ void ReferenceIndex::Segment::build(const SymbolList& list, size_t first, size_t
   // nameOf[k] first holds the home slot of record begin + k, then the id of its name.
   std::vector<uint32_t> nameOf(end - begin);
   for (size_t r = begin; r < end; ++r) {
-    if (r + 2 * kAhead < end) prefetch(list[r + 2 * kAhead].get());
-    if (r + kAhead < end) prefetch(list[r + kAhead]->name.data());
-    nameOf[r - begin] = static_cast<uint32_t>(hashBytes(list[r]->name) & mask);
+    if (r + 2 * kAhead < end) prefetch(&list[r + 2 * kAhead]);
+    if (r + kAhead < end) prefetch(list[r + kAhead].name.data());
+    nameOf[r - begin] = static_cast<uint32_t>(hashBytes(list[r].name) & mask);
   }
   for (size_t r = begin; r < end; ++r) {
     if (r + kAhead < end) prefetch(&slots[nameOf[r + kAhead - begin]]);
-    const std::string_view name = list[r]->name;
+    const std::string_view name = list[r].name;
     size_t at = nameOf[r - begin];
     while (slots[at] >= 0 && names[slots[at]] != name)
       at = (at + 1) & mask;
@@ -242,7 +242,7 @@ ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList
   int32_t held[kMostRecords];  // the id of each one's name in the segment, or -1
   size_t newNames = 0;
   for (size_t r = end; r < last; ++r) {
-    const std::string_view name = list[r]->name;
+    const std::string_view name = list[r].name;
     if (!WordTable::holds(name, rule)) return Append::kRefused;
     bool foldHeld = false;
     const int32_t id = table.find(name, foldHeld);
@@ -251,7 +251,7 @@ ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList
     if (foldHeld) return Append::kRefused;  // its fold would need another block
     bool again = false;
     for (size_t before = end; before < r && !again; ++before) {
-      const std::string_view other = list[before]->name;
+      const std::string_view other = list[before].name;
       if (other == name) {
         again = true;
       } else if (equalsIgnoreCase(other, name)) {
@@ -262,7 +262,7 @@ ReferenceIndex::Segment::Append ReferenceIndex::Segment::append(const SymbolList
   }
   if (!table.hasRoom(newNames)) return Append::kFull;
   for (size_t r = end; r < last; ++r) {
-    const std::string_view name = list[r]->name;
+    const std::string_view name = list[r].name;
     int32_t id = held[r - end];
     if (id < 0) {  // a name met again in these records is in the table by now
       bool foldHeld = false;

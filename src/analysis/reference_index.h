@@ -52,7 +52,8 @@ class ReferenceIndex {
   // times.
   void update(const SymbolList& list);
 
-  // Forgets every record, for a list that was emptied. Counts not yet settled are lost.
+  // Forgets every record, for a list that was emptied, or to release the tables (the next
+  // update() indexes the whole list again). Counts not yet settled are lost.
   void clear() { segments_.clear(); }
 
   // How many scans a line takes.
@@ -271,12 +272,12 @@ void ReferenceIndex::forEachReference(std::string_view line, const SymbolList& l
     forEachName(segment, line, [&](int32_t id, bool colonAfter) {
       ++namesFound;
       segment.forEachRecord(id, [&](uint32_t record) {
-        if (!(labelCheck && colonAfter && list[record]->isLabel)) hits_.push_back(record);
+        if (!(labelCheck && colonAfter && list[record].isLabel)) hits_.push_back(record);
       });
     });
     if (namesFound > 1) std::sort(hits_.begin(), hits_.end());
     for (uint32_t record : hits_)
-      visit(*list[record]);
+      visit(list[record]);
   }
 }
 

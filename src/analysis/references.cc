@@ -19,7 +19,7 @@ void countGlobalRefs(AnalysisState& state, std::string_view line) {
     state.references.countGlobals(line, state.globalVars);
     return;
   }
-  for (Symbol* symbol : state.references.referencedGlobals(line, state.globalVars)) {
+  for (const Symbol* symbol : state.references.referencedGlobals(line, state.globalVars)) {
     state.out.print(kVariableReferenced, symbol->name);
     ++symbol->refCount;
   }
@@ -30,7 +30,7 @@ void countLocalRefs(AnalysisState& state, std::string_view line) {
     state.references.countLocals(line, state.procLocals.records());
     return;
   }
-  for (Symbol* symbol : state.references.referencedLocals(line, state.procLocals.records())) {
+  for (const Symbol* symbol : state.references.referencedLocals(line, state.procLocals.records())) {
     state.out.print(kLocalReferenced, symbol->name);
     ++symbol->refCount;
   }
@@ -48,7 +48,7 @@ void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::s
     state.references.countProcsAndLabels(wholeLine, state.procsAndLabels);
     return;
   }
-  for (Symbol* symbol :
+  for (const Symbol* symbol :
        state.references.referencedProcsAndLabels(wholeLine, state.procsAndLabels)) {
     state.out.print(kProcLabelReferenced, symbol->isLabel ? "Label" : "Procedure", symbol->name,
                     lineNumber);
@@ -70,6 +70,7 @@ void countLineRefs(ReferenceCounter& counter, const SymbolList& globals,
 
 void settleReferences(AnalysisState& state) {
   state.references.settle(state.globalVars, state.procsAndLabels);
+  state.references.forgetIndexes();
 }
 
 }  // namespace deadsym

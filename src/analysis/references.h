@@ -35,7 +35,8 @@ bool countsProcLabelRefs(std::string_view word2);
 void countLineRefs(ReferenceCounter& counter, const SymbolList& globals,
                    const SymbolList& procsAndLabels, std::string_view line, std::string_view word2);
 
-// After pass 4, before the report: the counts kept by name reach the records.
+// After pass 4, before the report: the counts kept by name reach the records, and the indexes
+// of the names go, so that their memory serves the report.
 void settleReferences(AnalysisState& state);
 
 }  // namespace deadsym

@@ -232,8 +232,8 @@ void excludeFiles(const std::vector<std::string>& globs, bool ignoreCase, Findin
 void referenceExports(const std::vector<std::string>& names, AnalysisState& state) {
   const std::unordered_set<std::string_view> exported(names.begin(), names.end());
   for (SymbolList* list : {&state.procsAndLabels, &state.globalVars}) {
-    for (auto& symbol : *list) {
-      if (exported.count(symbol->name) != 0) ++symbol->refCount;
+    for (const Symbol& symbol : *list) {
+      if (exported.count(symbol.name) != 0) ++symbol.refCount;
     }
   }
 }

@@ -4,31 +4,36 @@
 #define DEADSYM_ANALYSIS_SYMBOL_H_
 
 #include <cstdint>
-#include <memory>
-#include <string>
+#include <deque>
 #include <string_view>
-#include <vector>
 
 namespace deadsym {
 
+// The texts of a record are views: its name, its procedure's name and its file's name are kept
+// by the run (its NamePool), which outlives every record. A project of ten million labels keeps
+// ten million records, so a record is kept to 64 bytes besides its name.
 struct Symbol {
-  std::string name;           // as the declaring line writes it
+  std::string_view name;      // as the declaring line writes it
   std::string_view procName;  // for a local variable: the procedure it was declared in
   std::string_view fileName;  // the source list entry the declaration was read from
-  int64_t refCount = 0;       // lines counted as references
-  int64_t line = 0;           // number of the declaring line within its file
-  bool isLabel = false;       // a label rather than a procedure
-  bool kept = false;          // its declaring line asked to keep it out of the report
-  bool exported = false;      // under --masm, a PROC with the EXPORT attribute
+  // Lines counted as references. Counting walks a list without changing it, but raises the
+  // counts of its records.
+  mutable int64_t refCount = 0;
+  // The number of the declaring line within its file. A line takes at least one byte, so no
+  // file holds 2^60 lines: 61 bits hold any line number, and the flags take the other three.
+  int64_t line : 61 = 0;
+  bool isLabel : 1 = false;   // a label rather than a procedure
+  bool kept : 1 = false;      // its declaring line asked to keep it out of the report
+  bool exported : 1 = false;  // under --masm, a PROC with the EXPORT attribute
 };
+static_assert(sizeof(Symbol) <= 64, "a record is at most 64 bytes besides its name");
 
-// procName and fileName view texts that many records share, kept once by the run (its
-// NamePool), which outlives every record.
-
-// A list owns its records, and a record moves from one list to another whole. Records are
-// made one at a time, or copied from those of an earlier reading of the same file, which pass
-// 3 repeats. Names need not be unique.
-using SymbolList = std::vector<std::unique_ptr<Symbol>>;
+// A list owns its records, and a record moves from one list to another whole (a copy of it).
+// Records are made one at a time, or copied from those of an earlier reading of the same file,
+// which pass 3 repeats. Names need not be unique. Records are held by value, in blocks: a list
+// that grows never moves the records it holds (the anonymous labels of --masm point at theirs),
+// and never needs twice its size while it grows.
+using SymbolList = std::deque<Symbol>;
 
 }  // namespace deadsym
 

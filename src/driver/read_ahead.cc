@@ -21,11 +21,13 @@ constexpr int kRefusals = 2;
 
 // Moves the records of `from` to the end of `to`, as declared in the current file of `state`.
 // A local's procedure name moves to the names of `state`.
-void takeOverRecords(AnalysisState& state, SymbolList& from, SymbolList& to) {
-  for (auto& symbol : from) {
-    symbol->fileName = state.currentFile;
-    if (!symbol->procName.empty()) symbol->procName = state.names.intern(symbol->procName);
-    to.push_back(std::move(symbol));
+// Their names move to the names of `state` too: the helper's go with it.
+void takeOverRecords(AnalysisState& state, const SymbolList& from, SymbolList& to) {
+  for (const Symbol& record : from) {
+    Symbol& symbol = to.emplace_back(record);
+    symbol.name = state.names.keep(symbol.name);
+    symbol.fileName = state.currentFile;
+    if (!symbol.procName.empty()) symbol.procName = state.names.intern(symbol.procName);
   }
 }
 
@@ -134,7 +136,7 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   // the file.
   const bool localWithoutProc =
       std::any_of(reading.unrefLocals.begin(), reading.unrefLocals.end(),
-                  [](const auto& symbol) { return symbol->procName.empty(); });
+                  [](const Symbol& symbol) { return symbol.procName.empty(); });
   const bool stands = reading.closed && !state.standing.insideProc &&
                       state.standing.structDepth == 0 &&
                       (!localWithoutProc || state.standing.currentProc.empty());
@@ -143,12 +145,16 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
     return Outcome::kRead;
   }
   refused_ = 0;
+  const size_t firstRecord = state.procsAndLabels.size();
   takeOverRecords(state, reading.globalVars, state.globalVars);
   takeOverRecords(state, reading.procsAndLabels, state.procsAndLabels);
   takeOverRecords(state, reading.unrefLocals, state.unrefLocals);
-  // Their records moved whole, so the labels' records are where they were.
-  state.anonymousLabels.insert(state.anonymousLabels.end(), reading.anonymousLabels.begin(),
-                               reading.anonymousLabels.end());
+  // The labels' records are copies now, further on in the list.
+  for (AnonymousLabel label : reading.anonymousLabels) {
+    label.record += firstRecord;
+    label.symbol = &state.procsAndLabels[label.record];
+    state.anonymousLabels.push_back(label);
+  }
   // Where the reading left pass 3, but for the procedure: a file that opened none leaves the
   // last one before it current. (The open locals were none before and are none after.)
   Standing after = reading.standing;

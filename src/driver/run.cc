@@ -207,8 +207,8 @@ void referenceFromOutside(std::span<const OutsideNames* const> outside, Analysis
   for (const OutsideNames* file : outside)
     names.insert(names.end(), file->names.begin(), file->names.end());
   referenceExports(names, state);
-  for (auto& symbol : state.procsAndLabels) {
-    if (symbol->exported) ++symbol->refCount;
+  for (const Symbol& symbol : state.procsAndLabels) {
+    if (symbol.exported) ++symbol.refCount;
   }
 }
 

@@ -1,12 +1,16 @@
-// One copy of each text that many records name: the file a declaration was read from, the
-// procedure a local belongs to. A record holds a view, not a copy of its own.
+// The texts the records of a run view: one copy of each text that many records name (the file a
+// declaration was read from, the procedure a local belongs to), and the names of the records,
+// packed one after the other. A record holds views, not copies of its own.
 #ifndef DEADSYM_TEXT_NAME_POOL_H_
 #define DEADSYM_TEXT_NAME_POOL_H_
 
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace deadsym {
 
@@ -24,9 +28,38 @@ class NamePool {
     return *index_.insert(std::string_view(copy)).first;
   }
 
+  // A copy of `text` of the pool's own, made every time it is asked for, with the same promise
+  // as intern(). For the names of the records: mostly distinct, and so many (ten million labels)
+  // that a string of their own, or an entry in the index, would cost more than the name itself.
+  std::string_view keep(std::string_view text) {
+    const size_t size = text.size() + 1;
+    char* copy = nullptr;
+    if (size > kBlock / 4) {
+      // A long name gets a block of its own, and the block being filled is kept on with.
+      copy = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(size)).get();
+    } else {
+      if (size > left_) {
+        next_ = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(kBlock)).get();
+        left_ = kBlock;
+      }
+      copy = next_;
+      next_ += size;
+      left_ -= size;
+    }
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return {copy, text.size()};
+  }
+
  private:
   std::deque<std::string> texts_;
   std::unordered_set<std::string_view> index_;
+  // What keep() copies to: blocks of kBlock bytes, one of which is being filled from next_ on,
+  // with left_ bytes to spare, and a block for each long name.
+  static constexpr size_t kBlock = size_t{1} << 16;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
 };
 
 }  // namespace deadsym

@@ -25,8 +25,8 @@ TEST_P(DeclarationsTest, ProceduresAndLabels) {
   EXPECT_EQ(names(state.globalVars), (Names{"total:"}));
   EXPECT_TRUE(state.procLocals.records().empty());
   EXPECT_EQ(state.standing.currentProc, "WinMain");
-  EXPECT_TRUE(state.procsAndLabels[1]->isLabel);
-  EXPECT_FALSE(state.procsAndLabels[0]->isLabel);
+  EXPECT_TRUE(state.procsAndLabels[1].isLabel);
+  EXPECT_FALSE(state.procsAndLabels[0].isLabel);
   EXPECT_EQ(printed,
             "\n Found/Entering procedure: WinMain\n Found label: Start\n Found label: Next"
             "\n Found label: Again\n Found global variable: total: at line 6"
@@ -37,7 +37,7 @@ TEST_P(DeclarationsTest, LabelOpensTheDoorToLocals) {
   runPass(3, "LOCAL early:DWORD\nStart:\nLOCAL late:DWORD\n");
   EXPECT_TRUE(state.standing.insideProc);
   EXPECT_EQ(names(state.procLocals.records()), (Names{"late"}));
-  EXPECT_EQ(state.procLocals.records()[0]->procName, "");
+  EXPECT_EQ(state.procLocals.records()[0].procName, "");
 }
 
 TEST_P(DeclarationsTest, LocalListItems) {
@@ -75,9 +75,9 @@ TEST_P(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
           "mov eax, 1\n"
           "d:\n");
   EXPECT_EQ(names(state.procLocals.records()), (Names{"a", "b", "c"}));
-  EXPECT_EQ(state.procLocals.records()[1]->line, 11);
-  EXPECT_EQ(state.procLocals.records()[2]->line, 12);
-  EXPECT_EQ(state.procLocals.records()[2]->procName, "P");
+  EXPECT_EQ(state.procLocals.records()[1].line, 11);
+  EXPECT_EQ(state.procLocals.records()[2].line, 12);
+  EXPECT_EQ(state.procLocals.records()[2].procName, "P");
   EXPECT_EQ(state.lineNumber, 14);
   EXPECT_EQ(printed,
             "\n Found local variable: a at line 10.\n Found local variable: b at line 11."
@@ -92,7 +92,7 @@ TEST_P(DeclarationsTest, ContinuationAtTheEndOfTheFileOrBeforeABlankLine) {
   forgetLocals();
   runPass(3, "LOCAL a:DWORD,\n\nx:\n");
   EXPECT_EQ(names(state.procLocals.records()), (Names{"a", ""}));
-  EXPECT_EQ(state.procLocals.records()[1]->line, 2);
+  EXPECT_EQ(state.procLocals.records()[1].line, 2);
   EXPECT_EQ(names(state.procsAndLabels), (Names{"x"}));
 }
 

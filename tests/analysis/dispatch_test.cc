@@ -27,7 +27,7 @@ TEST_P(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
   runPass(4, text);
   EXPECT_EQ(printed, "");
   ASSERT_EQ(state.procsAndLabels.size(), 1u);
-  EXPECT_EQ(state.procsAndLabels[0]->refCount, 0);
+  EXPECT_EQ(state.procsAndLabels[0].refCount, 0);
 }
 
 TEST_P(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {

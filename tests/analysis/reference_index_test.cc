@@ -1,7 +1,6 @@
 #include "analysis/reference_index.h"
 
 #include <cmath>
-#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "analysis/is_reference.h"
 #include "gtest/gtest.h"
 #include "support/random_text.h"
+#include "text/name_pool.h"
 
 namespace deadsym {
 namespace {
@@ -18,9 +18,9 @@ namespace {
 std::vector<const Symbol*> simpleMatches(std::string_view line, const SymbolList& list,
                                          bool labelCheck, WordRule rule) {
   std::vector<const Symbol*> found;
-  for (const auto& symbol : list) {
-    if (isReference(line, symbol->name, labelCheck && symbol->isLabel, rule))
-      found.push_back(symbol.get());
+  for (const Symbol& symbol : list) {
+    if (isReference(line, symbol.name, labelCheck && symbol.isLabel, rule))
+      found.push_back(&symbol);
   }
   return found;
 }
@@ -52,6 +52,7 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
   for (const Growth& growth : growths) {
     for (int round = 0; round < growth.rounds; ++round) {
       const WordRule rule = round % 2 == 0 ? WordRule::kPlain : WordRule::kMasm;
+      NamePool names;  // of the records
       SymbolList list;
       ReferenceIndex index;
       index.setWordRule(rule);
@@ -59,14 +60,15 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
       for (int step = 0; step < growth.steps; ++step) {
         const size_t added = 1 + random() % growth.most;
         for (size_t a = 0; a < added; ++a) {
-          auto symbol = std::make_unique<Symbol>();
+          Symbol symbol;
           // Reuse an earlier name now and then: records that share a name.
           const size_t r = list.size();
-          symbol->name = (r > 0 && random() % 4 == 0) ? list[random() % r]->name
-                         : growth.names == nullptr    ? randomLine(random, 4)
-                                                      : randomText(random, growth.names, 4);
-          symbol->isLabel = random() % 2 == 0;
-          list.push_back(std::move(symbol));
+          symbol.name =
+              names.intern((r > 0 && random() % 4 == 0) ? list[random() % r].name
+                           : growth.names == nullptr    ? randomLine(random, 4)
+                                                        : randomText(random, growth.names, 4));
+          symbol.isLabel = random() % 2 == 0;
+          list.push_back(symbol);
           expectedCounts.push_back(0);
         }
         index.update(list);
@@ -82,7 +84,7 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
           } else {
             index.countReferences(line, labelCheck);
             for (size_t r = 0; r < list.size(); ++r) {
-              if (std::find(expected.begin(), expected.end(), list[r].get()) != expected.end())
+              if (std::find(expected.begin(), expected.end(), &list[r]) != expected.end())
                 ++expectedCounts[r];
             }
           }
@@ -90,7 +92,7 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
         if (random() % 8 == 0 || step == growth.steps - 1) {
           index.settle(list);
           for (size_t r = 0; r < list.size(); ++r) {
-            ASSERT_EQ(list[r]->refCount, expectedCounts[r]) << "round " << round << " record " << r;
+            ASSERT_EQ(list[r].refCount, expectedCounts[r]) << "round " << round << " record " << r;
           }
         }
       }
@@ -102,13 +104,14 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecord) {
 // lines: many names stand in each line, past the few that are searched for one by one.
 TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLinesOfManyNames) {
   std::mt19937 random(1213);
+  NamePool names;  // of the records
   SymbolList list;
   for (const char* stem : {"", "a", "A", "b", "aa", "aA", "ab", "Aa", "AA", "Ab", "ba"}) {
     for (const char* letter : {"a", "A", "b"}) {
-      auto symbol = std::make_unique<Symbol>();
-      symbol->name = std::string(stem) + letter;
-      symbol->isLabel = list.size() % 2 == 0;
-      list.push_back(std::move(symbol));
+      Symbol symbol;
+      symbol.name = names.intern(std::string(stem) + letter);
+      symbol.isLabel = list.size() % 2 == 0;
+      list.push_back(symbol);
     }
   }
   static const char kAlphabet[] = "aAb ,>:]";
@@ -132,13 +135,14 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLinesOfManyNames) {
 // hold a few of them or many.
 TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLongNames) {
   std::mt19937 random(33);
+  NamePool names;  // of the records
   SymbolList list;
   for (size_t length = 30; length < 50; ++length) {
     for (const char* tail : {"", "b", "B:"}) {
-      auto symbol = std::make_unique<Symbol>();
-      symbol->name = std::string(length, 'a') + tail;
-      symbol->isLabel = length % 2 == 0;
-      list.push_back(std::move(symbol));
+      Symbol symbol;
+      symbol.name = names.intern(std::string(length, 'a') + tail);
+      symbol.isLabel = length % 2 == 0;
+      list.push_back(symbol);
     }
   }
   for (WordRule rule : {WordRule::kPlain, WordRule::kMasm}) {
@@ -167,17 +171,18 @@ TEST(ReferenceIndex, AgreesWithTestingEveryRecordOnLongNames) {
 TEST(ReferenceIndex, SharesItsTablesWithAnIndexOnAnotherThread) {
   std::mt19937 random(1214);
   for (WordRule rule : {WordRule::kPlain, WordRule::kMasm}) {
+    NamePool names;  // of the records
     SymbolList list;
     ReferenceIndex index;
     index.setWordRule(rule);
     for (const int added : {300, 60, 12, 3}) {  // each less than half the one before
       for (int a = 0; a < added; ++a) {
-        auto symbol = std::make_unique<Symbol>();
+        Symbol symbol;
         const size_t r = list.size();
-        symbol->name =
-            (r > 0 && random() % 4 == 0) ? list[random() % r]->name : randomLine(random, 4);
-        symbol->isLabel = random() % 2 == 0;
-        list.push_back(std::move(symbol));
+        symbol.name = names.intern((r > 0 && random() % 4 == 0) ? list[random() % r].name
+                                                                : randomLine(random, 4));
+        symbol.isLabel = random() % 2 == 0;
+        list.push_back(symbol);
       }
       index.update(list);
     }
@@ -198,33 +203,33 @@ TEST(ReferenceIndex, SharesItsTablesWithAnIndexOnAnotherThread) {
     for (size_t r = 0; r < list.size(); ++r) {
       int64_t expected = 0;
       for (size_t l = 0; l < lines.size(); ++l) {
-        if (isReference(lines[l], list[r]->name, l % 2 == 0 && list[r]->isLabel, rule))
-          expected += 2;
+        if (isReference(lines[l], list[r].name, l % 2 == 0 && list[r].isLabel, rule)) expected += 2;
       }
-      ASSERT_EQ(list[r]->refCount, expected) << "record " << r << " '" << list[r]->name << "'";
+      ASSERT_EQ(list[r].refCount, expected) << "record " << r << " '" << list[r].name << "'";
     }
   }
 }
 
-std::unique_ptr<Symbol> named(const char* name) {
-  auto symbol = std::make_unique<Symbol>();
-  symbol->name = name;
+Symbol named(NamePool& names, std::string_view name) {
+  Symbol symbol;
+  symbol.name = names.intern(name);
   return symbol;
 }
 
 TEST(ReferenceIndex, FollowsAppendsAndStartsOverWhenCleared) {
+  NamePool names;  // of the records
   SymbolList list;
-  list.push_back(named("alpha"));
+  list.push_back(named(names, "alpha"));
   ReferenceIndex index;
   index.update(list);
-  list.push_back(named("beta"));
+  list.push_back(named(names, "beta"));
   index.update(list);
   int found = 0;
   index.forEachReference("mov alpha, beta", list, false, [&](const Symbol&) { ++found; });
   EXPECT_EQ(found, 2);
   index.clear();
   list.clear();
-  list.push_back(named("gamma"));
+  list.push_back(named(names, "gamma"));
   index.update(list);
   found = 0;
   index.forEachReference("mov alpha, gamma", list, false, [&](const Symbol&) { ++found; });
@@ -249,12 +254,13 @@ TEST(ReferenceIndex, AtMostLog2PlusOneScansWhateverTheAppends) {
     // Plain names, which go into the last segment in place while it may grow, and the same with
     // now and then an odd name, which the table cannot hold and which starts a new segment.
     for (const size_t oddEvery : {size_t{0}, size_t{5}}) {
+      NamePool names;  // of the records
       SymbolList list;
       ReferenceIndex index;
       for (size_t added : growth) {
         for (size_t a = 0; a < added; ++a) {
           const bool odd = oddEvery != 0 && list.size() % oddEvery == 0;
-          list.push_back(named(((odd ? "n " : "n") + std::to_string(list.size())).c_str()));
+          list.push_back(named(names, (odd ? "n " : "n") + std::to_string(list.size())));
         }
         index.update(list);
         ASSERT_LE(index.segmentCount(), static_cast<size_t>(std::log2(list.size())) + 1)

@@ -48,9 +48,9 @@ TEST_P(ReferencesTest, GlobalsCountEveryLineOnce) {
       {"once DWORD 0\ntwice DWORD 0\nthrice DWORD 0\nmov twice, eax\n"
        "add thrice, thrice\nsub thrice, thrice\nmov eax, [once]\n"});
   ASSERT_EQ(state.globalVars.size(), 3u);
-  EXPECT_EQ(state.globalVars[0]->refCount, 1);
-  EXPECT_EQ(state.globalVars[1]->refCount, 2);
-  EXPECT_EQ(state.globalVars[2]->refCount, 3);
+  EXPECT_EQ(state.globalVars[0].refCount, 1);
+  EXPECT_EQ(state.globalVars[1].refCount, 2);
+  EXPECT_EQ(state.globalVars[2].refCount, 3);
 }
 
 TEST_P(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
@@ -59,9 +59,9 @@ TEST_P(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
       {"Foo PROTO :DWORD\nFoo PROC\nFoo ENDP\nBar proc\ncall Foo\ninvoke Foo, 1\n"
        "push offset Foo\ncall [Foo]\nNext: jmp Next\nBar endp\njmp Bar\n"});
   ASSERT_EQ(state.procsAndLabels.size(), 3u);
-  EXPECT_EQ(state.procsAndLabels[0]->refCount, 3);
-  EXPECT_EQ(state.procsAndLabels[1]->refCount, 1);
-  EXPECT_EQ(state.procsAndLabels[2]->refCount, 0);
+  EXPECT_EQ(state.procsAndLabels[0].refCount, 3);
+  EXPECT_EQ(state.procsAndLabels[1].refCount, 1);
+  EXPECT_EQ(state.procsAndLabels[2].refCount, 0);
   EXPECT_NE(printed.find("\n Procedure referenced: Foo at line 5"
                          "\n Procedure referenced: Foo at line 6"
                          "\n Procedure referenced: Foo at line 7"
@@ -73,8 +73,8 @@ TEST_P(ReferencesTest, ProcedureAndLabelOfOneNameAreTwoRecords) {
   state.verbose = true;
   runAllPasses({"Foo proc\nFoo endp\nFoo:\njmp Foo\n"});
   ASSERT_EQ(state.procsAndLabels.size(), 2u);
-  EXPECT_EQ(state.procsAndLabels[0]->refCount, 1);
-  EXPECT_EQ(state.procsAndLabels[1]->refCount, 1);
+  EXPECT_EQ(state.procsAndLabels[0].refCount, 1);
+  EXPECT_EQ(state.procsAndLabels[1].refCount, 1);
   EXPECT_NE(printed.find("\n Procedure referenced: Foo at line 4"
                          "\n Label referenced: Foo at line 4"),
             std::string::npos);
@@ -87,8 +87,8 @@ TEST_P(ReferencesTest, LocalsAreJudgedAtTheEndOfTheirProcedure) {
           "Q proc\nLOCAL hDC :DWORD\npush hDC\nQ endp\n"
           "R proc\nLOCAL open:DWORD\n");
   EXPECT_EQ(names(state.unrefLocals), (std::vector<std::string>{"unused", "hDC "}));
-  EXPECT_EQ(state.unrefLocals[0]->procName, "P");
-  EXPECT_EQ(state.unrefLocals[1]->procName, "Q");
+  EXPECT_EQ(state.unrefLocals[0].procName, "P");
+  EXPECT_EQ(state.unrefLocals[1].procName, "Q");
   EXPECT_EQ(names(state.procLocals.records()), (std::vector<std::string>{"open"}));
 }
 
@@ -130,7 +130,7 @@ TEST_P(ReferencesTest, TapesRepeatCountsUpToTheirBound) {
   state.references.countGlobals("mov eax, g", state.globalVars);
   state.references.repeat(tape);
   settleReferences(state);
-  EXPECT_EQ(state.globalVars[0]->refCount, 3);
+  EXPECT_EQ(state.globalVars[0].refCount, 3);
   EXPECT_FALSE(tape.full());
 
   ReferenceTape big;

@@ -1,6 +1,5 @@
 #include "analysis/report.h"
 
-#include <memory>
 #include <string>
 
 #include "support/analysis_fixture.h"
@@ -11,15 +10,16 @@ namespace {
 
 using ReportTest = AnalysisTest;
 
-std::unique_ptr<Symbol> symbol(const std::string& name, int64_t refCount, bool isLabel = false,
-                               std::string_view procName = "") {
-  auto s = std::make_unique<Symbol>();
-  s->name = name;
-  s->procName = procName;
-  s->refCount = refCount;
-  s->line = 7;
-  s->isLabel = isLabel;
-  s->fileName = "f.asm";
+// The texts are literals, which outlive every record.
+Symbol symbol(std::string_view name, int64_t refCount, bool isLabel = false,
+              std::string_view procName = "") {
+  Symbol s;
+  s.name = name;
+  s.procName = procName;
+  s.refCount = refCount;
+  s.line = 7;
+  s.isLabel = isLabel;
+  s.fileName = "f.asm";
   return s;
 }
 

@@ -155,7 +155,7 @@ TEST(HostileInput, RunsUnderAMemoryLimit) {
   } cases[] = {
       {"ulimit -v 49152; exec $DEADSYM few.asm", 253, ""},
       {"ulimit -v 65536; exec $DEADSYM few.asm", 253, ""},
-      {"ulimit -v 100000; exec $DEADSYM many.asm", 255, "deadsym: out of memory\n"},
+      {"ulimit -v 65536; exec $DEADSYM many.asm", 255, "deadsym: out of memory\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = runScript(dir.path(), c.script);

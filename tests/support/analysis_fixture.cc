@@ -48,7 +48,7 @@ void AnalysisTest::forgetLocals() {
 std::vector<std::string> AnalysisTest::names(const SymbolList& list) {
   std::vector<std::string> result;
   for (const auto& symbol : list)
-    result.push_back(symbol->name);
+    result.emplace_back(symbol.name);
   return result;
 }
 
