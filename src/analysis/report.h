@@ -30,13 +30,15 @@ struct ReportItem {
   bool judged = true;          // false: a lost reading leaves it unjudged (see LostReadings)
 };
 
-// A file the run could not read, named once however often it was met.
+// A file the run could not read, named once however often it was met. The texts view names
+// the run keeps (a NamePool), which outlive it: a list of a million names that no file answers
+// to gives a million of these.
 struct UnreadableFile {
   enum Kind { kSource, kList, kDatatypes, kKeep, kExports, kApi } kind = kSource;
-  std::string name;
-  std::string includer;      // for an include: the file whose line named it
-  int64_t includerLine = 0;  // and that line
-  std::string reason;        // why, in a few words ("it is a folder"); may be empty
+  std::string_view name;
+  std::string_view includer;  // for an include: the file whose line named it
+  int64_t includerLine = 0;   // and that line
+  std::string_view reason;    // why, in a few words ("it is a folder"); may be empty
 };
 
 // An entry of a keep file that kept nothing out: left there, it would hide new dead code of

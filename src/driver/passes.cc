@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "analysis/discovery.h"
 #include "analysis/masm_reading.h"
@@ -28,7 +30,9 @@ constexpr char kLostSince[] = " since pass 1 read it; what it declares or refere
 struct PassRun {
   PassOptions options;
   std::vector<UnreadableFile>& unreadable;
-  std::map<std::string, std::string> unreadableSources;  // each noted once, with its reason
+  NamePool& texts;  // what `unreadable` views
+  // Each noted once, by its name in the state's names, with its reason in `texts`.
+  std::unordered_map<std::string_view, std::string_view> unreadableSources;
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
   std::optional<ReadAhead> readAhead;        // pass 3's helper
   PathStats stats;
@@ -46,7 +50,7 @@ bool takeUpEntry(AnalysisState& state, size_t i) {
 
 // Prints that entry `i` could not be opened, and why where the run asks. When includes are
 // looked up, which the user can act on, it also says which include line named the file.
-void printUnopened(AnalysisState& state, size_t i, const std::string& reason, const PassRun& run) {
+void printUnopened(AnalysisState& state, size_t i, std::string_view reason, const PassRun& run) {
   const SourceFile& entry = state.sourceFiles[i];
   if (state.masm.includes && entry.includedBy >= 0) {
     state.out.print(kErrorOpeningInclude, state.sourceFiles[entry.includedBy].name,
@@ -90,19 +94,22 @@ void noteLostReading(AnalysisState& state, size_t i) {
   }
 }
 
-// Entry `i` could not be opened: notes it once, with the include line that named it and why.
+// Entry `i`, the current file, could not be opened: notes it once, with the include line that
+// named it and why.
 void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   SourceFile& entry = state.sourceFiles[i];
   if (state.pass == 1) entry.unreadable = true;
   const bool lost = !entry.unreadable;
   if (lost) noteLostReading(state, i);
-  auto [noted, first] = run.unreadableSources.try_emplace(entry.name);
+  auto [noted, first] = run.unreadableSources.try_emplace(state.currentFile);
   if (first) {
-    noted->second = state.files.whyNotOpened(entry.name);
-    if (lost) noted->second += kLostSince;
-    UnreadableFile file{UnreadableFile::kSource, entry.name, std::string(), 0, noted->second};
+    std::string reason = state.files.whyNotOpened(entry.name);
+    if (lost) reason += kLostSince;
+    noted->second = run.texts.intern(reason);
+    UnreadableFile file{
+        UnreadableFile::kSource, run.texts.intern(state.currentFile), {}, 0, noted->second};
     if (entry.includedBy >= 0) {
-      file.includer = state.sourceFiles[entry.includedBy].name;
+      file.includer = run.texts.intern(state.sourceFiles[entry.includedBy].name);
       file.includerLine = entry.includeLine;
     }
     run.unreadable.push_back(file);
@@ -218,7 +225,7 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
     if (state.sourceFiles[i].unreadable) {
-      printUnopened(state, i, run.unreadableSources[state.sourceFiles[i].name], run);
+      printUnopened(state, i, run.unreadableSources[state.currentFile], run);
       continue;
     }
     const size_t first = notes.firstAlias(i);
@@ -263,8 +270,8 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
 }  // namespace
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
-               std::vector<UnreadableFile>& unreadable) {
-  PassRun run{options, unreadable, {}, std::nullopt, std::nullopt, {}};
+               std::vector<UnreadableFile>& unreadable, NamePool& texts) {
+  PassRun run{options, unreadable, texts, {}, std::nullopt, std::nullopt, {}};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= options.lastPass; ++pass) {
     state.pass = pass;

@@ -15,6 +15,7 @@
 #include "driver/path_stats.h"
 #include "driver/two_threads.h"
 #include "text/line_reader.h"
+#include "text/name_pool.h"
 
 namespace deadsym {
 
@@ -36,9 +37,11 @@ struct PassOptions {
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened
-// is added to `unreadable` once, with the include line that named it.
+// is added to `unreadable` once, with the include line that named it; the texts it views are
+// kept in `texts`, which must outlive them (a run of --each reads each program with a state of
+// its own, which goes before the report).
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
-               std::vector<UnreadableFile>& unreadable);
+               std::vector<UnreadableFile>& unreadable, NamePool& texts);
 
 }  // namespace deadsym
 

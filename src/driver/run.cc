@@ -23,6 +23,7 @@
 #include "text/glob.h"
 #include "text/line_reader.h"
 #include "text/match.h"
+#include "text/name_pool.h"
 
 namespace deadsym {
 namespace {
@@ -59,13 +60,14 @@ constexpr Format kNoExportsSection =
 struct RunNotes {
   ReportOptions report;
   std::vector<UnreadableFile> unreadable;
+  NamePool texts;            // what `unreadable` views
   Output* errors = nullptr;  // standard error, for the program
   // For each listed source, the list file that named it; empty for a name on the command line.
   std::vector<std::string> listOf;
 
   // `files` tells why.
   void unreadableFile(UnreadableFile::Kind kind, const std::string& name, FileSystem& files) {
-    unreadable.push_back({kind, name, std::string(), 0, files.whyNotOpened(name)});
+    unreadable.push_back({kind, texts.intern(name), {}, 0, texts.intern(files.whyNotOpened(name))});
   }
 };
 
@@ -152,9 +154,10 @@ void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& no
                            const std::string& name) {
   state.out.print(progressLine, name);
   notes.unreadableFile(kind, name, files);
-  const std::string& reason = notes.unreadable.back().reason;
+  const std::string_view reason = notes.unreadable.back().reason;
   if (notes.errors != nullptr) {
-    notes.errors->print(kCannotOpen, what, name, reason.empty() ? "" : ": " + reason);
+    notes.errors->print(kCannotOpen, what, name,
+                        reason.empty() ? std::string() : std::string(": ").append(reason));
   }
 }
 
@@ -321,7 +324,8 @@ void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisSta
   firstPass.stats = nullptr;
   firstPass.lastPass = 1;
   std::vector<UnreadableFile> unreadable;  // told when the programs are read
-  runPasses(state, reader, firstPass, unreadable);
+  NamePool texts;
+  runPasses(state, reader, firstPass, unreadable, texts);
   for (size_t k = 0; k < everything.entries.size(); ++k)
     keys[everything.entries[k]] = readFileKey(state.sourceFiles[k]);
   const std::vector<bool> left = readByIncluders(keys, includedFiles(state, everything.entries));
@@ -372,7 +376,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     PassOptions programPasses = passes;
     programPasses.stats = &programStats;
     programPasses.entryLines = &lines;
-    runPasses(program, reader, programPasses, notes.unreadable);
+    runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);
     const ProgramFiles read = filesOf(program, lines);
@@ -462,7 +466,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       findings = runPrograms(state, files, notes, passes, options.matching, merged);
     } else {
       LineReader reader(state.files);
-      runPasses(state, reader, passes, notes.unreadable);
+      runPasses(state, reader, passes, notes.unreadable, state.names);
       settleReferences(state);
       findings = gatherFindings(state, files, notes);
     }
