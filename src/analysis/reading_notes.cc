@@ -66,6 +66,21 @@ void ReadingNotes::repeatEntry(size_t entry, size_t earlier) {
   depth_ = depth_.then(at(entry).depth);
 }
 
+void ReadingNotes::copyEntry(size_t entry, const ReadingNotes& other, size_t earlier,
+                             const FileVersion& version) {
+  beginEntry(entry);
+  for (size_t at = other.firstCall(earlier); at < other.lastCall(earlier); ++at) {
+    const Call noted = other.call(at);
+    addCall(noted.include, noted.number, noted.word);
+  }
+  for (size_t at = other.firstAlias(earlier); at < other.lastAlias(earlier); ++at) {
+    const Alias noted = other.alias(at);
+    addAlias(noted.number, noted.word1, noted.word2, noted.word3);
+  }
+  current().depth = other.depth(earlier);
+  endEntry(other.lines(earlier), version);
+}
+
 ReadingNotes::Call ReadingNotes::call(size_t at) const {
   const NotedCall& noted = calls_[at];
   return {noted.include, noted.number, std::string_view(words_).substr(noted.at, noted.size)};

@@ -79,6 +79,10 @@ class ReadingNotes {
   std::optional<size_t> readingOf(const FileVersion& version) const;
   // Entry `entry` was not read: its notes are those of `earlier`, a reading of the same file.
   void repeatEntry(size_t entry, size_t earlier);
+  // Entry `entry` was not read: its notes are a copy of those that `other` (the notes of
+  // another run) holds of its entry `earlier`, a reading of the same file at `version`.
+  void copyEntry(size_t entry, const ReadingNotes& other, size_t earlier,
+                 const FileVersion& version);
 
   // About what the notes take, in bytes.
   size_t bytes() const {

@@ -151,6 +151,27 @@ bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
   return true;
 }
 
+// An included file that an earlier run's pass 1 read as the file stands now is not read
+// again: this run does what that reading noted.
+bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
+  const std::optional<FileVersion> version = reader.version();
+  if (!version.has_value() || state.readingNotes.full()) return false;
+  const std::optional<size_t> earlier = shared.notes.readingOf(*version);
+  if (!earlier.has_value()) return false;
+  state.readingNotes.copyEntry(state.currentEntry, shared.notes, *earlier, *version);
+  // Notes grown past their bound hold nothing: the file is read.
+  if (state.readingNotes.full()) return false;
+  actOnNotes(state);
+  return true;
+}
+
+// Keeps pass 1's notes of an included file for later runs.
+void shareReading(const AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
+  const std::optional<FileVersion> version = reader.version();
+  if (!version.has_value() || state.readingNotes.full() || shared.notes.full()) return;
+  shared.notes.copyEntry(shared.entries++, state.readingNotes, state.currentEntry, *version);
+}
+
 // The list is read by index and its length looked at again before every entry: include
 // lines of pass 1 append names that the same pass then reads.
 void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
@@ -178,24 +199,35 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       continue;
     }
     bool repeated = false;
+    bool shared = false;  // repeated from another run's notes
     RepeatedReading* taping = nullptr;
     if (state.pass == 1) {
       state.sourceFiles[i].identity = state.files.identify(name);
       repeated = !run.options.readEveryPass && repeatFirstPassReading(state, reader);
+      shared = !repeated && run.options.shared != nullptr &&
+               state.sourceFiles[i].includedBy >= 0 &&
+               repeatSharedReading(state, reader, *run.options.shared);
+      repeated = repeated || shared;
       if (!repeated) state.readingNotes.beginEntry(i);
     } else if (run.repeated.has_value()) {
       repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
                                *run.repeated, taping);
     }
     if (repeated) {
-      int64_t& repeats = state.pass == 1   ? run.stats.passOneRepeats
+      int64_t& repeats = shared            ? run.stats.passOneShared
+                         : state.pass == 1 ? run.stats.passOneRepeats
                          : state.pass == 3 ? run.stats.passThreeRepeats
                                            : run.stats.passFourRepeats;
       ++repeats;
     } else {
       readSourceFile(state, reader);
       endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
-      if (state.pass == 1) state.readingNotes.endEntry(state.lineNumber, reader.version());
+      if (state.pass == 1) {
+        state.readingNotes.endEntry(state.lineNumber, reader.version());
+        if (run.options.shared != nullptr && state.sourceFiles[i].includedBy >= 0) {
+          shareReading(state, reader, *run.options.shared);
+        }
+      }
     }
     reader.close();
     if (state.pass == 1) {

@@ -19,6 +19,16 @@
 
 namespace deadsym {
 
+// Pass 1's notes of the files that earlier runs of the passes included (the programs of a
+// run split into programs): a later run does what they noted instead of reading such a file
+// again, as one run does for a file it names twice. Pass 1 of a file does the same whatever
+// the run: its include and structure lines, its alias lines and its structure steps are the
+// file's own.
+struct SharedNotes {
+  ReadingNotes notes;
+  size_t entries = 0;  // how many readings it holds
+};
+
 struct PassOptions {
   // Every pass reads every file, on one thread (see RunOptions).
   bool readEveryPass = false;
@@ -34,6 +44,8 @@ struct PassOptions {
   int lastPass = 4;
   // Where pass 1 notes the lines of each entry it reads, by entry; null for nowhere.
   std::vector<int64_t>* entryLines = nullptr;
+  // Where pass 1 finds and keeps the notes of included files across runs; null for nowhere.
+  SharedNotes* shared = nullptr;
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened

@@ -268,6 +268,7 @@ namespace {
 // What one way of not reading a file did in one program, added to the run's figures.
 void addStats(PathStats& total, const PathStats& program) {
   total.passOneRepeats += program.passOneRepeats;
+  total.passOneShared += program.passOneShared;
   total.passTwoReplayed = total.passTwoReplayed || program.passTwoReplayed;
   total.passThreeRepeats += program.passThreeRepeats;
   total.readAheadTakenOver += program.readAheadTakenOver;
@@ -310,7 +311,7 @@ std::string_view folderSeparators(const AnalysisState& state) {
 // known beforehand, so that an include of one of them is seen.
 void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisState& run,
                                const PassOptions& passes, const MatchingOptions& matching,
-                               std::vector<std::optional<FileKey>>& keys) {
+                               std::vector<std::optional<FileKey>>& keys, SharedNotes* shared) {
   Program everything;
   for (const Program& program : programs)
     everything.entries.insert(everything.entries.end(), program.entries.begin(),
@@ -323,6 +324,7 @@ void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisSta
   PassOptions firstPass = passes;
   firstPass.stats = nullptr;
   firstPass.lastPass = 1;
+  firstPass.shared = shared;
   std::vector<UnreadableFile> unreadable;  // told when the programs are read
   NamePool texts;
   runPasses(state, reader, firstPass, unreadable, texts);
@@ -360,8 +362,12 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   const std::vector<OutsideNames> outside = loadOutsideNames(run, files, notes);
   std::vector<Program> programs =
       splitIntoPrograms(run.sourceFiles, notes.listOf, notes.report.each, folderSeparators(run));
+  // The headers that programs share are read once by pass 1, by the pass that finds the
+  // includes; the programs do what it noted.
+  SharedNotes shared;
+  SharedNotes* sharing = passes.readEveryPass ? nullptr : &shared;
   std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
-  readIncludedWithIncluders(programs, run, passes, matching, keys);
+  readIncludedWithIncluders(programs, run, passes, matching, keys, sharing);
   merged.setListed(keys);
   PathStats stats;
   const auto count = static_cast<int64_t>(programs.size());
@@ -376,6 +382,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     PassOptions programPasses = passes;
     programPasses.stats = &programStats;
     programPasses.entryLines = &lines;
+    programPasses.shared = sharing;
     runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);
