@@ -204,8 +204,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     if (state.pass == 1) {
       state.sourceFiles[i].identity = state.files.identify(name);
       repeated = !run.options.readEveryPass && repeatFirstPassReading(state, reader);
-      shared = !repeated && run.options.shared != nullptr &&
-               state.sourceFiles[i].includedBy >= 0 &&
+      shared = !repeated && run.options.shared != nullptr && state.sourceFiles[i].includedBy >= 0 &&
                repeatSharedReading(state, reader, *run.options.shared);
       repeated = repeated || shared;
       if (!repeated) state.readingNotes.beginEntry(i);

@@ -167,7 +167,8 @@ TEST(Each, OneProgramReportsWhatAPlainRunOfItDoes) {
 }
 
 // Within a program, a header that every module includes is read once a pass and its other
-// readings repeated, as in any run; across programs it is read again, once a program.
+// readings repeated, as in any run; across programs, pass 1 reads it once for all, and passes 3
+// and 4 once a program.
 TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   MemoryFileSystem files;
   std::string header;
@@ -186,7 +187,10 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   files.add("all.lst", list);
   const RunResult run = runInMemory(files, {"--quiet", "--each", "@all.lst"});
   // Of the header's three readings in each program, two are repeats, in passes 1, 3 and 4.
+  // Pass 1 reads it not even once a program: the pass that finds the includes of the whole
+  // list read it, and each program does what that reading noted.
   EXPECT_EQ(run.stats.passOneRepeats, 4);
+  EXPECT_EQ(run.stats.passOneShared, 2);
   EXPECT_EQ(run.stats.passThreeRepeats, 4);
   EXPECT_EQ(run.stats.passFourRepeats, 4);
   EXPECT_TRUE(run.stats.passTwoReplayed);
