@@ -142,6 +142,9 @@ TEST(EndToEnd, MistakesInLongSwitchesAreLoud) {
        "unknown format 'xml' (one of text, msvc, gnu, json, sarif, github)"},
       {{"a.asm", "--keep"}, "switch '--keep' needs a value: --keep=FILE or --keep FILE"},
       {{"--masm=on", "a.asm"}, "switch '--masm' takes no value"},
+      {{"--each=folders", "a.asm"},
+       "unknown way to split into programs 'folders' (did you mean 'folder'?)"},
+      {{"--each=", "a.asm"}, "unknown way to split into programs '' (one of folder, list, file)"},
       {{"--help", "--version", "--hlep"}, "unknown switch '--hlep' (did you mean '--help'?)"},
   };
   for (const auto& c : cases) {
