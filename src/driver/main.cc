@@ -2,11 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "driver/exit_status.h"
 #include "driver/heap.h"
 #include "driver/run.h"
 #include "text/output.h"
+#include "text/platform.h"
 
 namespace {
 
@@ -32,7 +35,14 @@ int main(int argc, char** argv) {
   deadsym::Output errors(stderr);
   options.errors = &errors;
   if (const char* include = std::getenv("INCLUDE")) options.includeVariable = include;
-  const int64_t result = deadsym::runDeadsym(argc, argv, out, options);
+  // As UTF-8 on Windows, where argv holds only what the ANSI code page can.
+  const std::vector<std::string> arguments = deadsym::processArguments(argc, argv);
+  std::vector<const char*> pointers;
+  pointers.reserve(arguments.size());
+  for (const std::string& argument : arguments)
+    pointers.push_back(argument.c_str());
+  const int64_t result =
+      deadsym::runDeadsym(static_cast<int>(pointers.size()), pointers.data(), out, options);
   out.flush();
   if (!out.ok()) {
     // A report that did not arrive must not pass for a clean run or for a count.

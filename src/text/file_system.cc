@@ -1,7 +1,6 @@
 #include "text/file_system.h"
 
 #include <cstring>
-#include <filesystem>
 
 namespace deadsym {
 namespace {
@@ -100,8 +99,7 @@ std::unique_ptr<InputFile> DiskFileSystem::open(const std::string& name) {
 }
 
 bool DiskFileSystem::isFolder(const std::string& name) {
-  std::error_code error;
-  return std::filesystem::is_directory(name, error);
+  return kindOf(name) == NameKind::kFolder;
 }
 
 std::string DiskFileSystem::whyNotOpened(const std::string& name) {
@@ -112,11 +110,10 @@ std::string DiskFileSystem::whyNotOpened(const std::string& name) {
              " MiB and can be read only once";
     }
   }
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(name, error);
-  if (std::filesystem::is_directory(status)) return "it is a folder";
-  if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
-  if (FILE* file = std::fopen(name.c_str(), "rb")) {
+  const NameKind kind = kindOf(name);
+  if (kind == NameKind::kFolder) return "it is a folder";
+  if (kind == NameKind::kMissing) return "it does not exist";
+  if (FILE* file = openFile(name)) {
     const bool ownOutput = output_.has_value() && identityOf(file) == output_;
     std::fclose(file);
     return ownOutput ? "it is the run's own output" : FileSystem::whyNotOpened(name);
@@ -129,13 +126,7 @@ std::optional<FileIdentity> DiskFileSystem::identify(const std::string& name) {
 }
 
 std::vector<std::string> DiskFileSystem::list(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
-       it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
-  return names;
+  return namesIn(dir);
 }
 
 // `name` with '.' and 'dir/..' folded away, as a disk resolves them.

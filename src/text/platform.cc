@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <sys/mman.h>
@@ -12,6 +13,10 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
+
+#include "text/utf8.h"
 #endif
 
 namespace deadsym {
@@ -24,6 +29,33 @@ bool hasFileType(FILE* file, int type) {
 }
 bool isDirectory(FILE* file) {
   return hasFileType(file, _S_IFDIR);
+}
+
+// A name as Windows takes it: UTF-8 where it is valid UTF-8, else the ANSI code page.
+std::wstring widened(const std::string& name) {
+  const UINT page = isUtf8(name) ? CP_UTF8 : CP_ACP;
+  const int size = static_cast<int>(name.size());
+  std::wstring wide(MultiByteToWideChar(page, 0, name.data(), size, nullptr, 0), L'\0');
+  MultiByteToWideChar(page, 0, name.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+std::string utf8Of(std::wstring_view wide) {
+  const int size = static_cast<int>(wide.size());
+  std::string text(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr),
+                   '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), static_cast<int>(text.size()),
+                      nullptr, nullptr);
+  return text;
+}
+
+// A name as the standard library's paths take it, and back.
+std::filesystem::path pathOf(const std::string& name) {
+  return {widened(name)};
+}
+
+std::string nameOf(const std::filesystem::path& path) {
+  return utf8Of(path.native());
 }
 
 FileIdentity identityOfInfo(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -42,6 +74,14 @@ std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
 bool isDirectory(FILE* file) {
   struct stat info;
   return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::filesystem::path pathOf(const std::string& name) {
+  return {name};
+}
+
+std::string nameOf(const std::filesystem::path& path) {
+  return path.string();
 }
 
 FileIdentity identityOfInfo(const struct stat& info) {
@@ -63,8 +103,55 @@ void adviseLargePages(void* begin, size_t size) {
 void adviseLargePages(void*, size_t) {}
 #endif
 
+#ifdef _WIN32
+std::vector<std::string> processArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  // Should the two parsings of the command line ever disagree, the C library's stands.
+  if (wide != nullptr && count == argc) {
+    for (int i = 0; i < count; ++i)
+      arguments.push_back(utf8Of(wide[i]));
+  } else {
+    arguments.assign(argv, argv + argc);
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+FILE* openFile(const std::string& name) {
+  return _wfopen(widened(name).c_str(), L"rb");
+}
+#else
+std::vector<std::string> processArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+FILE* openFile(const std::string& name) {
+  return std::fopen(name.c_str(), "rb");
+}
+#endif
+
+NameKind kindOf(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(pathOf(name), error);
+  if (std::filesystem::is_directory(status)) return NameKind::kFolder;
+  if (status.type() == std::filesystem::file_type::not_found) return NameKind::kMissing;
+  return NameKind::kOther;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(pathOf(dir), error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(nameOf(it->path().filename()));
+  }
+  return names;
+}
+
 FILE* openForReading(const std::string& name) {
-  FILE* file = std::fopen(name.c_str(), "rb");
+  FILE* file = openFile(name);
   if (file == nullptr) return nullptr;
   if (isDirectory(file)) {
     std::fclose(file);
@@ -83,8 +170,8 @@ std::optional<FileIdentity> identityOf(const std::string& name) {
   // Opening with no access right reads nothing and waits for nothing; the flag lets it open
   // directories too.
   HANDLE handle =
-      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      CreateFileW(widened(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::optional<FileIdentity> identity = identityOfHandle(handle);
   CloseHandle(handle);

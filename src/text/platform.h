@@ -1,4 +1,10 @@
 // The few calls that differ between Windows and POSIX systems, one function each.
+//
+// File names are bytes everywhere else. On Windows they are handed to the system as UTF-16,
+// read from the bytes as UTF-8 where they are valid UTF-8 (the arguments, which come as
+// UTF-8, and UTF-8 lists) and in the ANSI code page otherwise (a list written by an older
+// editor, an include line of an old source): the wide-character calls open any name, and a
+// name is printed with the bytes it was given as.
 #ifndef DEADSYM_TEXT_PLATFORM_H_
 #define DEADSYM_TEXT_PLATFORM_H_
 
@@ -8,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace deadsym {
 
@@ -29,6 +36,21 @@ struct FileVersion {
   int64_t changed = 0;   // POSIX: the time the inode last changed, which `touch` cannot set back
   bool operator==(const FileVersion&) const = default;
 };
+
+// The arguments of the process, argv[0] included. On Windows they are taken from the wide
+// command line as UTF-8, whatever the code page (which cannot hold every name); elsewhere they
+// are `argv` as it stands.
+std::vector<std::string> processArguments(int argc, char** argv);
+
+// What a name is, without opening it: a folder, nothing, or something else.
+enum class NameKind { kMissing, kFolder, kOther };
+NameKind kindOf(const std::string& name);
+
+// The names in the folder `dir`; empty if it cannot be read.
+std::vector<std::string> namesIn(const std::string& dir);
+
+// Opens `name` for binary reading with the C library's defaults. Null when it cannot be opened.
+FILE* openFile(const std::string& name);
 
 // Opens `name` for binary reading, with the stream's own buffering off (the caller reads
 // through a large buffer of its own). Null when the file cannot be opened or is a directory.

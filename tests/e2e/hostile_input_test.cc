@@ -164,5 +164,44 @@ TEST(HostileInput, RunsUnderAMemoryLimit) {
   }
 }
 
+// Names outside any ANSI code page open from a UTF-8 list (what Notepad writes) and from the
+// command line, on Windows through the wide-character calls, and are printed with the bytes
+// they were given as: the same output on every system. --masm looks the list's names up as
+// include names are, folders listed and all.
+TEST(HostileInput, NamesOutsideTheCodePage) {
+  TempDir dir;
+  const std::string cafe = "caf\xC3\xA9.asm";                // café.asm
+  const std::string data = "\xE6\x95\xB0\xE6\x8D\xAE.asm";   // 数据.asm, two CJK characters
+  const std::string nested = "d\xC3\xA9p\xC3\xB4t/" + data;  // dépôt/数据.asm
+  dir.write(cafe, "Cafe proc\nCafe endp\n");
+  dir.write(data, "include " + nested + "\nData:\n");
+  dir.write(nested, "gDeep DWORD 0\n");
+  dir.write("names.lst", "\xEF\xBB\xBF" + cafe + "\r\n" + data + "\r\n");
+  const std::string report = totalAndReport(
+      5, {" FILE: " + cafe + " LINE: 1 Proc: Cafe.", " FILE: " + data + " LINE: 2 Label: Data."},
+      {" FILE: " + nested + " LINE: 1 VAR (global): gDeep."});
+  const std::string passOne =
+      processing(cafe) + processing(data) + "\n Including file: " + nested + processing(nested);
+  const std::string later = processing(cafe) + processing(data) + processing(nested);
+  const std::string expected = banner() + fourPasses({passOne, later, later, later}) + report;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"@names.lst"}, {cafe, data}, {"--masm", "@names.lst"}}) {
+    const RunResult run = runBinary(dir, args);
+    EXPECT_EQ(run.output, expected) << args[0];
+    EXPECT_EQ(run.status, 3) << args[0];
+  }
+  // A list in the ANSI code page (Windows-1252 here, as under Wine) names café.asm with one
+  // byte for the é, and that byte is what is printed. On Linux the name is opened as those
+  // bytes; on Windows it is read in the code page.
+  const std::string latin = "caf\xE9.asm";
+  dir.write(latin, "Latin proc\nLatin endp\n");
+  dir.write("ansi.lst", latin + "\r\n");
+  dir.write(cafe, "Latin proc\nLatin endp\n");
+  const RunResult ansi = runBinary(dir, {"@ansi.lst"});
+  EXPECT_EQ(ansi.output, banner() + fourPasses(processing(latin)) +
+                             totalAndReport(2, {" FILE: " + latin + " LINE: 1 Proc: Latin."}, {}));
+  EXPECT_EQ(ansi.status, 1);
+}
+
 }  // namespace
 }  // namespace deadsym

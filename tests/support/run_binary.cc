@@ -90,6 +90,9 @@ RunResult runBinary(const std::filesystem::path& dir, const std::vector<std::str
   if (!tool.runner.empty()) command.push_back(tool.runner);
   command.push_back(tool.binary);
   command.insert(command.end(), args.begin(), args.end());
+  // Wine takes the names on a Linux disk to be in the locale's character set: in UTF-8, as the
+  // tests write them, whatever the locale of the machine.
+  if (!tool.runner.empty()) return runChild(dir, command, {{"LC_ALL", "C.UTF-8"}});
   return runChild(dir, command, {});
 }
 
