@@ -19,7 +19,7 @@ constexpr Format kUnreadableInclude = "\n FILE: %s (included by %s line %d)";
 constexpr Format kUnreadableReason = ": %s";
 
 ReportItem itemOf(const Symbol& symbol, ItemKind kind) {
-  return {kind, symbol.fileName, symbol.line, symbol.name, symbol.procName, symbol.kept};
+  return {kind, symbol.fileName, symbol.line, symbol.name, symbol.procName, symbol.kept != 0};
 }
 
 // The item of the record at `index` of its list, judged unless a lost reading may have changed

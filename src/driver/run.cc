@@ -296,7 +296,7 @@ void prepareProgram(AnalysisState& program, const AnalysisState& run, const Prog
 }
 
 // Where the names of a program's sources may have a folder separator.
-std::string_view folderSeparators(const AnalysisState& state) {
+std::string_view folderSeparators([[maybe_unused]] const AnalysisState& state) {
 #ifdef _WIN32
   return "/\\";
 #else
