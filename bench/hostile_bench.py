@@ -131,9 +131,20 @@ def include_case_folder(d, scale=1):
     return ["--masm", "main.asm"], n
 
 
+def include_up_folders(d, scale=1):
+    # Under --masm, n modules in folders of their own, each including '..\inc\f.inc' while the
+    # file is F.INC, from one folder of n: n paths that lead to the same folder.
+    n = 1_000 * scale
+    for i in range(n):
+        write(os.path.join(d, "inc", "F%d.INC" % i), "")
+        write(os.path.join(d, "m%d" % i, "m.asm"), "include ..\\inc\\f%d.inc\n" % i)
+    write(os.path.join(d, "modules.lst"), "".join("m%d/m.asm\n" % i for i in range(n)))
+    return ["--masm", "@modules.lst"], n
+
+
 CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, falling_locals,
          long_path, shared_tails, many_labels, keep_file_names, keep_names_only, keep_long_name,
-         missing_files, include_case_folder]
+         missing_files, include_case_folder, include_up_folders]
 
 
 def measure(tool, args, cwd, timeout):

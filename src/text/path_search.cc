@@ -1,6 +1,7 @@
 #include "text/path_search.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/match.h"
 
@@ -127,16 +128,26 @@ std::string PathSearch::matchCase(const std::string& path) {
 }
 
 const PathSearch::Listing& PathSearch::listing(const std::string& dir) {
-  auto it = listings_.find(dir);
-  if (it == listings_.end()) {
-    Listing entries;
+  const auto known = byPath_.find(dir);
+  if (known != byPath_.end()) return *known->second;
+  const std::optional<FileIdentity> identity = files_.identify(dir);
+  Listing* entries = nullptr;
+  bool read = false;
+  if (identity.has_value()) {
+    auto [it, added] = byIdentity_.try_emplace(*identity);
+    entries = &it->second;
+    read = !added;
+  } else {
+    entries = &unidentified_[dir];
+  }
+  if (!read) {
     for (std::string& entry : files_.list(dir)) {
       std::string key = folded(entry);
-      entries[std::move(key)].push_back(std::move(entry));
+      (*entries)[std::move(key)].push_back(std::move(entry));
     }
-    it = listings_.emplace(dir, std::move(entries)).first;
   }
-  return it->second;
+  byPath_.emplace(dir, entries);
+  return *entries;
 }
 
 }  // namespace deadsym

@@ -45,13 +45,19 @@ class PathSearch {
   // is missing.
   std::string matchCase(const std::string& path);
   // The entries of the folder `dir` by their names with a to z folded to A to Z, each list in
-  // the folder's order. Each folder is read once a run.
+  // the folder's order. Each folder is read once a run, however many paths lead to it.
   using Listing = std::unordered_map<std::string, std::vector<std::string>>;
   const Listing& listing(const std::string& dir);
 
   FileSystem& files_;
   IncludeFolders folders_;
-  std::map<std::string, Listing> listings_;  // folders read so far
+  // Folders read so far, by the paths they were asked for under, and by what they are where the
+  // file system tells: the modules of a project in folders of their own that include
+  // '..\inc\x.inc' reach one folder by as many paths as there are modules, and reading it
+  // again for each cost time and memory that grew with their square.
+  std::map<std::string, const Listing*> byPath_;
+  std::map<FileIdentity, Listing> byIdentity_;
+  std::map<std::string, Listing> unidentified_;
 };
 
 }  // namespace deadsym
