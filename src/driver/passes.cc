@@ -172,6 +172,15 @@ void shareReading(const AnalysisState& state, const LineReader& reader, SharedNo
   shared.notes.copyEntry(shared.entries++, state.readingNotes, state.currentEntry, *version);
 }
 
+// Whether pass 4 of entry `i` may be counted from the lines kept of it: an include, in the
+// plain reading (under --masm what a line counts depends on the program's datatypes and on
+// the lines before it), with no line printed for each reference.
+bool sharesCounts(const AnalysisState& state, size_t i, const PassRun& run,
+                  const LineReader& reader) {
+  return state.pass == 4 && run.options.sharedCounts != nullptr && !state.verbose &&
+         !state.masm.names && state.sourceFiles[i].includedBy >= 0 && reader.version().has_value();
+}
+
 // The list is read by index and its length looked at again before every entry: include
 // lines of pass 1 append names that the same pass then reads.
 void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
@@ -208,6 +217,11 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
                repeatSharedReading(state, reader, *run.options.shared);
       repeated = repeated || shared;
       if (!repeated) state.readingNotes.beginEntry(i);
+    } else if (sharesCounts(state, i, run, reader) &&
+               run.options.sharedCounts->repeat(state, *reader.version())) {
+      ++run.stats.passFourShared;
+      reader.close();
+      continue;
     } else if (run.repeated.has_value()) {
       repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
                                *run.repeated, taping);
@@ -221,6 +235,9 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     } else {
       readSourceFile(state, reader);
       endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
+      if (sharesCounts(state, i, run, reader)) {
+        run.options.sharedCounts->keep(state.files, name, *reader.version());
+      }
       if (state.pass == 1) {
         state.readingNotes.endEntry(state.lineNumber, reader.version());
         if (run.options.shared != nullptr && state.sourceFiles[i].includedBy >= 0) {

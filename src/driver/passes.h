@@ -13,6 +13,7 @@
 #include "analysis/report.h"
 #include "analysis/state.h"
 #include "driver/path_stats.h"
+#include "driver/shared_counts.h"
 #include "driver/two_threads.h"
 #include "text/line_reader.h"
 #include "text/name_pool.h"
@@ -46,6 +47,8 @@ struct PassOptions {
   std::vector<int64_t>* entryLines = nullptr;
   // Where pass 1 finds and keeps the notes of included files across runs; null for nowhere.
   SharedNotes* shared = nullptr;
+  // Where pass 4 finds and keeps the counts of included files across runs; null for nowhere.
+  SharedCounts* sharedCounts = nullptr;
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened

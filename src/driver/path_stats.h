@@ -15,6 +15,7 @@ struct PathStats {
   int64_t passThreeRepeats = 0;    // pass 3: readings whose records were repeated
   int64_t readAheadTakenOver = 0;  // pass 3: files whose records the helper thread read
   int64_t passFourRepeats = 0;     // pass 4: readings whose counts were repeated, either thread
+  int64_t passFourShared = 0;      // pass 4: readings counted from lines kept by an earlier run
   bool passFourOnTwoThreads = false;
 };
 

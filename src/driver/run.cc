@@ -273,6 +273,7 @@ void addStats(PathStats& total, const PathStats& program) {
   total.passThreeRepeats += program.passThreeRepeats;
   total.readAheadTakenOver += program.readAheadTakenOver;
   total.passFourRepeats += program.passFourRepeats;
+  total.passFourShared += program.passFourShared;
   total.passFourOnTwoThreads = total.passFourOnTwoThreads || program.passFourOnTwoThreads;
 }
 
@@ -366,6 +367,8 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   // includes; the programs do what it noted.
   SharedNotes shared;
   SharedNotes* sharing = passes.readEveryPass ? nullptr : &shared;
+  // And pass 4 of them once, its counts given to each program by name.
+  SharedCounts counts;
   std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
   readIncludedWithIncluders(programs, run, passes, matching, keys, sharing);
   merged.setListed(keys);
@@ -383,6 +386,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     programPasses.stats = &programStats;
     programPasses.entryLines = &lines;
     programPasses.shared = sharing;
+    programPasses.sharedCounts = passes.readEveryPass ? nullptr : &counts;
     runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);

@@ -167,8 +167,8 @@ TEST(Each, OneProgramReportsWhatAPlainRunOfItDoes) {
 }
 
 // Within a program, a header that every module includes is read once a pass and its other
-// readings repeated, as in any run; across programs, pass 1 reads it once for all, and passes 3
-// and 4 once a program.
+// readings repeated, as in any run; across programs, passes 1 and 4 read it once for all, and
+// pass 3 once a program. Under --masm pass 4 reads it once a program.
 TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   MemoryFileSystem files;
   std::string header;
@@ -192,8 +192,13 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   EXPECT_EQ(run.stats.passOneRepeats, 4);
   EXPECT_EQ(run.stats.passOneShared, 2);
   EXPECT_EQ(run.stats.passThreeRepeats, 4);
-  EXPECT_EQ(run.stats.passFourRepeats, 4);
+  // Pass 4 reads it in the first program alone: its other five readings are counted from
+  // the lines that reading kept, for the names of their program.
+  EXPECT_EQ(run.stats.passFourShared, 5);
+  EXPECT_EQ(run.stats.passFourRepeats, 0);
   EXPECT_TRUE(run.stats.passTwoReplayed);
+  const RunResult masm = runInMemory(files, {"--quiet", "--masm", "--each", "@all.lst"});
+  EXPECT_EQ(masm.stats.passFourShared, 0);
   // Read as one program, the header's six readings hold five repeats.
   const RunResult flat = runInMemory(files, {"--quiet", "@all.lst"});
   EXPECT_EQ(flat.stats.passOneRepeats, 5);

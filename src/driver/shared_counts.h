@@ -1,0 +1,62 @@
+// Pass 4 of a header that the programs of a run share (--each), taken once for all of them.
+// In the plain reading, what a line of pass 4 adds to the counts depends on its text and on the
+// names of the records alone: a global is counted by every line that references its name, a
+// procedure or label by every such line whose word 2 is not ENDP, PROTO or PROC, a label
+// unless the line declares it. So a header's lines, kept once, tell each program how many
+// references each of its names gets from a reading of the header, without reading it again.
+#ifndef DEADSYM_DRIVER_SHARED_COUNTS_H_
+#define DEADSYM_DRIVER_SHARED_COUNTS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/state.h"
+#include "text/platform.h"
+
+namespace deadsym {
+
+class SharedCounts {
+ public:
+  // What the kept lines may take at most, in bytes: many times a large system header, and a
+  // bound that does not grow with the files. A header past it is read by every program.
+  static constexpr size_t kBound = size_t{64} << 20;
+
+  // Adds to the records of `state` the references that a pass 4 reading of the file at
+  // `version` would add, and sets the line number to its last line. False, having changed
+  // nothing, when its lines are not kept.
+  bool repeat(AnalysisState& state, const FileVersion& version);
+  // Keeps the lines of the file `name` as pass 4 counts them, when `version` is how it stands
+  // and it is not kept yet.
+  void keep(FileSystem& files, const std::string& name, const FileVersion& version);
+
+ private:
+  struct Header {
+    FileVersion version;
+    std::string text;  // the lines, one after another
+    // Each line: where it ends in `text`, and whether procedures and labels are counted in it.
+    std::vector<std::pair<size_t, bool>> lines;
+    int64_t lastLine = 0;
+    bool kept = false;  // false for a file that could not be kept
+    // The references a reading adds, by name: to a global; to a procedure; to a label.
+    std::unordered_map<std::string, int64_t> globals, procedures, labels;
+
+    std::unordered_map<std::string, int64_t>& countsOf(const Symbol& record) {
+      return record.isLabel ? labels : procedures;
+    }
+  };
+  // Counts the lines of `header` for the names of `state` that it has no count of yet.
+  static void countNewNames(Header& header, const AnalysisState& state);
+
+  std::map<FileIdentity, Header> headers_;
+  size_t bytes_ = 0;
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_DRIVER_SHARED_COUNTS_H_
