@@ -217,7 +217,7 @@ void referenceFromOutside(std::span<const OutsideNames* const> outside, Analysis
 
 // What is left of the findings once the items are known: excludes, keep files, the files that
 // could not be read.
-void finishFindings(Findings& findings, const AnalysisState& state, const RunNotes& notes,
+void finishFindings(Findings& findings, const AnalysisState& state, RunNotes& notes,
                     std::vector<KeepEntry>& keep) {
   excludeFiles(notes.report.excludes, state.masm.names, findings);
   applyKeepEntries(keep, findings, state.masm.names);
@@ -227,7 +227,8 @@ void finishFindings(Findings& findings, const AnalysisState& state, const RunNot
     findings.kept = std::count_if(findings.items.begin(), findings.items.end(),
                                   [](const ReportItem& item) { return item.kept; });
   }
-  findings.unreadable = notes.unreadable;
+  // Moved, not copied: the run needs them no more, and a list of missing files may be long.
+  findings.unreadable = std::move(notes.unreadable);
   findings.suppressionOn = state.keepComments;
   findings.strict = notes.report.strict;
 }
@@ -448,6 +449,10 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     return -1;
   }
   readCommandLine(argc, argv, state, files, notes);
+  // The lists grew by doubling while list files were read: what they hold now is most of what
+  // they will hold, and a list of a million names would carry up to as much again unused.
+  state.sourceFiles.shrink_to_fit();
+  notes.listOf.shrink_to_fit();
   if (state.masm.includes && options.includeVariable.has_value()) {
     state.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);
   }

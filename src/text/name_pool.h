@@ -5,7 +5,6 @@
 #define DEADSYM_TEXT_NAME_POOL_H_
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,8 +23,9 @@ class NamePool {
   // its bytes stay NUL-terminated, for as long as the pool lives.
   std::string_view intern(std::string_view text) {
     if (const auto it = index_.find(text); it != index_.end()) return *it;
-    const std::string& copy = texts_.emplace_back(text);  // a deque never moves its elements
-    return *index_.insert(std::string_view(copy)).first;
+    // Packed with the names keep() copies: a string of its own for each text would cost more
+    // than the text (a list of a million missing files is a million texts).
+    return *index_.insert(keep(text)).first;
   }
 
   // A copy of `text` of the pool's own, made every time it is asked for, with the same promise
@@ -52,7 +52,6 @@ class NamePool {
   }
 
  private:
-  std::deque<std::string> texts_;
   std::unordered_set<std::string_view> index_;
   // What keep() copies to: blocks of kBlock bytes, one of which is being filled from next_ on,
   // with left_ bytes to spare, and a block for each long name.
