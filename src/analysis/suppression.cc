@@ -11,17 +11,10 @@
 #include "text/glob.h"
 #include "text/line_reader.h"
 #include "text/match.h"
+#include "text/path_names.h"
 
 namespace deadsym {
 namespace {
-
-std::string withSlashes(std::string_view path) {
-  std::string result(path);
-  for (char& c : result) {
-    if (c == '\\') c = '/';
-  }
-  return result;
-}
 
 // Both with '/' for '\\'. An empty `wanted` is any file.
 bool fileMatches(std::string_view wanted, std::string_view file) {
@@ -118,7 +111,7 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool 
   std::unordered_multimap<int64_t, KeepEntry*> byLine;
   std::vector<KeepEntry*> anyName;  // 'extern/**:*'
   for (KeepEntry& entry : entries) {
-    entry.file = withSlashes(entry.file);
+    entry.file = withForwardSlashes(entry.file);
     if (entry.name.empty()) {
       byLine.emplace(entry.line, &entry);
     } else if (entry.name == "*") {
@@ -129,7 +122,7 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool 
   }
   findings.kept = 0;
   for (ReportItem& item : findings.items) {
-    const std::string file = withSlashes(item.file);
+    const std::string file = withForwardSlashes(item.file);
     const auto keepBy = [&](KeepEntry& entry) {
       if (!entryFileMatches(entry, file, ignoreCase)) return;
       entry.used = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/version.h"
+#include "text/path_names.h"
 #include "text/utf8.h"
 
 namespace deadsym {
@@ -438,8 +439,7 @@ std::string uriReference(std::string_view path) {
   constexpr std::string_view kUnreserved =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
   const std::string kInPath = concat({kUnreserved, "/"});
-  std::string slashes(path);
-  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  const std::string slashes = withForwardSlashes(path);
   const std::string_view name = slashes;
   // A drive and its root: C:\masm32\x.asm, or Z:\... for a Linux folder under Wine.
   const bool letter = (name.size() >= 3 && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'));

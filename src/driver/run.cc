@@ -338,20 +338,30 @@ void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisSta
   std::erase_if(programs, [](const Program& program) { return program.entries.empty(); });
 }
 
+// A module-definition file or an API header as the programs are matched with it: the file it
+// is and its folder, found once a run.
+struct OutsidePlace {
+  FileKey key;
+  std::string folder;
+};
+
+OutsidePlace placeOf(const OutsideNames& outside, const AnalysisState& run) {
+  const std::optional<FileIdentity> identity = run.files.identify(outside.file);
+  return {
+      identity.has_value() ? FileKey{identity, std::string()} : FileKey{std::nullopt, outside.file},
+      folderOf(outside.file, folderSeparators(run))};
+}
+
 // Whether a module-definition file or an API header counts for a program: it reads the file,
 // or the file sits in the folder of one of its listed sources.
-bool countsFor(const OutsideNames& outside, const ProgramFiles& files, const Program& entries,
+bool countsFor(const OutsidePlace& outside, const ProgramFiles& files, const Program& entries,
                const AnalysisState& run) {
-  const std::string_view separators = folderSeparators(run);
-  const std::optional<FileIdentity> identity = run.files.identify(outside.file);
-  const FileKey key =
-      identity.has_value() ? FileKey{identity, std::string()} : FileKey{std::nullopt, outside.file};
   for (const auto& [read, lines] : files.read) {
-    if (read == key) return true;
+    if (read == outside.key) return true;
   }
-  const std::string folder = folderOf(outside.file, separators);
+  const std::string_view separators = folderSeparators(run);
   for (const size_t entry : entries.entries) {
-    if (folderOf(run.sourceFiles[entry].name, separators) == folder) return true;
+    if (folderOf(run.sourceFiles[entry].name, separators) == outside.folder) return true;
   }
   return false;
 }
@@ -362,6 +372,10 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
                      const PassOptions& passes, const MatchingOptions& matching,
                      MergedFindings& merged) {
   const std::vector<OutsideNames> outside = loadOutsideNames(run, files, notes);
+  std::vector<OutsidePlace> places;
+  places.reserve(outside.size());
+  for (const OutsideNames& file : outside)
+    places.push_back(placeOf(file, run));
   std::vector<Program> programs =
       splitIntoPrograms(run.sourceFiles, notes.listOf, notes.report.each, folderSeparators(run));
   // The headers that programs share are read once by pass 1, by the pass that finds the
@@ -393,8 +407,8 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     settleReferences(program);
     const ProgramFiles read = filesOf(program, lines);
     std::vector<const OutsideNames*> counted;
-    for (const OutsideNames& file : outside) {
-      if (countsFor(file, read, entries, run)) counted.push_back(&file);
+    for (size_t k = 0; k < outside.size(); ++k) {
+      if (countsFor(places[k], read, entries, run)) counted.push_back(&outside[k]);
     }
     referenceFromOutside(counted, program);
     merged.addProgram(read, unreferencedItems(program));

@@ -1,5 +1,7 @@
 #include "driver/shared_counts.h"
 
+#include <unordered_set>
+
 #include "analysis/references.h"
 #include "text/clean.h"
 #include "text/line_reader.h"
@@ -7,15 +9,14 @@
 namespace deadsym {
 namespace {
 
-using Counts = std::unordered_map<std::string, int64_t>;
-
 // A record of each name of the records of `records` that are labels or not as `labels` says
 // and that `counts` has no count of, each name once.
-void addNewNames(const SymbolList& records, const Counts& counts, bool labels, SymbolList& names) {
-  std::unordered_map<std::string_view, bool> seen;
+void addNewNames(const SymbolList& records, const SharedCounts::Counts& counts, bool labels,
+                 SymbolList& names) {
+  std::unordered_set<std::string_view> seen;
   for (const Symbol& record : records) {
-    if (record.isLabel != labels || counts.contains(std::string(record.name))) continue;
-    if (!seen.emplace(record.name, true).second) continue;
+    if (record.isLabel != labels || counts.contains(record.name)) continue;
+    if (!seen.insert(record.name).second) continue;
     Symbol name;
     name.name = record.name;
     name.isLabel = labels;
@@ -86,9 +87,9 @@ bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
   Header& header = it->second;
   countNewNames(header, state);
   for (const Symbol& record : state.globalVars)
-    record.refCount += header.globals.at(std::string(record.name));
+    record.refCount += header.globals.find(record.name)->second;
   for (const Symbol& record : state.procsAndLabels)
-    record.refCount += header.countsOf(record).at(std::string(record.name));
+    record.refCount += header.countsOf(record).find(record.name)->second;
   state.lineNumber = header.lastLine;
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@ namespace deadsym {
 
 class SharedCounts {
  public:
+  // Counts by name, looked up by the views of a program's records without a copy of each.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  using Counts = std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>>;
+
   // What the kept lines may take at most, in bytes: many times a large system header, and a
   // bound that does not grow with the files. A header past it is read by every program.
   static constexpr size_t kBound = size_t{64} << 20;
@@ -44,11 +52,9 @@ class SharedCounts {
     int64_t lastLine = 0;
     bool kept = false;  // false for a file that could not be kept
     // The references a reading adds, by name: to a global; to a procedure; to a label.
-    std::unordered_map<std::string, int64_t> globals, procedures, labels;
+    Counts globals, procedures, labels;
 
-    std::unordered_map<std::string, int64_t>& countsOf(const Symbol& record) {
-      return record.isLabel ? labels : procedures;
-    }
+    Counts& countsOf(const Symbol& record) { return record.isLabel ? labels : procedures; }
   };
   // Counts the lines of `header` for the names of `state` that it has no count of yet.
   static void countNewNames(Header& header, const AnalysisState& state);

@@ -4,13 +4,10 @@
 #include <cstdint>
 
 #include "text/match.h"
+#include "text/path_names.h"
 
 namespace deadsym {
 namespace {
-
-bool isSeparator(char c) {
-  return c == '/' || c == '\\';
-}
 
 // One step of a pattern.
 enum class Step : uint8_t {
@@ -39,7 +36,7 @@ std::vector<Token> tokensOf(std::string_view pattern, bool ignoreCase, bool anyF
     const char c = pattern[i];
     if (c == '*' && i + 1 < pattern.size() && pattern[i + 1] == '*') {
       ++i;
-      if (i + 1 < pattern.size() && isSeparator(pattern[i + 1])) {
+      if (i + 1 < pattern.size() && isFolderSeparator(pattern[i + 1])) {
         ++i;
         tokens.push_back({Step::kAnyFolders});
       } else {
@@ -49,7 +46,7 @@ std::vector<Token> tokensOf(std::string_view pattern, bool ignoreCase, bool anyF
       tokens.push_back({Step::kRun});
     } else if (c == '?') {
       tokens.push_back({Step::kOne});
-    } else if (isSeparator(c)) {
+    } else if (isFolderSeparator(c)) {
       tokens.push_back({Step::kSeparator});
     } else {
       tokens.push_back({Step::kLiteral, c, ignoreCase || (drive && i == 0)});
@@ -75,20 +72,20 @@ bool tokensMatch(const std::vector<Token>& tokens, std::string_view name) {
     for (size_t j = n; j-- > 0;) {
       const char c = name[j];
       later = later || next[j] != 0;
-      laterAfterSeparator = laterAfterSeparator || (isSeparator(c) && next[j + 1] != 0);
+      laterAfterSeparator = laterAfterSeparator || (isFolderSeparator(c) && next[j + 1] != 0);
       bool matched = false;
       switch (t.step) {
         case Step::kLiteral:
           matched = (t.foldCase ? upperAscii(c) == upperAscii(t.c) : c == t.c) && next[j + 1] != 0;
           break;
         case Step::kSeparator:
-          matched = isSeparator(c) && next[j + 1] != 0;
+          matched = isFolderSeparator(c) && next[j + 1] != 0;
           break;
         case Step::kOne:
-          matched = !isSeparator(c) && next[j + 1] != 0;
+          matched = !isFolderSeparator(c) && next[j + 1] != 0;
           break;
         case Step::kRun:
-          matched = next[j] != 0 || (!isSeparator(c) && row[j + 1] != 0);
+          matched = next[j] != 0 || (!isFolderSeparator(c) && row[j + 1] != 0);
           break;
         case Step::kAnything:
           matched = later;
@@ -136,13 +133,15 @@ std::vector<std::string> expandGlob(FileSystem& files, std::string_view pattern,
   // pattern's separators reach, or as deep as allowed for '**'.
   const size_t wildcard = pattern.find_first_of("*?");
   const size_t base = pattern.substr(0, wildcard).find_last_of("/\\");
-  std::string prefix(base == std::string_view::npos ? "" : pattern.substr(0, base + 1));
-  const std::string_view rest = pattern.substr(prefix.size());
+  const std::string_view written =
+      base == std::string_view::npos ? "" : pattern.substr(0, base + 1);
+  const std::string_view rest = pattern.substr(written.size());
   // Folders are opened with '/', which every system takes ('\' only Windows).
-  std::replace(prefix.begin(), prefix.end(), '\\', '/');
-  const int depth = rest.find("**") != std::string_view::npos
-                        ? kGlobDepth
-                        : static_cast<int>(std::count_if(rest.begin(), rest.end(), isSeparator));
+  const std::string prefix = withForwardSlashes(written);
+  const int depth =
+      rest.find("**") != std::string_view::npos
+          ? kGlobDepth
+          : static_cast<int>(std::count_if(rest.begin(), rest.end(), isFolderSeparator));
   std::vector<std::string> found;
   walk(files, prefix.empty() ? "." : prefix, prefix, depth, tokensOf(pattern, ignoreCase, false),
        found);

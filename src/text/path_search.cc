@@ -4,29 +4,24 @@
 #include <optional>
 
 #include "text/match.h"
+#include "text/path_names.h"
 
 namespace deadsym {
 namespace {
 
-bool isSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
 // Folders separated by '/': on Windows both separators are understood anyway.
 std::string withSlashes(std::string_view path) {
-  std::string result(path);
-#ifndef _WIN32
-  for (char& c : result) {
-    if (c == '\\') c = '/';
-  }
+#ifdef _WIN32
+  return std::string(path);
+#else
+  return withForwardSlashes(path);
 #endif
-  return result;
 }
 
 std::string join(std::string_view dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
   std::string path = withSlashes(dir);
-  if (!isSeparator(path.back())) path += '/';
+  if (!isFolderSeparator(path.back())) path += '/';
   return path + std::string(name);
 }
 
@@ -57,7 +52,7 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
   if (name.empty()) return std::string(written);
   const std::string plain = withSlashes(name);
   std::vector<std::string> candidates{plain};
-  const bool fromDriveRoot = hasDrive(name) || isSeparator(name.front());
+  const bool fromDriveRoot = hasDrive(name) || isFolderSeparator(name.front());
   if (!fromDriveRoot) {
     const size_t slash = includer.find_last_of("/\\");
     if (slash != std::string_view::npos)
@@ -68,7 +63,7 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
       candidates.push_back(join(dir, plain));
   } else if (!folders_.root.empty()) {
     std::string_view rest = name.substr(hasDrive(name) ? 2 : 0);
-    while (!rest.empty() && isSeparator(rest.front()))
+    while (!rest.empty() && isFolderSeparator(rest.front()))
       rest.remove_prefix(1);
     candidates.push_back(join(folders_.root, withSlashes(rest)));
   }
