@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +16,8 @@
 #include "driver/input_files.h"
 #include "driver/long_switches.h"
 #include "driver/passes.h"
+#include "driver/programs.h"
+#include "driver/run_steps.h"
 #include "driver/switch_table.h"
 #include "driver/version.h"
 #include "text/encodings.h"
@@ -51,25 +52,8 @@ constexpr Format kErrorOpeningApi = "\n Error opening API header: %s";
 // On standard error, whatever the format and --quiet: a suppression file that was not read
 // changes what the report holds.
 constexpr Format kCannotOpen = "deadsym: error: cannot open %s '%s'%s\n";
-constexpr Format kProgram = "\n ==== Program %d of %d: %s";
 constexpr Format kNoExportsSection =
     "deadsym: warning: module-definition file '%s' has no EXPORTS section: it exports nothing\n";
-
-// What the driver notes besides the analysis: the report switches and the files that could not
-// be read, each once.
-struct RunNotes {
-  ReportOptions report;
-  std::vector<UnreadableFile> unreadable;
-  NamePool texts;            // what `unreadable` views
-  Output* errors = nullptr;  // standard error, for the program
-  // For each listed source, the list file that named it; empty for a name on the command line.
-  std::vector<std::string> listOf;
-
-  // `files` tells why.
-  void unreadableFile(UnreadableFile::Kind kind, const std::string& name, FileSystem& files) {
-    unreadable.push_back({kind, texts.intern(name), {}, 0, texts.intern(files.whyNotOpened(name))});
-  }
-};
 
 // Whether the command line holds a switch of ours, one that begins with "--": only then may a
 // run read or print anything but what the plain tool does.
@@ -127,18 +111,6 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
   notes.report = switches.report;
 }
 
-// Under --masm the names of the list are looked for as include names are (a list written on
-// Windows has '\' in its names), and each file is read once a pass, however often the list
-// names it.
-void locateListedFiles(AnalysisState& state, bool locate = true) {
-  for (SourceFile& entry : state.sourceFiles) {
-    if (entry.name.empty()) continue;
-    if (locate) entry.name = state.includeSearch->locate(entry.name);
-    const std::optional<FileIdentity> identity = state.files.identify(entry.name);
-    if (identity.has_value() && !state.knownFiles.insert(*identity).second) entry.skip = true;
-  }
-}
-
 }  // namespace
 
 void printBanner(Output& out) {
@@ -161,15 +133,17 @@ void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& no
   }
 }
 
-// A module-definition file or an API header that was read: the names users of the sources
-// reference from outside.
-struct OutsideNames {
-  std::string file;  // as opened
-  std::vector<std::string> names;
-};
+}  // namespace
 
-// The names that users of the sources reference from outside: those module-definition files
-// export and those a library's headers declare, by the file that gives them.
+void locateListedFiles(AnalysisState& state, bool locate) {
+  for (SourceFile& entry : state.sourceFiles) {
+    if (entry.name.empty()) continue;
+    if (locate) entry.name = state.includeSearch->locate(entry.name);
+    const std::optional<FileIdentity> identity = state.files.identify(entry.name);
+    if (identity.has_value() && !state.knownFiles.insert(*identity).second) entry.skip = true;
+  }
+}
+
 std::vector<OutsideNames> loadOutsideNames(AnalysisState& state, FileSystem& files,
                                            RunNotes& notes) {
   std::vector<OutsideNames> outside;
@@ -203,8 +177,6 @@ std::vector<OutsideNames> loadOutsideNames(AnalysisState& state, FileSystem& fil
   return outside;
 }
 
-// Counts the names of `outside` as referenced from outside, and under --masm the procedures
-// marked EXPORT.
 void referenceFromOutside(std::span<const OutsideNames* const> outside, AnalysisState& state) {
   std::vector<std::string> names;
   for (const OutsideNames* file : outside)
@@ -215,8 +187,6 @@ void referenceFromOutside(std::span<const OutsideNames* const> outside, Analysis
   }
 }
 
-// What is left of the findings once the items are known: excludes, keep files, the files that
-// could not be read.
 void finishFindings(Findings& findings, const AnalysisState& state, RunNotes& notes,
                     std::vector<KeepEntry>& keep) {
   excludeFiles(notes.report.excludes, state.masm.names, findings);
@@ -233,7 +203,6 @@ void finishFindings(Findings& findings, const AnalysisState& state, RunNotes& no
   findings.strict = notes.report.strict;
 }
 
-// The keep files' entries; the files that cannot be read told as suppressionUnreadable does.
 std::vector<KeepEntry> loadKeepEntries(AnalysisState& state, FileSystem& files, RunNotes& notes) {
   std::vector<KeepEntry> keep;
   for (const std::string& name : notes.report.keepFiles) {
@@ -244,8 +213,6 @@ std::vector<KeepEntry> loadKeepEntries(AnalysisState& state, FileSystem& files, 
   }
   return keep;
 }
-
-}  // namespace
 
 // After pass 4: what the run found, with the suppressions applied (their files read from
 // `files`).
@@ -263,171 +230,6 @@ Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes
   findings.totalLines = state.totalLines;
   return findings;
 }
-
-namespace {
-
-// What one way of not reading a file did in one program, added to the run's figures.
-void addStats(PathStats& total, const PathStats& program) {
-  total.passOneRepeats += program.passOneRepeats;
-  total.passOneShared += program.passOneShared;
-  total.passTwoReplayed = total.passTwoReplayed || program.passTwoReplayed;
-  total.passThreeRepeats += program.passThreeRepeats;
-  total.readAheadTakenOver += program.readAheadTakenOver;
-  total.passFourRepeats += program.passFourRepeats;
-  total.passFourShared += program.passFourShared;
-  total.passFourOnTwoThreads = total.passFourOnTwoThreads || program.passFourOnTwoThreads;
-}
-
-// A program's own state: the run's settings and the datatypes of its command line, the
-// program's entries of the list, and nothing that another program read. Under --masm each
-// listed file is read once, however often the list names it, if `listedOnce`.
-void prepareProgram(AnalysisState& program, const AnalysisState& run, const Program& entries,
-                    bool listedOnce = true) {
-  program.verbose = run.verbose;
-  program.masm = run.masm;
-  program.datatypes = run.datatypes;
-  program.keepComments = run.keepComments;
-  if (program.masm.names) program.references.setWordRule(WordRule::kMasm);
-  for (const size_t entry : entries.entries)
-    program.sourceFiles.emplace_back(run.sourceFiles[entry].name);
-  if (run.includeSearch.has_value()) {
-    program.includeSearch.emplace(*run.includeSearch);
-    if (listedOnce) locateListedFiles(program, false);
-  }
-  program.totalLines = 0;
-}
-
-// Where the names of a program's sources may have a folder separator.
-std::string_view folderSeparators([[maybe_unused]] const AnalysisState& state) {
-#ifdef _WIN32
-  return "/\\";
-#else
-  return state.masm.names ? "/\\" : "/";
-#endif
-}
-
-// Leaves out of the programs the listed files that others include, and programs left with
-// no file. One silent pass 1 over every listed file tells which files each includes: the
-// include lines of a file name the same files whichever program reads it. Under --masm a file
-// is listed once a run, under its first includer, and the listed files are not marked as
-// known beforehand, so that an include of one of them is seen.
-void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisState& run,
-                               const PassOptions& passes, const MatchingOptions& matching,
-                               std::vector<std::optional<FileKey>>& keys, SharedNotes* shared) {
-  Program everything;
-  for (const Program& program : programs)
-    everything.entries.insert(everything.entries.end(), program.entries.begin(),
-                              program.entries.end());
-  std::sort(everything.entries.begin(), everything.entries.end());
-  Output nowhere;
-  AnalysisState state(nowhere, run.files, matching);
-  prepareProgram(state, run, everything, false);
-  LineReader reader(state.files);
-  PassOptions firstPass = passes;
-  firstPass.stats = nullptr;
-  firstPass.lastPass = 1;
-  firstPass.shared = shared;
-  std::vector<UnreadableFile> unreadable;  // told when the programs are read
-  NamePool texts;
-  runPasses(state, reader, firstPass, unreadable, texts);
-  for (size_t k = 0; k < everything.entries.size(); ++k)
-    keys[everything.entries[k]] = readFileKey(state.sourceFiles[k]);
-  const std::vector<bool> left = readByIncluders(keys, includedFiles(state, everything.entries));
-  for (Program& program : programs)
-    std::erase_if(program.entries, [&](size_t entry) { return left[entry]; });
-  std::erase_if(programs, [](const Program& program) { return program.entries.empty(); });
-}
-
-// A module-definition file or an API header as the programs are matched with it: the file it
-// is and its folder, found once a run.
-struct OutsidePlace {
-  FileKey key;
-  std::string folder;
-};
-
-OutsidePlace placeOf(const OutsideNames& outside, const AnalysisState& run) {
-  const std::optional<FileIdentity> identity = run.files.identify(outside.file);
-  return {
-      identity.has_value() ? FileKey{identity, std::string()} : FileKey{std::nullopt, outside.file},
-      folderOf(outside.file, folderSeparators(run))};
-}
-
-// Whether a module-definition file or an API header counts for a program: it reads the file,
-// or the file sits in the folder of one of its listed sources.
-bool countsFor(const OutsidePlace& outside, const ProgramFiles& files, const Program& entries,
-               const AnalysisState& run) {
-  for (const auto& [read, lines] : files.read) {
-    if (read == outside.key) return true;
-  }
-  const std::string_view separators = folderSeparators(run);
-  for (const size_t entry : entries.entries) {
-    if (folderOf(run.sourceFiles[entry].name, separators) == outside.folder) return true;
-  }
-  return false;
-}
-
-// --each: the run read program by program (see each.h), with one report of what they found,
-// whose texts `merged` keeps.
-Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
-                     const PassOptions& passes, const MatchingOptions& matching,
-                     MergedFindings& merged) {
-  const std::vector<OutsideNames> outside = loadOutsideNames(run, files, notes);
-  std::vector<OutsidePlace> places;
-  places.reserve(outside.size());
-  for (const OutsideNames& file : outside)
-    places.push_back(placeOf(file, run));
-  std::vector<Program> programs =
-      splitIntoPrograms(run.sourceFiles, notes.listOf, notes.report.each, folderSeparators(run));
-  // The headers that programs share are read once by pass 1, by the pass that finds the
-  // includes; the programs do what it noted.
-  SharedNotes shared;
-  SharedNotes* sharing = passes.readEveryPass ? nullptr : &shared;
-  // And pass 4 of them once, its counts given to each program by name.
-  SharedCounts counts;
-  std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
-  readIncludedWithIncluders(programs, run, passes, matching, keys, sharing);
-  merged.setListed(keys);
-  PathStats stats;
-  const auto count = static_cast<int64_t>(programs.size());
-  for (int64_t at = 0; at < count; ++at) {
-    const Program& entries = programs[at];
-    run.out.print(kProgram, at + 1, count, entries.name);
-    AnalysisState program(run.out, run.files, matching);
-    prepareProgram(program, run, entries);
-    LineReader reader(program.files);
-    PathStats programStats;
-    std::vector<int64_t> lines;
-    PassOptions programPasses = passes;
-    programPasses.stats = &programStats;
-    programPasses.entryLines = &lines;
-    programPasses.shared = sharing;
-    programPasses.sharedCounts = passes.readEveryPass ? nullptr : &counts;
-    runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
-    addStats(stats, programStats);
-    settleReferences(program);
-    const ProgramFiles read = filesOf(program, lines);
-    std::vector<const OutsideNames*> counted;
-    for (size_t k = 0; k < outside.size(); ++k) {
-      if (countsFor(places[k], read, entries, run)) counted.push_back(&outside[k]);
-    }
-    referenceFromOutside(counted, program);
-    merged.addProgram(read, unreferencedItems(program));
-  }
-  if (passes.stats != nullptr) *passes.stats = stats;
-  // A file that several programs could not read is told once.
-  std::set<std::pair<int, std::string>> told;
-  std::erase_if(notes.unreadable, [&](const UnreadableFile& file) {
-    return !told.emplace(static_cast<int>(file.kind), file.name).second;
-  });
-  std::vector<KeepEntry> keep = loadKeepEntries(run, files, notes);
-  Findings findings;
-  findings.items = merged.items();
-  finishFindings(findings, run, notes, keep);
-  findings.totalLines = merged.totalLines();
-  return findings;
-}
-
-}  // namespace
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
   RunNotes notes;
