@@ -43,13 +43,32 @@ bool DatatypeTable::contains(std::string_view name) const {
   return false;
 }
 
-bool isDatatype(const DatatypeTable& table, std::string_view word) {
+void DatatypeQuestions::note(std::string_view word, bool answer) {
+  if (answers.find(word) != answers.end()) return;
+  answers.emplace(word, answer ? Answer::kYes : Answer::kNo);
+}
+
+void DatatypeQuestions::learnt(std::string_view name) {
+  if (answers.find(name) != answers.end()) return;
+  answers.emplace(name, Answer::kLearnt);
+}
+
+bool DatatypeQuestions::answeredAlikeBy(const DatatypeTable& table) const {
+  for (const auto& [word, answer] : answers) {
+    if (answer != Answer::kLearnt && table.contains(word) != (answer == Answer::kYes)) return false;
+  }
+  return true;
+}
+
+bool isDatatype(const DatatypeTable& table, std::string_view word, DatatypeQuestions* questions) {
   static constexpr std::string_view kBuiltin[] = {"db",   "dd",   "dw",    "dq",
                                                   "BYTE", "WORD", "QWORD", "DWORD"};
   for (std::string_view name : kBuiltin) {
     if (equalsIgnoreCase(word, name)) return true;
   }
-  return table.contains(word);
+  const bool answer = table.contains(word);
+  if (questions != nullptr) questions->note(word, answer);
+  return answer;
 }
 
 }  // namespace deadsym

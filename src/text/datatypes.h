@@ -4,8 +4,10 @@
 #define DEADSYM_TEXT_DATATYPES_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace deadsym {
@@ -32,9 +34,34 @@ class DatatypeTable {
   uint64_t lengths_ = 0;            // bit k (k < 63): some name is k bytes long; bit 63: longer
 };
 
+// The words one reading of a file asked a table about, each with the answer it got first. A
+// later reading of the same file against another table goes alike, line for line, when that
+// table answers every noted word the same: the table is the one thing the reading asked
+// about that is not the file's own. The built-in names answer alike in every table and are
+// not noted; nor is a name the reading learnt itself before asking about it, which the
+// reading answers alike wherever it goes alike.
+struct DatatypeQuestions {
+  enum class Answer { kNo, kYes, kLearnt };
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+
+  // The first answer to a word stands: what follows in the reading went by it.
+  void note(std::string_view word, bool answer);
+  // The reading added `name` to the table.
+  void learnt(std::string_view name);
+  // Whether `table` gives every noted word the answer the reading got.
+  bool answeredAlikeBy(const DatatypeTable& table) const;
+
+  std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers;
+};
+
 // True if `word` is "db", "dd", "dw", "dq", "BYTE", "WORD", "QWORD" or "DWORD" in any case,
-// or a name of `table` in exactly its case.
-bool isDatatype(const DatatypeTable& table, std::string_view word);
+// or a name of `table` in exactly its case. A question about a name of the table goes into
+// `questions` when it is not null.
+bool isDatatype(const DatatypeTable& table, std::string_view word,
+                DatatypeQuestions* questions = nullptr);
 
 }  // namespace deadsym
 

@@ -45,5 +45,42 @@ TEST(Datatypes, ManyNamesOfAnyLength) {
   }
 }
 
+// A reading asks about a header's second words; another table may repeat the reading only when
+// it answers each as the first did. Built-in names are not asked of the table, the first
+// answer to a word stands, and a name the reading learnt itself needs no answer from it.
+TEST(Datatypes, QuestionsTellWhetherAnotherTableAnswersAlike) {
+  DatatypeTable first;
+  first.append("HANDLE");
+  DatatypeQuestions questions;
+  EXPECT_TRUE(isDatatype(first, "HANDLE", &questions));
+  EXPECT_FALSE(isDatatype(first, "equ", &questions));
+  EXPECT_TRUE(isDatatype(first, "DWORD", &questions));
+  questions.learnt("RECT");
+  first.append("RECT");
+  EXPECT_TRUE(isDatatype(first, "RECT", &questions));
+  questions.learnt("equ");  // asked before it was learnt: the first answer stands
+  first.append("equ");
+  EXPECT_TRUE(isDatatype(first, "equ", &questions));
+  EXPECT_EQ(questions.answers.size(), 3u);
+
+  struct Case {
+    std::vector<const char*> names;
+    bool alike;
+  };
+  const Case cases[] = {
+      {{"HANDLE"}, true},
+      {{"HANDLE", "RECT", "POINT"}, true},  // RECT the reading learns itself
+      {{}, false},                          // HANDLE is no datatype here
+      {{"handle"}, false},                  // names count case
+      {{"HANDLE", "equ"}, false},           // 'x equ 1' would declare a global
+  };
+  for (const Case& c : cases) {
+    DatatypeTable other;
+    for (const char* name : c.names)
+      other.append(name);
+    EXPECT_EQ(questions.answeredAlikeBy(other), c.alike) << ::testing::PrintToString(c.names);
+  }
+}
+
 }  // namespace
 }  // namespace deadsym
