@@ -65,7 +65,8 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
   } else if (word2.empty()) {
     // nothing to declare
   } else if (declares && state.standing.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
-             isDatatype(state.datatypes, word2) && mayDeclare(state, word1)) {
+             isDatatype(state.datatypes, word2, state.datatypeQuestions) &&
+             mayDeclare(state, word1)) {
     // The global and LOCAL rows come before the structure row below: a line taken as a
     // global variable or a LOCAL list never raises the depth, whatever its word 2
     // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).

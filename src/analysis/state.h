@@ -85,6 +85,9 @@ struct AnalysisState {
   ReferenceCounter references;
 
   DatatypeTable datatypes;
+  // While a reading is taped for other programs to repeat: where the words it asks the
+  // datatypes about go, with their answers. Null otherwise.
+  DatatypeQuestions* datatypeQuestions = nullptr;
   ReadingNotes readingNotes;  // what pass 1 noted of each file it read
 
   // How sources are read beyond the plain rules (--masm and the include switches), where the

@@ -181,6 +181,14 @@ bool sharesCounts(const AnalysisState& state, size_t i, const PassRun& run,
          !state.masm.names && state.sourceFiles[i].includedBy >= 0 && reader.version().has_value();
 }
 
+// Whether pass 3 of entry `i` may be repeated from, or taped for, the readings of other runs:
+// an include, with no line printed for each declaration.
+bool sharesDeclarations(const AnalysisState& state, size_t i, const PassRun& run,
+                        const LineReader& reader) {
+  return state.pass == 3 && run.options.sharedDeclarations != nullptr && !state.verbose &&
+         state.sourceFiles[i].includedBy >= 0 && reader.version().has_value();
+}
+
 // The list is read by index and its length looked at again before every entry: include
 // lines of pass 1 append names that the same pass then reads.
 void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
@@ -222,6 +230,11 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       ++run.stats.passFourShared;
       reader.close();
       continue;
+    } else if (sharesDeclarations(state, i, run, reader) &&
+               run.options.sharedDeclarations->repeat(state, *reader.version())) {
+      ++run.stats.passThreeShared;
+      reader.close();
+      continue;
     } else if (run.repeated.has_value()) {
       repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
                                *run.repeated, taping);
@@ -233,7 +246,10 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
                                            : run.stats.passFourRepeats;
       ++repeats;
     } else {
+      const bool tapesShared = sharesDeclarations(state, i, run, reader);
+      if (tapesShared) run.options.sharedDeclarations->begin(state, *reader.version());
       readSourceFile(state, reader);
+      if (tapesShared) run.options.sharedDeclarations->end(state);
       endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
       if (sharesCounts(state, i, run, reader)) {
         run.options.sharedCounts->keep(state.files, name, *reader.version());

@@ -14,6 +14,7 @@
 #include "analysis/state.h"
 #include "driver/path_stats.h"
 #include "driver/shared_counts.h"
+#include "driver/shared_declarations.h"
 #include "driver/two_threads.h"
 #include "text/line_reader.h"
 #include "text/name_pool.h"
@@ -47,6 +48,8 @@ struct PassOptions {
   std::vector<int64_t>* entryLines = nullptr;
   // Where pass 1 finds and keeps the notes of included files across runs; null for nowhere.
   SharedNotes* shared = nullptr;
+  // Where pass 3 finds and tapes the readings of included files across runs; null for nowhere.
+  SharedDeclarations* sharedDeclarations = nullptr;
   // Where pass 4 finds and keeps the counts of included files across runs; null for nowhere.
   SharedCounts* sharedCounts = nullptr;
 };

@@ -13,6 +13,7 @@ struct PathStats {
   int64_t passOneShared = 0;       // pass 1: readings done from the notes of an earlier run
   bool passTwoReplayed = false;    // pass 2 worked from the notes, reading no file
   int64_t passThreeRepeats = 0;    // pass 3: readings whose records were repeated
+  int64_t passThreeShared = 0;     // pass 3: readings repeated from a tape of an earlier run
   int64_t readAheadTakenOver = 0;  // pass 3: files whose records the helper thread read
   int64_t passFourRepeats = 0;     // pass 4: readings whose counts were repeated, either thread
   int64_t passFourShared = 0;      // pass 4: readings counted from lines kept by an earlier run

@@ -15,6 +15,8 @@
 #include "driver/each.h"
 #include "driver/passes.h"
 #include "driver/run_steps.h"
+#include "driver/shared_counts.h"
+#include "driver/shared_declarations.h"
 #include "text/line_reader.h"
 #include "text/match.h"
 #include "text/name_pool.h"
@@ -30,6 +32,7 @@ void addStats(PathStats& total, const PathStats& program) {
   total.passOneShared += program.passOneShared;
   total.passTwoReplayed = total.passTwoReplayed || program.passTwoReplayed;
   total.passThreeRepeats += program.passThreeRepeats;
+  total.passThreeShared += program.passThreeShared;
   total.readAheadTakenOver += program.readAheadTakenOver;
   total.passFourRepeats += program.passFourRepeats;
   total.passFourShared += program.passFourShared;
@@ -142,6 +145,8 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   SharedNotes* sharing = passes.readEveryPass ? nullptr : &shared;
   // And pass 4 of them once, its counts given to each program by name.
   SharedCounts counts;
+  // And pass 3 of them once, where the programs' datatypes and standing let its records stand.
+  SharedDeclarations declarations;
   std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
   readIncludedWithIncluders(programs, run, passes, matching, keys, sharing);
   merged.setListed(keys);
@@ -160,6 +165,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     programPasses.entryLines = &lines;
     programPasses.shared = sharing;
     programPasses.sharedCounts = passes.readEveryPass ? nullptr : &counts;
+    programPasses.sharedDeclarations = passes.readEveryPass ? nullptr : &declarations;
     runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);

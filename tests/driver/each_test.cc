@@ -88,7 +88,7 @@ bool writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm
   const std::vector<std::string> names = {"Alpha", "beta", "Gamma", "delta", "Eps", "zeta"};
   const auto name = [&] { return names[random() % names.size()]; };
   const auto line = [&](bool inProc) -> std::string {
-    switch (random() % (inProc ? 9 : 6)) {
+    switch (random() % (inProc ? 10 : 7)) {
       case 0:
         return name() + " dd 0";
       case 1:
@@ -102,16 +102,36 @@ bool writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm
       case 5:
         return "  call " + name();
       case 6:
-        return name() + ":";
+        // A global where some program's alias or type makes word 2 a datatype.
+        return name() + " " + name() + " 0";
       case 7:
+        return name() + ":";
+      case 8:
         return "  LOCAL " + name() + ":DWORD, " + name() + ":" + name();
       default:
         return "  lea eax, " + name() + " ; " + name();
     }
   };
   if (!files.identify("defs.inc").has_value()) {
-    files.add("defs.inc",
-              "POINTZ STRUCT\n  x dd ?\nPOINTZ ENDS\n" + line(false) + "\n" + line(false) + "\n");
+    // Lines of the shared names; globals of names only the header has, whose word 2 each
+    // program's aliases and types answer for; a label and a local, which stand on where the
+    // program left pass 3 (the local takes the procedure current before the header); and a
+    // procedure, which closes them.
+    std::string header = "POINTZ STRUCT\n  x dd ?\nPOINTZ ENDS\n";
+    for (size_t l = 2 + random() % 5; l > 0; --l)
+      header += line(false) + "\n";
+    for (size_t l = 1 + random() % 3; l > 0; --l)
+      header += "hdr" + std::to_string(l) + " " + name() + " 0\n";
+    const bool label = random() % 2 == 0;
+    if (label) header += "hdrLabel:\n  LOCAL hdrLocal:DWORD\n";
+    if (label || random() % 2 == 0) {
+      const std::string proc = name();
+      header += proc + " proc\n";
+      for (size_t l = random() % 4; l > 0; --l)
+        header += line(true) + "\n";
+      header += proc + " endp\n";
+    }
+    files.add("defs.inc", header);
   }
   bool includes = false;
   const size_t modules = 1 + random() % 3;
@@ -167,8 +187,8 @@ TEST(Each, OneProgramReportsWhatAPlainRunOfItDoes) {
 }
 
 // Within a program, a header that every module includes is read once a pass and its other
-// readings repeated, as in any run; across programs, passes 1 and 4 read it once for all, and
-// pass 3 once a program. Under --masm pass 4 reads it once a program.
+// readings repeated, as in any run; across programs, passes 1, 3 and 4 read it once for all.
+// Under --masm pass 4 reads it once a program.
 TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   MemoryFileSystem files;
   std::string header;
@@ -191,13 +211,17 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   // list read it, and each program does what that reading noted.
   EXPECT_EQ(run.stats.passOneRepeats, 4);
   EXPECT_EQ(run.stats.passOneShared, 2);
-  EXPECT_EQ(run.stats.passThreeRepeats, 4);
+  // Pass 3 reads it in the first program alone: its other five readings start where that one
+  // started, and make the records it made.
+  EXPECT_EQ(run.stats.passThreeShared, 5);
+  EXPECT_EQ(run.stats.passThreeRepeats, 0);
   // Pass 4 reads it in the first program alone: its other five readings are counted from
   // the lines that reading kept, for the names of their program.
   EXPECT_EQ(run.stats.passFourShared, 5);
   EXPECT_EQ(run.stats.passFourRepeats, 0);
   EXPECT_TRUE(run.stats.passTwoReplayed);
   const RunResult masm = runInMemory(files, {"--quiet", "--masm", "--each", "@all.lst"});
+  EXPECT_EQ(masm.stats.passThreeShared, 1);
   EXPECT_EQ(masm.stats.passFourShared, 0);
   // Read as one program, the header's six readings hold five repeats.
   const RunResult flat = runInMemory(files, {"--quiet", "@all.lst"});
@@ -217,6 +241,32 @@ std::pair<std::vector<std::string>, int64_t> itemsOf(const RunResult& run) {
   return {items, run.status};
 }
 
+// What --each must report of the programs of `lists`, run one by one with `args`: an item of a
+// program's own file when that program's run reports it; one of the shared header `header`,
+// when all `headerReaders` programs that include it report it. Counts both kinds of items.
+std::vector<std::string> agreedItems(MemoryFileSystem& files, const std::vector<std::string>& args,
+                                     const std::vector<std::string>& lists,
+                                     const std::string& header, int headerReaders, size_t& ownItems,
+                                     size_t& headerItems) {
+  // Each item with the number of programs that report it.
+  std::map<std::string, int> reported;
+  for (const std::string& list : lists) {
+    std::vector<std::string> one = args;
+    one.push_back(list);
+    const std::vector<std::string> items = itemsOf(runInMemory(files, one)).first;
+    for (const std::string& item : std::set<std::string>(items.begin(), items.end()))
+      ++reported[item];
+  }
+  std::vector<std::string> expected;
+  for (const auto& [item, programs] : reported) {
+    const bool shared = item.find("FILE: " + header + " ") != std::string::npos;
+    if (!shared || programs == headerReaders) expected.push_back(item);
+    if (shared && programs == headerReaders) ++headerItems;
+    ownItems += shared ? 0 : 1;
+  }
+  return expected;
+}
+
 // A collection of programs that share a header and draw on the same names: --each reports
 // what the programs run one by one agree on. An item of a program's own file is reported when
 // that program's run reports it; one of the shared header, when every program that includes
@@ -225,6 +275,8 @@ TEST(Each, ACollectionReportsWhatItsProgramsRunOneByOneAgreeOn) {
   std::mt19937 random(2828);
   size_t ownItems = 0;
   size_t headerItems = 0;
+  int64_t shared = 0;
+  int64_t readAgain = 0;
   for (int round = 0; round < 100; ++round) {
     MemoryFileSystem files;
     const bool masm = round % 2 == 1;
@@ -238,33 +290,64 @@ TEST(Each, ACollectionReportsWhatItsProgramsRunOneByOneAgreeOn) {
     }
     std::vector<std::string> args = {"--quiet"};
     if (masm) args.emplace_back("--masm");
-    // Run one by one: each item with the number of programs that report it.
-    std::map<std::string, int> reported;
-    for (const std::string& list : lists) {
-      std::vector<std::string> one = args;
-      one.push_back(list);
-      const std::vector<std::string> items = itemsOf(runInMemory(files, one)).first;
-      for (const std::string& item : std::set<std::string>(items.begin(), items.end()))
-        ++reported[item];
-    }
+    const std::vector<std::string> expected =
+        agreedItems(files, args, lists, "defs.inc", headerReaders, ownItems, headerItems);
     std::vector<std::string> each = args;
     each.emplace_back("--each");
     each.insert(each.end(), lists.begin(), lists.end());
-    const auto [items, status] = itemsOf(runInMemory(files, each));
-    std::vector<std::string> expected;
-    for (const auto& [item, programs] : reported) {
-      const bool header = item.find("FILE: defs.inc ") != std::string::npos;
-      if (!header || programs == headerReaders) expected.push_back(item);
-      if (header && programs == headerReaders) ++headerItems;
-      ownItems += header ? 0 : 1;
-    }
+    const RunResult run = runInMemory(files, each);
+    const auto [items, status] = itemsOf(run);
     std::vector<std::string> distinct(items.begin(), items.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     ASSERT_EQ(distinct, expected) << "round " << round;
+    if (headerReaders > 1) {
+      shared += run.stats.passThreeShared;
+      readAgain += headerReaders - 1 - run.stats.passThreeShared;
+    }
   }
-  // The rounds reach items of both kinds.
+  // The rounds reach items of both kinds, and later programs that repeat pass 3 of the
+  // header as well as ones whose datatypes or standing make them read it.
   EXPECT_GT(ownItems, 100U);
   EXPECT_GT(headerItems, 5U);
+  EXPECT_GT(shared, 30);
+  EXPECT_GT(readAgain, 10);
+}
+
+// A header line declares a global when its word 2 is a datatype, and the programs' own aliases
+// and types decide that: a program whose datatypes answer otherwise than those of the program
+// that first read the header reads it itself, and declares what it declares; one that answers
+// alike repeats that reading.
+TEST(Each, AProgramWhoseDatatypesAnswerOtherwiseReadsASharedHeaderItself) {
+  for (const char* type : {"HWND equ <DWORD>", "HWND TYPEDEF DWORD"}) {
+    const bool masm = std::string_view(type).find("TYPEDEF") != std::string_view::npos;
+    MemoryFileSystem files;
+    files.add("inc/h.inc", "hMain HWND 0\nShared dd 0\n");
+    // a and c declare hMain in the header, b does not: hMain is no item of b, which keeps it
+    // out of the report, and Shared is one of all three.
+    for (const char* program : {"a", "b", "c"}) {
+      const bool typed = std::string_view(program) != "b";
+      files.add(std::string(program) + "/m.asm", std::string("include inc/h.inc\n") +
+                                                     (typed ? std::string(type) + "\n" : "") +
+                                                     "Main proc\n  ret\nMain endp\n");
+      files.add(std::string(program) + ".lst", std::string(program) + "/m.asm\n");
+    }
+    std::vector<std::string> args = {"--quiet"};
+    if (masm) args.emplace_back("--masm");
+    size_t ownItems = 0;
+    size_t headerItems = 0;
+    const std::vector<std::string> lists = {"@a.lst", "@b.lst", "@c.lst"};
+    const std::vector<std::string> expected =
+        agreedItems(files, args, lists, "inc/h.inc", 3, ownItems, headerItems);
+    std::vector<std::string> each = args;
+    each.emplace_back("--each");
+    each.insert(each.end(), lists.begin(), lists.end());
+    const RunResult run = runInMemory(files, each);
+    EXPECT_EQ(itemsOf(run).first, expected) << type;
+    EXPECT_EQ(headerItems, 1U) << type;
+    EXPECT_EQ(run.output.find("hMain"), std::string::npos) << type;
+    // b read it, and c repeated a's reading.
+    EXPECT_EQ(run.stats.passThreeShared, 1) << type;
+  }
 }
 
 }  // namespace

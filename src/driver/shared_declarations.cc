@@ -1,0 +1,96 @@
+#include "driver/shared_declarations.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace deadsym {
+
+bool SharedDeclarations::fits(const TapedReading& tape, const AnalysisState& state) const {
+  const Standing& now = state.standing;
+  return now.insideProc == tape.start.insideProc && now.structDepth == tape.start.structDepth &&
+         (!tape.usesStartProc || now.currentProc == tape.start.currentProc) &&
+         state.procLocals.empty() && tape.questions.answeredAlikeBy(state.datatypes);
+}
+
+bool SharedDeclarations::repeat(AnalysisState& state, const FileVersion& version) {
+  const auto it = tapes_.find(version.identity);
+  if (it == tapes_.end()) return false;
+  const auto tape = std::find_if(
+      it->second.begin(), it->second.end(),
+      [&](const TapedReading& taped) { return taped.version == version && fits(taped, state); });
+  if (tape == it->second.end()) return false;
+  const auto append = [&](const std::vector<Symbol>& taped, SymbolList& list) {
+    for (Symbol symbol : taped) {
+      symbol.fileName = state.currentFile;
+      list.push_back(symbol);
+    }
+  };
+  append(tape->globals, state.globalVars);
+  append(tape->procsAndLabels, state.procsAndLabels);
+  append(tape->unrefLocals, state.unrefLocals);
+  // A reading that declared no procedure leaves the one before it current.
+  const std::string_view currentProc =
+      tape->setsProc ? state.names.intern(tape->finish.currentProc) : state.standing.currentProc;
+  state.standing = tape->finish;
+  state.standing.currentProc = currentProc;
+  state.lineNumber = tape->lines;
+  return true;
+}
+
+void SharedDeclarations::begin(AnalysisState& state, const FileVersion& version) {
+  std::vector<TapedReading>& tapes = tapes_[version.identity];
+  std::erase_if(tapes, [&](const TapedReading& tape) { return tape.version != version; });
+  // Open locals count their references in the reading: it stands for no other program's.
+  if (tapes.size() >= kTapesPerFile || bytes_ > kBound || !state.procLocals.empty()) return;
+  taping_.emplace();
+  taping_->version = version;
+  taping_->start = state.standing;
+  taping_->start.currentProc = names_.intern(state.standing.currentProc);
+  marks_ = {state.globalVars.size(), state.procsAndLabels.size(), state.unrefLocals.size(),
+            state.anonymousLabels.size()};
+  state.datatypeQuestions = &taping_->questions;
+}
+
+void SharedDeclarations::keepRecords(const SymbolList& list, size_t from,
+                                     std::vector<Symbol>& kept) {
+  kept.reserve(list.size() - from);
+  for (size_t k = from; k < list.size(); ++k) {
+    Symbol symbol = list[k];
+    symbol.name = names_.keep(symbol.name);
+    symbol.procName = names_.intern(symbol.procName);
+    symbol.fileName = {};
+    kept.push_back(symbol);
+    bytes_ += sizeof(Symbol) + symbol.name.size();
+  }
+}
+
+void SharedDeclarations::end(AnalysisState& state) {
+  if (!taping_.has_value()) return;
+  state.datatypeQuestions = nullptr;
+  TapedReading tape = std::move(*taping_);
+  taping_.reset();
+  // Under --masm an anonymous label ('@@:') is noted by list entry for pass 4, which a
+  // header seldom holds: such a reading is not taped.
+  if (!state.procLocals.empty() || state.anonymousLabels.size() != marks_.anonymousLabels) return;
+  keepRecords(state.globalVars, marks_.globals, tape.globals);
+  keepRecords(state.procsAndLabels, marks_.procsAndLabels, tape.procsAndLabels);
+  keepRecords(state.unrefLocals, marks_.unrefLocals, tape.unrefLocals);
+  // The first procedure it declared, if any, made itself current: locals before its line took
+  // the procedure that was current when the reading began.
+  int64_t firstProc = std::numeric_limits<int64_t>::max();
+  for (const Symbol& symbol : tape.procsAndLabels) {
+    if (symbol.isLabel) continue;
+    firstProc = symbol.line;
+    tape.setsProc = true;
+    break;
+  }
+  tape.usesStartProc = std::any_of(tape.unrefLocals.begin(), tape.unrefLocals.end(),
+                                   [&](const Symbol& local) { return local.line < firstProc; });
+  tape.finish = state.standing;
+  tape.finish.currentProc = names_.intern(state.standing.currentProc);
+  tape.lines = state.lineNumber;
+  bytes_ += tape.questions.answers.size() * sizeof(Symbol);
+  tapes_[tape.version.identity].push_back(std::move(tape));
+}
+
+}  // namespace deadsym
