@@ -62,7 +62,7 @@ bool followInclude(AnalysisState& state, std::string_view word1, std::string_vie
                                                    : !state.missingFiles.insert(name).second)) {
     return true;
   }
-  state.sourceFiles.emplace_back(name, static_cast<int64_t>(state.currentEntry));
+  state.sourceFiles.emplace_back(state.names, name, static_cast<int64_t>(state.currentEntry));
   state.sourceFiles.back().includeLine = state.lineNumber;
   return true;
 }

@@ -4,6 +4,7 @@
 #define DEADSYM_ANALYSIS_REPORT_H_
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ struct UnreadableFile {
   std::string_view reason;    // why, in a few words ("it is a folder"); may be empty
 };
 
+// A deque: a million of them grow without a second, larger copy of the list for a while.
+using UnreadableFiles = std::deque<UnreadableFile>;
+
 // An entry of a keep file that kept nothing out: left there, it would hide new dead code of
 // the same name.
 struct StaleSuppression {
@@ -53,7 +57,7 @@ struct StaleSuppression {
 struct Findings {
   std::vector<ReportItem> items;
   int64_t kept = 0;  // items kept out of the report
-  std::vector<UnreadableFile> unreadable;
+  UnreadableFiles unreadable;
   std::vector<StaleSuppression> stale;
   bool suppressionOn = false;  // --keep or --masm: say how many were kept
   bool strict = false;         // --strict: list the files that could not be read

@@ -3,6 +3,7 @@
 #define DEADSYM_ANALYSIS_STATE_H_
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,10 +29,15 @@ namespace deadsym {
 // the command line and list files) and, once pass 1 has opened it, which file it is, so that
 // include cycles can be told apart whatever the spelling of their names.
 struct SourceFile {
-  explicit SourceFile(std::string fileName, int64_t includer = -1)
-      : name(std::move(fileName)), includedBy(includer) {}
+  // The name is kept in `names`, the pool of the state whose list holds the entry: a list of a
+  // million names holds a million entries, and a string of each one's own would cost more than
+  // the entry.
+  SourceFile(NamePool& names, std::string_view fileName, int64_t includer = -1)
+      : name(names.intern(fileName)), includedBy(includer) {}
 
-  std::string name;
+  static constexpr uint32_t kNotNoted = UINT32_MAX;
+
+  std::string_view name;  // in the pool named above
   int64_t includedBy = -1;
   int64_t includeLine = 0;  // the line of the include that added it
   std::optional<FileIdentity> identity;
@@ -39,10 +45,18 @@ struct SourceFile {
   // that could not be opened in pass 1 (its message is printed once).
   bool skip = false;
   bool unreadable = false;  // pass 1 could not open it
+  // Where the passes noted it as a file they could not open, in the list of such files they
+  // were given; kNotNoted before that. (More than four billion of them would need hundreds of
+  // gigabytes of entries first.)
+  uint32_t notedAt = kNotNoted;
 };
 
-// Only ever appended to while a run lasts; the same name may stand in it more than once.
-using SourceFileList = std::vector<SourceFile>;
+// Only ever appended to while a run lasts; the same name may stand in it more than once. A
+// deque: appending never moves the entries, so a list of a million names grows without
+// holding a second, larger copy of itself for a while, or spare room at the end.
+using SourceFileList = std::deque<SourceFile>;
+static_assert(sizeof(SourceFile) <= 64,
+              "an entry of the list is at most 64 bytes besides its name");
 
 // What carries over from file to file and from pass to pass: a file that ends inside a
 // structure or a procedure leaves it open for the next one. (The open locals carry over too,

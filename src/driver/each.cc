@@ -25,7 +25,7 @@ bool readInPassOne(const SourceFile& entry) {
 
 FileKey keyOf(const SourceFile& entry) {
   if (entry.identity.has_value()) return {entry.identity, std::string()};
-  return {std::nullopt, entry.name};
+  return {std::nullopt, std::string(entry.name)};
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ std::string folderOf(std::string_view name, std::string_view separators) {
 }
 
 std::vector<Program> splitIntoPrograms(const SourceFileList& listed,
-                                       std::span<const std::string> listOf, EachMode mode,
+                                       std::span<const std::string_view> listOf, EachMode mode,
                                        std::string_view separators) {
   std::vector<Program> programs;
   std::map<std::string, size_t> byKey;  // the program a folder or a list file has
@@ -60,10 +60,10 @@ std::vector<Program> splitIntoPrograms(const SourceFileList& listed,
       name = key;
     } else if (mode == EachMode::kList) {
       // The list's own name as the key: a name on the command line has none.
-      key = i < listOf.size() ? listOf[i] : std::string();
+      key = i < listOf.size() ? std::string(listOf[i]) : std::string();
       name = key.empty() ? std::string(kCommandLine) : "@" + key;
     } else {
-      programs.push_back({listed[i].name, {i}});
+      programs.push_back({std::string(listed[i].name), {i}});
       continue;
     }
     const auto [it, added] = byKey.try_emplace(key, programs.size());

@@ -36,7 +36,7 @@ struct Program {
 // command line together are one more); kFile: each entry alone. Empty entries, which no pass
 // reads, are in no program. `separators` are the characters that end a folder's name.
 std::vector<Program> splitIntoPrograms(const SourceFileList& listed,
-                                       std::span<const std::string> listOf, EachMode mode,
+                                       std::span<const std::string_view> listOf, EachMode mode,
                                        std::string_view separators);
 
 // The folder of a source name, as a program is known by: "." for a name without one.

@@ -9,7 +9,7 @@
 namespace deadsym {
 
 int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList& sources,
-                     DatatypeTable& datatypes, Output& out,
+                     NamePool& names, DatatypeTable& datatypes, Output& out,
                      std::vector<std::string>* unreadableDatatypes) {
   Utf16Files decoded(files, Utf16Files::kDecode);
   LineReader reader(decoded);
@@ -29,7 +29,7 @@ int64_t loadListFile(const std::string& name, FileSystem& files, SourceFileList&
         if (unreadableDatatypes != nullptr) unreadableDatatypes->push_back(datatypeFile);
       }
     } else {
-      sources.emplace_back(buffer);
+      sources.emplace_back(names, buffer);
       ++count;
     }
   }

@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "analysis/discovery.h"
 #include "analysis/masm_reading.h"
@@ -14,6 +13,8 @@
 #include "driver/read_ahead.h"
 #include "driver/read_source.h"
 #include "driver/repeated_readings.h"
+#include "text/hash.h"
+#include "text/index_table.h"
 
 namespace deadsym {
 namespace {
@@ -29,10 +30,11 @@ constexpr char kLostSince[] = " since pass 1 read it; what it declares or refere
 // What one run of the passes keeps besides the analysis.
 struct PassRun {
   PassOptions options;
-  std::vector<UnreadableFile>& unreadable;
+  UnreadableFiles& unreadable;
   NamePool& texts;  // what `unreadable` views
-  // Each noted once, by its name in the state's names, with its reason in `texts`.
-  std::unordered_map<std::string_view, std::string_view> unreadableSources;
+  // The sources this run noted in `unreadable`, each once, found by name. Each entry keeps
+  // where its file was noted (SourceFile::notedAt), so later passes need not look it up.
+  IndexTable unreadableSources;
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
   std::optional<ReadAhead> readAhead;        // pass 3's helper
   PathStats stats;
@@ -42,8 +44,8 @@ struct PassRun {
 bool takeUpEntry(AnalysisState& state, size_t i) {
   state.lineNumber = 0;
   state.currentEntry = i;
-  // Interned: the list may grow, and its storage move, while the file is read.
-  state.currentFile = state.names.intern(state.sourceFiles[i].name);
+  // In the state's names: the list may grow while the file is read.
+  state.currentFile = state.sourceFiles[i].name;
   if (state.masm.names) beginMasmModule(state);
   return !state.currentFile.empty() && !state.sourceFiles[i].skip;
 }
@@ -77,7 +79,7 @@ void learnNotedAliases(AnalysisState& state, size_t i) {
 void noteLostReading(AnalysisState& state, size_t i) {
   const SourceFile& entry = state.sourceFiles[i];
   LostReadings& lost = state.lost;
-  lost.files.insert(entry.name);
+  lost.files.emplace(entry.name);
   lost.references = lost.references || state.pass == 4;
   const ReadingNotes& notes = state.readingNotes;
   if (state.pass == 2 && !notes.full()) {
@@ -94,27 +96,35 @@ void noteLostReading(AnalysisState& state, size_t i) {
   }
 }
 
-// Entry `i`, the current file, could not be opened: notes it once, with the include line that
-// named it and why.
+// Where the source `entry`, which cannot be opened, stands in the run's unreadable files: noted
+// there the first time its name is met, with the include line that named it and why.
+uint32_t noteSource(const AnalysisState& state, const SourceFile& entry, bool lost, PassRun& run) {
+  const uint64_t hash = hashBytes(entry.name);
+  const auto named = [&](uint32_t at) { return run.unreadable[at].name == entry.name; };
+  if (const std::optional<uint32_t> at = run.unreadableSources.find(hash, named)) return *at;
+  std::string reason = state.files.whyNotOpened(std::string(entry.name));
+  if (lost) reason += kLostSince;
+  UnreadableFile file{
+      UnreadableFile::kSource, run.texts.intern(entry.name), {}, 0, run.texts.intern(reason)};
+  if (entry.includedBy >= 0) {
+    file.includer = run.texts.intern(state.sourceFiles[entry.includedBy].name);
+    file.includerLine = entry.includeLine;
+  }
+  const auto at = static_cast<uint32_t>(run.unreadable.size());
+  run.unreadable.push_back(file);
+  run.unreadableSources.add(hash, at,
+                            [&](uint32_t held) { return hashBytes(run.unreadable[held].name); });
+  return at;
+}
+
+// Entry `i`, the current file, could not be opened: notes it once, and says so.
 void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   SourceFile& entry = state.sourceFiles[i];
   if (state.pass == 1) entry.unreadable = true;
   const bool lost = !entry.unreadable;
   if (lost) noteLostReading(state, i);
-  auto [noted, first] = run.unreadableSources.try_emplace(state.currentFile);
-  if (first) {
-    std::string reason = state.files.whyNotOpened(entry.name);
-    if (lost) reason += kLostSince;
-    noted->second = run.texts.intern(reason);
-    UnreadableFile file{
-        UnreadableFile::kSource, run.texts.intern(state.currentFile), {}, 0, noted->second};
-    if (entry.includedBy >= 0) {
-      file.includer = run.texts.intern(state.sourceFiles[entry.includedBy].name);
-      file.includerLine = entry.includeLine;
-    }
-    run.unreadable.push_back(file);
-  }
-  printUnopened(state, i, noted->second, run);
+  if (entry.notedAt == SourceFile::kNotNoted) entry.notedAt = noteSource(state, entry, lost, run);
+  printUnopened(state, i, run.unreadable[entry.notedAt].reason, run);
   // Under --masm the message of a file pass 1 could not open stands once: the later passes
   // pass it by in silence. One that pass 1 read is tried again in every pass.
   if (state.masm.includes && !lost) entry.skip = true;
@@ -289,7 +299,7 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
     if (state.sourceFiles[i].unreadable) {
-      printUnopened(state, i, run.unreadableSources[state.currentFile], run);
+      printUnopened(state, i, run.unreadable[state.sourceFiles[i].notedAt].reason, run);
       continue;
     }
     const size_t first = notes.firstAlias(i);
@@ -334,7 +344,7 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
 }  // namespace
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
-               std::vector<UnreadableFile>& unreadable, NamePool& texts) {
+               UnreadableFiles& unreadable, NamePool& texts) {
   PassRun run{options, unreadable, texts, {}, std::nullopt, std::nullopt, {}};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= options.lastPass; ++pass) {

@@ -59,7 +59,7 @@ struct PassOptions {
 // kept in `texts`, which must outlive them (a run of --each reads each program with a state of
 // its own, which goes before the report).
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
-               std::vector<UnreadableFile>& unreadable, NamePool& texts);
+               UnreadableFiles& unreadable, NamePool& texts);
 
 }  // namespace deadsym
 

@@ -50,7 +50,7 @@ void prepareProgram(AnalysisState& program, const AnalysisState& run, const Prog
   program.keepComments = run.keepComments;
   if (program.masm.names) program.references.setWordRule(WordRule::kMasm);
   for (const size_t entry : entries.entries)
-    program.sourceFiles.emplace_back(run.sourceFiles[entry].name);
+    program.sourceFiles.emplace_back(program.names, run.sourceFiles[entry].name);
   if (run.includeSearch.has_value()) {
     program.includeSearch.emplace(*run.includeSearch);
     if (listedOnce) locateListedFiles(program, false);
@@ -88,7 +88,7 @@ void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisSta
   firstPass.stats = nullptr;
   firstPass.lastPass = 1;
   firstPass.shared = shared;
-  std::vector<UnreadableFile> unreadable;  // told when the programs are read
+  UnreadableFiles unreadable;  // told when the programs are read
   NamePool texts;
   runPasses(state, reader, firstPass, unreadable, texts);
   for (size_t k = 0; k < everything.entries.size(); ++k)

@@ -85,12 +85,13 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
         break;
       case '@': {
         std::vector<std::string> datatypeFiles;
-        if (loadListFile(arg.substr(1), files, state.sourceFiles, state.datatypes, state.out,
-                         &datatypeFiles) == -1) {
+        if (loadListFile(arg.substr(1), files, state.sourceFiles, state.names, state.datatypes,
+                         state.out, &datatypeFiles) == -1) {
           state.out.print(kErrorOpeningList, arg.substr(1));
           notes.unreadableFile(UnreadableFile::kList, arg.substr(1), files);
         }
-        notes.listOf.resize(state.sourceFiles.size(), arg.substr(1));
+        if (notes.report.each != EachMode::kNone)
+          notes.listOf.resize(state.sourceFiles.size(), notes.texts.intern(arg.substr(1)));
         for (const std::string& name : datatypeFiles)
           notes.unreadableFile(UnreadableFile::kDatatypes, name, files);
         break;
@@ -102,8 +103,8 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
         }
         break;
       default:  // a source file, an empty argument included
-        state.sourceFiles.emplace_back(arg);
-        notes.listOf.emplace_back();
+        state.sourceFiles.emplace_back(state.names, arg);
+        if (notes.report.each != EachMode::kNone) notes.listOf.emplace_back();
         break;
     }
   }
@@ -138,8 +139,8 @@ void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& no
 void locateListedFiles(AnalysisState& state, bool locate) {
   for (SourceFile& entry : state.sourceFiles) {
     if (entry.name.empty()) continue;
-    if (locate) entry.name = state.includeSearch->locate(entry.name);
-    const std::optional<FileIdentity> identity = state.files.identify(entry.name);
+    if (locate) entry.name = state.names.intern(state.includeSearch->locate(entry.name));
+    const std::optional<FileIdentity> identity = state.files.identify(std::string(entry.name));
     if (identity.has_value() && !state.knownFiles.insert(*identity).second) entry.skip = true;
   }
 }
@@ -265,9 +266,8 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     return -1;
   }
   readCommandLine(argc, argv, state, files, notes);
-  // The lists grew by doubling while list files were read: what they hold now is most of what
-  // they will hold, and a list of a million names would carry up to as much again unused.
-  state.sourceFiles.shrink_to_fit();
+  // Grown by doubling while list files were read: what it holds now is what it will hold, and a
+  // list of a million names would carry up to as much again unused.
   notes.listOf.shrink_to_fit();
   if (state.masm.includes && options.includeVariable.has_value()) {
     state.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);

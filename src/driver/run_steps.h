@@ -22,11 +22,12 @@ namespace deadsym {
 // be read, each once.
 struct RunNotes {
   ReportOptions report;
-  std::vector<UnreadableFile> unreadable;
+  UnreadableFiles unreadable;
   NamePool texts;            // what `unreadable` views
   Output* errors = nullptr;  // standard error, for the program
-  // For each listed source, the list file that named it; empty for a name on the command line.
-  std::vector<std::string> listOf;
+  // Under --each, for each listed source, the list file that named it (in `texts`); empty for
+  // a name on the command line. Nothing without --each, which alone groups sources by list.
+  std::vector<std::string_view> listOf;
 
   // `files` tells why.
   void unreadableFile(UnreadableFile::Kind kind, const std::string& name, FileSystem& files) {

@@ -4,12 +4,17 @@
 #ifndef DEADSYM_TEXT_NAME_POOL_H_
 #define DEADSYM_TEXT_NAME_POOL_H_
 
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "text/hash.h"
+#include "text/index_table.h"
 
 namespace deadsym {
 
@@ -22,10 +27,15 @@ class NamePool {
   // The pool's copy of `text`, made the first time it is asked for. The view stays valid, and
   // its bytes stay NUL-terminated, for as long as the pool lives.
   std::string_view intern(std::string_view text) {
-    if (const auto it = index_.find(text); it != index_.end()) return *it;
+    const uint64_t hash = hashBytes(text);
+    const auto matches = [&](uint32_t at) { return interned_[at] == text; };
+    if (const std::optional<uint32_t> at = index_.find(hash, matches)) return interned_[*at];
     // Packed with the names keep() copies: a string of its own for each text would cost more
     // than the text (a list of a million missing files is a million texts).
-    return *index_.insert(keep(text)).first;
+    interned_.push_back(keep(text));
+    index_.add(hash, static_cast<uint32_t>(interned_.size() - 1),
+               [&](uint32_t at) { return hashBytes(interned_[at]); });
+    return interned_.back();
   }
 
   // A copy of `text` of the pool's own, made every time it is asked for, with the same promise
@@ -52,7 +62,10 @@ class NamePool {
   }
 
  private:
-  std::unordered_set<std::string_view> index_;
+  // The texts intern() made, each once, and the table that finds them. A deque: growing, it
+  // never holds two copies of itself.
+  std::deque<std::string_view> interned_;
+  IndexTable index_;
   // What keep() copies to: blocks of kBlock bytes, one of which is being filled from next_ on,
   // with left_ bytes to spare, and a block for each long name.
   static constexpr size_t kBlock = size_t{1} << 16;

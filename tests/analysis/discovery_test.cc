@@ -82,7 +82,7 @@ TEST_P(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
 }
 
 TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
-  state.sourceFiles = {SourceFile("t.asm")};
+  state.sourceFiles = {SourceFile(state.names, "t.asm")};
   runPass(1,
           "INCLUDE macros.inc\ninclude \"q.inc\" ; quoted\nincludelib kernel32.lib\n"
           "; include hidden.inc\ninclude <windows.inc>\ninclude\n");
@@ -99,8 +99,8 @@ TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
 
 TEST_P(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
   // a.asm (0) included b.inc (1), which included c.inc (2), now being read.
-  state.sourceFiles = {SourceFile("a.asm"), SourceFile("b.inc", 0), SourceFile("c.inc", 1),
-                       SourceFile("d.inc")};
+  state.sourceFiles = {SourceFile(state.names, "a.asm"), SourceFile(state.names, "b.inc", 0),
+                       SourceFile(state.names, "c.inc", 1), SourceFile(state.names, "d.inc")};
   state.currentEntry = 2;
   runPass(1, "include c.inc\ninclude a.asm\ninclude b.inc\ninclude d.inc\ninclude A.ASM\n");
   EXPECT_EQ(printed,
@@ -120,7 +120,7 @@ TEST_P(DiscoveryTest, IncludeCyclesWhateverTheSpellingOfTheName) {
   files.link("./x.asm", "x.asm");
   files.link("X.ASM", "x.asm");
   files.add("y.asm", "");
-  state.sourceFiles = {SourceFile("x.asm")};
+  state.sourceFiles = {SourceFile(state.names, "x.asm")};
   state.sourceFiles[0].identity = files.identify("x.asm");
   runPass(1, "include ./x.asm\ninclude X.ASM\ninclude y.asm\ninclude missing.inc\n", "x.asm");
   EXPECT_EQ(printed,

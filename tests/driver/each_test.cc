@@ -25,12 +25,13 @@ std::vector<std::vector<size_t>> entriesOf(const std::vector<Program>& programs)
 }
 
 TEST(Each, SplitsTheListedFilesIntoPrograms) {
+  NamePool names;
   SourceFileList listed;
   for (const char* name :
        {"a/one.asm", "b/two.asm", "", "a/three.asm", "./a/four.asm", "five.asm", "b\\six.asm"}) {
-    listed.emplace_back(name);
+    listed.emplace_back(names, name);
   }
-  const std::vector<std::string> lists = {"x.lst", "x.lst", "x.lst", "y.lst", "", "y.lst", ""};
+  const std::vector<std::string_view> lists = {"x.lst", "x.lst", "x.lst", "y.lst", "", "y.lst", ""};
   struct Case {
     EachMode mode;
     std::string_view separators;

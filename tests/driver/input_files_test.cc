@@ -18,7 +18,7 @@ class InputFilesTest : public testing::Test {
   Names sourceNames() const {
     Names names;
     for (const auto& entry : sources)
-      names.push_back(entry.name);
+      names.emplace_back(entry.name);
     return names;
   }
   // The names among `candidates` that the datatype table holds, in the order given.
@@ -33,6 +33,7 @@ class InputFilesTest : public testing::Test {
   MemoryFileSystem files;
   std::string printed;
   Output out;
+  NamePool pool;  // what `sources` views
   SourceFileList sources;
   DatatypeTable datatypes;
 };
@@ -42,7 +43,7 @@ TEST_F(InputFilesTest, ListFileEntriesInOrder) {
   files.add("a.lst",
             "one.asm\n\n  two.asm  \n\tthree.asm\nfour.asm ; note\n@nested.lst\n!t1.txt\n"
             "! spaced.txt\n!\n");
-  EXPECT_EQ(loadListFile("a.lst", files, sources, datatypes, out), 6);
+  EXPECT_EQ(loadListFile("a.lst", files, sources, pool, datatypes, out), 6);
   EXPECT_EQ(sourceNames(),
             (Names{"one.asm", "", "two.asm", "\tthree.asm", "four.asm ; note", "@nested.lst"}));
   EXPECT_EQ(knownDatatypes({"T1", "t1.txt", ""}), Names{"T1"});
@@ -54,15 +55,15 @@ TEST_F(InputFilesTest, ListFileEntriesInOrder) {
 TEST_F(InputFilesTest, ListFileOfDatatypeLinesOnlyOrMissing) {
   files.add("t.txt", "");
   files.add("types.lst", "!t.txt\n");
-  EXPECT_EQ(loadListFile("types.lst", files, sources, datatypes, out), 0);
-  EXPECT_EQ(loadListFile("missing.lst", files, sources, datatypes, out), -1);
+  EXPECT_EQ(loadListFile("types.lst", files, sources, pool, datatypes, out), 0);
+  EXPECT_EQ(loadListFile("missing.lst", files, sources, pool, datatypes, out), -1);
   EXPECT_TRUE(sources.empty());
 }
 
 TEST_F(InputFilesTest, ListLineOfExactlyTheReadBound) {
   files.add("a.lst", std::string(258, 'n') + "\n!x\n");
   files.add("x", "X\n");
-  EXPECT_EQ(loadListFile("a.lst", files, sources, datatypes, out), 2);
+  EXPECT_EQ(loadListFile("a.lst", files, sources, pool, datatypes, out), 2);
   EXPECT_EQ(sourceNames(), (Names{std::string(258, 'n'), ""}));
   EXPECT_EQ(knownDatatypes({"X", "x"}), Names{"X"});
 }
@@ -84,11 +85,12 @@ TEST_F(InputFilesTest, DatatypeFileLines) {
 TEST(InputFiles, DirectoriesAreNoListOrDatatypeFile) {
   TempDir dir;
   DiskFileSystem disk;
+  NamePool pool;
   SourceFileList sources;
   DatatypeTable datatypes;
   std::string printed;
   Output out(&printed);
-  EXPECT_EQ(loadListFile(dir.path().string(), disk, sources, datatypes, out), -1);
+  EXPECT_EQ(loadListFile(dir.path().string(), disk, sources, pool, datatypes, out), -1);
   EXPECT_FALSE(loadDatatypeFile(dir.path().string(), disk, datatypes));
 }
 

@@ -91,6 +91,40 @@ TEST(Run, ByteOrderMarksUtf16AndFolders) {
 
 // A folder named like an include is no include: the search goes on to the next place, with
 // the case of the name as written or not.
+// Hundreds of names no file answers to, each listed twice: every entry prints its error in
+// every pass, with its reason, and the report names each file once, in the order first met.
+TEST(Run, UnreadableSourcesAreNotedOnceHoweverOftenListed) {
+  MemoryFileSystem files;
+  files.add("a.asm", "include gone7.asm\nP proc\nP endp\n");
+  constexpr int kNames = 300;
+  std::string list = "a.asm\n";
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < kNames; ++k)
+      list += "gone" + std::to_string(k) + ".asm\n";
+  }
+  files.add("gone.lst", list);
+  const RunResult run = runInMemory(files, {"--strict", "@gone.lst"});
+  size_t errors = 0;
+  for (size_t at = run.output.find(" - ERROR OPENING! ("); at != std::string::npos;
+       at = run.output.find(" - ERROR OPENING! (", at + 1)) {
+    ++errors;
+  }
+  // Pass 1 meets the include after the list's names.
+  EXPECT_EQ(errors, 4 * (2 * kNames + 1));
+  const size_t report = run.output.find("FILES THAT COULD NOT BE READ");
+  ASSERT_NE(report, std::string::npos);
+  std::vector<std::string> named;
+  for (size_t at = run.output.find(" FILE: ", report); at != std::string::npos;
+       at = run.output.find(" FILE: ", at + 1)) {
+    const size_t end = run.output.find(".asm", at);
+    named.push_back(run.output.substr(at + 7, end + 4 - (at + 7)));
+  }
+  ASSERT_EQ(named.size(), size_t{kNames});
+  for (int k = 0; k < kNames; ++k)
+    EXPECT_EQ(named[k], "gone" + std::to_string(k) + ".asm");
+  EXPECT_EQ(run.status, 1);  // P
+}
+
 TEST(Run, IncludeSearchPassesFoldersBy) {
   TempDir dir;
   dir.write("main.asm", "include x.inc\ninclude y.inc\n");
