@@ -17,6 +17,7 @@ TEST(NamePool, InternsEachTextOnceAsItGrows) {
   for (int k = 0; k < 20'000; ++k)
     texts.push_back("file_" + std::to_string(k) + ".asm");
   std::vector<std::string_view> first;
+  first.reserve(texts.size());
   for (const std::string& text : texts)
     first.push_back(pool.intern(text));
   for (size_t k = 0; k < texts.size(); ++k) {
