@@ -117,14 +117,23 @@ uint32_t noteSource(const AnalysisState& state, const SourceFile& entry, bool lo
   return at;
 }
 
+// Why the file of `entry` could not be opened, as noted; nothing where it was not.
+std::string_view reasonOf(const SourceFile& entry, const PassRun& run) {
+  if (entry.notedAt == SourceFile::kNotNoted) return {};
+  return run.unreadable[entry.notedAt].reason;
+}
+
 // Entry `i`, the current file, could not be opened: notes it once, and says so.
 void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   SourceFile& entry = state.sourceFiles[i];
   if (state.pass == 1) entry.unreadable = true;
   const bool lost = !entry.unreadable;
   if (lost) noteLostReading(state, i);
-  if (entry.notedAt == SourceFile::kNotNoted) entry.notedAt = noteSource(state, entry, lost, run);
-  printUnopened(state, i, run.unreadable[entry.notedAt].reason, run);
+  const bool notes = run.options.givesReasons || run.options.reportsUnreadable;
+  if (notes && entry.notedAt == SourceFile::kNotNoted) {
+    entry.notedAt = noteSource(state, entry, lost, run);
+  }
+  printUnopened(state, i, reasonOf(entry, run), run);
   // Under --masm the message of a file pass 1 could not open stands once: the later passes
   // pass it by in silence. One that pass 1 read is tried again in every pass.
   if (state.masm.includes && !lost) entry.skip = true;
@@ -299,7 +308,7 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
     if (state.sourceFiles[i].unreadable) {
-      printUnopened(state, i, run.unreadable[state.sourceFiles[i].notedAt].reason, run);
+      printUnopened(state, i, reasonOf(state.sourceFiles[i], run), run);
       continue;
     }
     const size_t first = notes.firstAlias(i);

@@ -41,6 +41,10 @@ struct PassOptions {
   PathStats* stats = nullptr;
   // A file that cannot be opened has the reason on its line (runs with a long switch).
   bool givesReasons = false;
+  // The report names the files that could not be opened (--strict, the formats other than
+  // text). A run that neither does that nor gives reasons notes none of them: its report would
+  // never read the notes, and a list of a million missing names would keep a million.
+  bool reportsUnreadable = false;
   // The passes stop after this one: a run that only wants to know what the sources include
   // stops after pass 1.
   int lastPass = 4;
@@ -55,7 +59,8 @@ struct PassOptions {
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened
-// is added to `unreadable` once, with the include line that named it; the texts it views are
+// is added to `unreadable` once (where the options ask for it: see reportsUnreadable), with the
+// include line that named it; the texts it views are
 // kept in `texts`, which must outlive them (a run of --each reads each program with a state of
 // its own, which goes before the report).
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,

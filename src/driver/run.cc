@@ -291,7 +291,8 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     }
   } else {
     const PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats,
-                             longSwitches};
+                             longSwitches,
+                             notes.report.strict || notes.report.format != ReportFormat::kText};
     Findings findings;
     MergedFindings merged;
     if (notes.report.each != EachMode::kNone) {
