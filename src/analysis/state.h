@@ -31,9 +31,10 @@ namespace deadsym {
 struct SourceFile {
   // The name is kept in `names`, the pool of the state whose list holds the entry: a list of a
   // million names holds a million entries, and a string of each one's own would cost more than
-  // the entry.
+  // the entry. A listed name is copied as it comes, its bytes bounded by the list's; an
+  // included one is interned, since every module may include the same header by a long name.
   SourceFile(NamePool& names, std::string_view fileName, int64_t includer = -1)
-      : name(names.intern(fileName)), includedBy(includer) {}
+      : name(includer < 0 ? names.keep(fileName) : names.intern(fileName)), includedBy(includer) {}
 
   static constexpr uint32_t kNotNoted = UINT32_MAX;
 

@@ -139,7 +139,11 @@ void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& no
 void locateListedFiles(AnalysisState& state, bool locate) {
   for (SourceFile& entry : state.sourceFiles) {
     if (entry.name.empty()) continue;
-    if (locate) entry.name = state.names.intern(state.includeSearch->locate(entry.name));
+    if (locate) {
+      // Kept anew only where the search found it under another name.
+      const std::string located = state.includeSearch->locate(entry.name);
+      if (located != entry.name) entry.name = state.names.keep(located);
+    }
     const std::optional<FileIdentity> identity = state.files.identify(std::string(entry.name));
     if (identity.has_value() && !state.knownFiles.insert(*identity).second) entry.skip = true;
   }
