@@ -20,7 +20,7 @@ bool includesItself(const AnalysisState& state, std::string_view name,
        at = state.sourceFiles[at].includedBy) {
     const SourceFile& includer = state.sourceFiles[at];
     if (includer.name == name) return true;
-    if (target.has_value() && includer.identity == target) return true;
+    if (target.has_value() && includer.identity() == target) return true;
   }
   return false;
 }

@@ -38,26 +38,39 @@ struct SourceFile {
 
   static constexpr uint32_t kNotNoted = UINT32_MAX;
 
+  // Which file it is, once pass 1 has opened it.
+  std::optional<FileIdentity> identity() const {
+    return identified_ ? std::optional<FileIdentity>(identity_) : std::nullopt;
+  }
+  void setIdentity(const std::optional<FileIdentity>& identity) {
+    identified_ = identity.has_value();
+    identity_ = identity.value_or(FileIdentity());
+  }
+
   std::string_view name;  // in the pool named above
   int64_t includedBy = -1;
   int64_t includeLine = 0;  // the line of the include that added it
-  std::optional<FileIdentity> identity;
-  // Under --masm: not read, being another name of a file already in the list, or a file
-  // that could not be opened in pass 1 (its message is printed once).
-  bool skip = false;
-  bool unreadable = false;  // pass 1 could not open it
   // Where the passes noted it as a file they could not open, in the list of such files they
   // were given; kNotNoted before that. (More than four billion of them would need hundreds of
   // gigabytes of entries first.)
   uint32_t notedAt = kNotNoted;
+  // Under --masm: not read, being another name of a file already in the list, or a file
+  // that could not be opened in pass 1 (its message is printed once).
+  bool skip = false;
+  bool unreadable = false;  // pass 1 could not open it
+
+ private:
+  // An optional of its own would take eight bytes more, for the flag and its padding.
+  bool identified_ = false;
+  FileIdentity identity_;
 };
 
 // Only ever appended to while a run lasts; the same name may stand in it more than once. A
 // deque: appending never moves the entries, so a list of a million names grows without
 // holding a second, larger copy of itself for a while, or spare room at the end.
 using SourceFileList = std::deque<SourceFile>;
-static_assert(sizeof(SourceFile) <= 64,
-              "an entry of the list is at most 64 bytes besides its name");
+static_assert(sizeof(SourceFile) <= 56,
+              "an entry of the list is at most 56 bytes besides its name");
 
 // What carries over from file to file and from pass to pass: a file that ends inside a
 // structure or a procedure leaves it open for the next one. (The open locals carry over too,

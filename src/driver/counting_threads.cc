@@ -93,9 +93,9 @@ void shareOut(const AnalysisState& state, const std::vector<CountedEntry>& entri
   std::vector<File> files;
   for (size_t k = 0; k < entries.size(); ++k) {
     const SourceFile& entry = state.sourceFiles[entries[k].entry];
-    if (!entry.identity.has_value() || !shareOf.emplace(*entry.identity, 0).second) continue;
+    if (!entry.identity().has_value() || !shareOf.emplace(*entry.identity(), 0).second) continue;
     files.push_back(
-        {static_cast<size_t>(state.readingNotes.lines(entries[k].entry)), k, *entry.identity});
+        {static_cast<size_t>(state.readingNotes.lines(entries[k].entry)), k, *entry.identity()});
   }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
     return a.lines != b.lines ? a.lines > b.lines : a.firstEntry < b.firstEntry;
@@ -110,7 +110,7 @@ void shareOut(const AnalysisState& state, const std::vector<CountedEntry>& entri
   for (size_t k = 0; k < entries.size(); ++k) {
     const size_t i = entries[k].entry;
     const SourceFile& entry = state.sourceFiles[i];
-    const int share = entry.identity.has_value() ? shareOf[*entry.identity] : 0;
+    const int share = entry.identity().has_value() ? shareOf[*entry.identity()] : 0;
     shares[share].entries.push_back(k);
     listEntries[share].push_back(i);
   }

@@ -24,7 +24,7 @@ bool readInPassOne(const SourceFile& entry) {
 }
 
 FileKey keyOf(const SourceFile& entry) {
-  if (entry.identity.has_value()) return {entry.identity, std::string()};
+  if (entry.identity().has_value()) return {entry.identity(), std::string()};
   return {std::nullopt, std::string(entry.name)};
 }
 

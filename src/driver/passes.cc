@@ -104,10 +104,15 @@ uint32_t noteSource(const AnalysisState& state, const SourceFile& entry, bool lo
   if (const std::optional<uint32_t> at = run.unreadableSources.find(hash, named)) return *at;
   std::string reason = state.files.whyNotOpened(std::string(entry.name));
   if (lost) reason += kLostSince;
-  UnreadableFile file{
-      UnreadableFile::kSource, run.texts.intern(entry.name), {}, 0, run.texts.intern(reason)};
+  // The names of the list are in the state's pool: where the notes are kept in that pool too,
+  // they view them as they are, and otherwise copy them (the states of a run split into
+  // programs go before the report).
+  const auto kept = [&](std::string_view name) {
+    return &run.texts == &state.names ? name : run.texts.keep(name);
+  };
+  UnreadableFile file{UnreadableFile::kSource, kept(entry.name), {}, 0, run.texts.intern(reason)};
   if (entry.includedBy >= 0) {
-    file.includer = run.texts.intern(state.sourceFiles[entry.includedBy].name);
+    file.includer = kept(state.sourceFiles[entry.includedBy].name);
     file.includerLine = entry.includeLine;
   }
   const auto at = static_cast<uint32_t>(run.unreadable.size());
@@ -238,7 +243,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     bool shared = false;  // repeated from another run's notes
     RepeatedReading* taping = nullptr;
     if (state.pass == 1) {
-      state.sourceFiles[i].identity = state.files.identify(name);
+      state.sourceFiles[i].setIdentity(state.files.identify(name));
       repeated = !run.options.readEveryPass && repeatFirstPassReading(state, reader);
       shared = !repeated && run.options.shared != nullptr && state.sourceFiles[i].includedBy >= 0 &&
                repeatSharedReading(state, reader, *run.options.shared);

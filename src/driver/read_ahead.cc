@@ -39,8 +39,8 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   // itself (see repeated_readings.h). Each goes to the thread with fewer lines so far.
   std::map<FileIdentity, int> named;
   for (const SourceFile& entry : state.sourceFiles) {
-    if (entry.identity.has_value() && !entry.name.empty() && !entry.skip && !entry.unreadable) {
-      ++named[*entry.identity];
+    if (entry.identity().has_value() && !entry.name.empty() && !entry.skip && !entry.unreadable) {
+      ++named[*entry.identity()];
     }
   }
   std::set<FileIdentity> seen;
@@ -50,11 +50,11 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
     const SourceFile& entry = state.sourceFiles[i];
     if (entry.name.empty() || entry.skip) continue;
     const auto fileLines = static_cast<size_t>(state.readingNotes.lines(i));
-    const auto it = entry.identity.has_value() ? named.find(*entry.identity) : named.end();
+    const auto it = entry.identity().has_value() ? named.find(*entry.identity()) : named.end();
     if (it != named.end() && it->second == 1 && lines[1] < lines[0]) {
       files.emplace_back(i, entry.name);
       lines[1] += fileLines;
-    } else if (!entry.identity.has_value() || seen.insert(*entry.identity).second) {
+    } else if (!entry.identity().has_value() || seen.insert(*entry.identity()).second) {
       lines[0] += fileLines;
     }
   }

@@ -7,7 +7,8 @@ RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list,
   std::map<FileIdentity, int> readings;
   for (size_t i : entries) {
     const SourceFile& entry = list[i];
-    if (entry.identity.has_value() && !entry.skip && !entry.unreadable) ++readings[*entry.identity];
+    if (entry.identity().has_value() && !entry.skip && !entry.unreadable)
+      ++readings[*entry.identity()];
   }
   RepeatedReadings repeated;
   for (const auto& [identity, count] : readings) {

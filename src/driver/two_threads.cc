@@ -12,8 +12,8 @@ bool twoThreadsPay(const AnalysisState& state, size_t leastLines) {
   size_t lines = 0;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     const SourceFile& entry = state.sourceFiles[i];
-    if (entry.name.empty() || entry.skip || !entry.identity.has_value()) continue;
-    if (seen.insert(*entry.identity).second) {
+    if (entry.name.empty() || entry.skip || !entry.identity().has_value()) continue;
+    if (seen.insert(*entry.identity()).second) {
       lines += static_cast<size_t>(state.readingNotes.lines(i));
     }
   }

@@ -121,7 +121,7 @@ TEST_P(DiscoveryTest, IncludeCyclesWhateverTheSpellingOfTheName) {
   files.link("X.ASM", "x.asm");
   files.add("y.asm", "");
   state.sourceFiles = {SourceFile(state.names, "x.asm")};
-  state.sourceFiles[0].identity = files.identify("x.asm");
+  state.sourceFiles[0].setIdentity(files.identify("x.asm"));
   runPass(1, "include ./x.asm\ninclude X.ASM\ninclude y.asm\ninclude missing.inc\n", "x.asm");
   EXPECT_EQ(printed,
             "\n Including file: ./x.asm - INCLUDE CYCLE, SKIPPED!"
