@@ -90,7 +90,7 @@ void blankLocalItems(std::string& line, size_t listStart) {
 // opens or closes: the same tests as pass 3's, which this pass does not run. `line` is
 // `file.counted` already when `inCounted`. True if the line as counted is `file.counted`.
 bool blankDeclaration(MasmFileState& file, const DatatypeTable& datatypes, std::string_view line,
-                      bool inCounted) {
+                      bool inCounted, DatatypeQuestions* questions) {
   std::string_view rest = line;
   const std::string_view word1 = takeCleanWord(rest);
   const std::string_view afterWord1 = rest;
@@ -104,7 +104,8 @@ bool blankDeclaration(MasmFileState& file, const DatatypeTable& datatypes, std::
     } else {
       // A global (which opens no structure, whatever its word 2), or a procedure's own lines;
       // the name is tested last, as few lines declare.
-      const bool global = isDatatype(datatypes, word2) && !equalsIgnoreCase(word3, "ptr");
+      const bool global =
+          isDatatype(datatypes, word2, questions) && !equalsIgnoreCase(word3, "ptr");
       const bool procedure = equalsIgnoreCase(word2, "proc") || equalsIgnoreCase(word2, "endp") ||
                              equalsIgnoreCase(word2, "proto");
       blanksWord1 = (global || procedure) && canNameSymbol(word1);
@@ -156,8 +157,7 @@ bool standsAsWord(std::string_view line, std::string_view keyword) {
   return false;
 }
 
-bool beginMasmLine(AnalysisState& state, std::string_view line) {
-  MasmFileState& file = state.masmFile;
+bool beginMasmLine(MasmFileState& file, std::string_view line) {
   if (file.commentEnd != 0) {
     // The block ends on the line that holds its closing character, which goes with it.
     if (line.find(file.commentEnd) != std::string_view::npos) file.commentEnd = 0;
@@ -197,8 +197,7 @@ bool beginMasmLine(AnalysisState& state, std::string_view line) {
   return true;
 }
 
-void endMasmLine(AnalysisState& state, std::string_view line) {
-  MasmFileState& file = state.masmFile;
+void endMasmLine(MasmFileState& file, int pass, std::string_view line) {
   // The names a macro binds are forgotten once the line that closes it is counted.
   if (file.macroDepth == 0) file.macroNames.clear();
   // A line that ends with '\' goes on on the next one, as the assembler joins them. So does
@@ -210,7 +209,7 @@ void endMasmLine(AnalysisState& state, std::string_view line) {
     return;
   }
   std::string_view rest = line;
-  file.continues = !(state.pass == 3 && equalsIgnoreCase(takeCleanWord(rest), "local"));
+  file.continues = !(pass == 3 && equalsIgnoreCase(takeCleanWord(rest), "local"));
 }
 
 void beginMasmModule(AnalysisState& state) {
@@ -222,7 +221,7 @@ void endMasmModule(AnalysisState& state) {
 }
 
 std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,
-                                 std::string_view line) {
+                                 std::string_view line, DatatypeQuestions* questions) {
   bool blanked = false;
   if (file.inMacro) {
     for (const std::string& name : file.macroNames) {
@@ -233,7 +232,7 @@ std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTa
     }
   }
   if (pass == 4 && !file.declaresNothing) {
-    blanked = blankDeclaration(file, datatypes, blanked ? file.counted : line, blanked);
+    blanked = blankDeclaration(file, datatypes, blanked ? file.counted : line, blanked, questions);
   }
   return blanked ? std::string_view(file.counted) : line;
 }

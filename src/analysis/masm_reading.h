@@ -14,13 +14,14 @@ namespace deadsym {
 
 struct AnalysisState;
 
-// Called for every non-empty line before it is dispatched. False for a line of a COMMENT
-// block, which is skipped whole. Sets state.masmFile.declaresNothing for a line of a macro
-// body or a line that goes on from the one before.
-bool beginMasmLine(AnalysisState& state, std::string_view line);
+// Called for every non-empty line of the file `file` reads before it is dispatched. False for
+// a line of a COMMENT block, which is skipped whole. Sets file.declaresNothing for a line of a
+// macro body or a line that goes on from the one before.
+bool beginMasmLine(MasmFileState& file, std::string_view line);
 
-// Called after a line was dispatched: notes whether the next line goes on from it.
-void endMasmLine(AnalysisState& state, std::string_view line);
+// Called after a line of pass `pass` was dispatched: notes whether the next line goes on
+// from it.
+void endMasmLine(MasmFileState& file, int pass, std::string_view line);
 
 // Whether `name` (a label's without its colon) can name a symbol: it is not empty, holds no
 // quote and no colon, and is no word the assembler keeps for itself.
@@ -41,9 +42,9 @@ void endMasmModule(AnalysisState& state);
 // Passes 3 and 4: the line as references are counted in it. Names a macro binds are blanked out
 // of the lines of its body; in pass 4 so is the name a line declares (a global, a procedure, a
 // LOCAL item, a field of a structure), since a declaration is no use. Most lines come back
-// as they are.
+// as they are. What the line asks `datatypes` goes into `questions` when it is not null.
 std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,
-                                 std::string_view line);
+                                 std::string_view line, DatatypeQuestions* questions = nullptr);
 
 // Pass 3: a label called '@@' was recorded, the last record of state.procsAndLabels.
 void noteAnonymousLabel(AnalysisState& state);

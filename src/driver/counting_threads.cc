@@ -13,6 +13,7 @@
 #include "analysis/references.h"
 #include "driver/heap.h"
 #include "driver/helper_state.h"
+#include "driver/read_source.h"
 #include "driver/repeated_readings.h"
 #include "driver/two_threads.h"
 #include "text/clean.h"
@@ -32,22 +33,13 @@ struct Share {
 void countFile(ReferenceCounter& counter, const AnalysisState& state, AnalysisState& box,
                LineReader& reader) {
   const bool masm = box.masm.names;
-  std::string_view text;
-  while (reader.read(kSourceReadLimit, &text)) {
-    ++box.lineNumber;
-    const std::string_view line = cleanView(text);
-    if (line.empty()) continue;
-    if (masm && !beginMasmLine(box, line)) continue;
-    std::string_view rest = line;
-    takeCleanWord(rest);
-    const std::string_view counted =
-        masm ? masmCountedLine(box.masmFile, 4, state.datatypes, line) : line;
-    countLineRefs(counter, state.globalVars, state.procsAndLabels, counted, takeCleanWord(rest));
-    if (masm) {
-      countAnonymousLabelRefs(box, line);
-      endMasmLine(box, line);
-    }
-  }
+  readPassFourLines(
+      reader, masm ? &box.masmFile : nullptr, state.datatypes, nullptr, box.lineNumber,
+      [&](std::string_view line, std::string_view counted, std::string_view word2) {
+        countLineRefs(counter, state.globalVars, state.procsAndLabels, counted, word2);
+        if (masm) countAnonymousLabelRefs(box, line);
+        return true;
+      });
 }
 
 // Runs on either thread. Reads nothing of `state` but the lists, which no thread changes; under

@@ -196,13 +196,12 @@ void shareReading(const AnalysisState& state, const LineReader& reader, SharedNo
   shared.notes.copyEntry(shared.entries++, state.readingNotes, state.currentEntry, *version);
 }
 
-// Whether pass 4 of entry `i` may be counted from the lines kept of it: an include, in the
-// plain reading (under --masm what a line counts depends on the program's datatypes and on
-// the lines before it), with no line printed for each reference.
+// Whether pass 4 of entry `i` may be counted from the lines kept of it: an include, with no
+// line printed for each reference.
 bool sharesCounts(const AnalysisState& state, size_t i, const PassRun& run,
                   const LineReader& reader) {
   return state.pass == 4 && run.options.sharedCounts != nullptr && !state.verbose &&
-         !state.masm.names && state.sourceFiles[i].includedBy >= 0 && reader.version().has_value();
+         state.sourceFiles[i].includedBy >= 0 && reader.version().has_value();
 }
 
 // Whether pass 3 of entry `i` may be repeated from, or taped for, the readings of other runs:
@@ -272,11 +271,14 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     } else {
       const bool tapesShared = sharesDeclarations(state, i, run, reader);
       if (tapesShared) run.options.sharedDeclarations->begin(state, *reader.version());
+      const bool keepsCounts = sharesCounts(state, i, run, reader);
+      const std::vector<int64_t> anonymousBefore =
+          keepsCounts ? SharedCounts::anonymousCounts(state) : std::vector<int64_t>();
       readSourceFile(state, reader);
       if (tapesShared) run.options.sharedDeclarations->end(state);
       endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
-      if (sharesCounts(state, i, run, reader)) {
-        run.options.sharedCounts->keep(state.files, name, *reader.version());
+      if (keepsCounts) {
+        run.options.sharedCounts->keep(state, name, *reader.version(), anonymousBefore);
       }
       if (state.pass == 1) {
         state.readingNotes.endEntry(state.lineNumber, reader.version());

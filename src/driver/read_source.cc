@@ -14,10 +14,10 @@ void readSourceFile(AnalysisState& state, LineReader& reader) {
     ++state.lineNumber;
     const std::string_view line = cleanView(text);
     if (line.empty()) continue;
-    if (masm && !beginMasmLine(state, line)) continue;
+    if (masm && !beginMasmLine(state.masmFile, line)) continue;
     if (state.keepComments) state.lineKeeps = asksToKeep(text);
     const std::string_view dispatched = dispatchLine(state, line, reader);
-    if (masm) endMasmLine(state, dispatched);
+    if (masm) endMasmLine(state.masmFile, state.pass, dispatched);
   }
   if (masm) endMasmModule(state);
 }

@@ -1,9 +1,10 @@
 #include "driver/shared_counts.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "analysis/references.h"
-#include "text/clean.h"
+#include "driver/read_source.h"
 #include "text/line_reader.h"
 
 namespace deadsym {
@@ -26,28 +27,47 @@ void addNewNames(const SymbolList& records, const SharedCounts::Counts& counts, 
 
 }  // namespace
 
-void SharedCounts::keep(FileSystem& files, const std::string& name, const FileVersion& version) {
+std::span<const AnonymousLabel> SharedCounts::anonymousLabelsOf(const AnalysisState& state) {
+  // Pass 3 notes them in list order, a file's in the order of its lines.
+  const auto [first, last] = std::ranges::equal_range(state.anonymousLabels, state.currentEntry, {},
+                                                      &AnonymousLabel::entry);
+  return {first, last};
+}
+
+std::vector<int64_t> SharedCounts::anonymousCounts(const AnalysisState& state) {
+  std::vector<int64_t> counts;
+  for (const AnonymousLabel& label : anonymousLabelsOf(state))
+    counts.push_back(label.symbol->refCount);
+  return counts;
+}
+
+void SharedCounts::keep(const AnalysisState& state, const std::string& name,
+                        const FileVersion& version, std::span<const int64_t> anonymousBefore) {
   if (headers_.contains(version.identity)) return;
   // A file that cannot be kept is tried once: a header past the bound is read by every
   // program, not read twice by every program.
   Header& header = headers_.try_emplace(version.identity).first->second;
   header.version = version;
-  LineReader reader(files);
+  LineReader reader(state.files);
   if (!reader.open(name) || reader.version() != version) return;
   Header kept;
-  std::string_view text;
-  while (reader.read(kSourceReadLimit, &text)) {
-    ++kept.lastLine;
-    // The line as pass 4 sees it: cleaned, and its word 2 tells whether procedures and labels
-    // are counted in it.
-    const std::string_view line = cleanView(text);
-    if (line.empty()) continue;
-    std::string_view rest = line;
-    takeCleanWord(rest);
-    const bool procedures = countsProcLabelRefs(takeCleanWord(rest));
-    if (bytes_ + kept.text.size() + line.size() > kBound) return;
-    kept.text.append(line);
-    kept.lines.emplace_back(kept.text.size(), procedures);
+  // Read from a fresh start, as pass 4 read it, asking the same datatypes.
+  MasmFileState file;
+  bool fits = true;
+  readPassFourLines(reader, state.masm.names ? &file : nullptr, state.datatypes, &kept.questions,
+                    kept.lastLine,
+                    [&](std::string_view, std::string_view counted, std::string_view word2) {
+                      fits = bytes_ + kept.text.size() + counted.size() <= kBound;
+                      if (!fits) return false;
+                      kept.text.append(counted);
+                      kept.lines.emplace_back(kept.text.size(), countsProcLabelRefs(word2));
+                      return true;
+                    });
+  if (!fits) return;
+  const std::span<const AnonymousLabel> labels = anonymousLabelsOf(state);
+  for (size_t k = 0; k < labels.size(); ++k) {
+    kept.anonymousLines.push_back(labels[k].line);
+    kept.anonymousRefs.push_back(labels[k].symbol->refCount - anonymousBefore[k]);
   }
   bytes_ += kept.text.size();
   kept.version = version;
@@ -85,11 +105,18 @@ bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
   const auto it = headers_.find(version.identity);
   if (it == headers_.end() || !it->second.kept || it->second.version != version) return false;
   Header& header = it->second;
+  const std::span<const AnonymousLabel> labels = anonymousLabelsOf(state);
+  if (!header.questions.answeredAlikeBy(state.datatypes) ||
+      !std::ranges::equal(labels, header.anonymousLines, {}, &AnonymousLabel::line)) {
+    return false;
+  }
   countNewNames(header, state);
   for (const Symbol& record : state.globalVars)
     record.refCount += header.globals.find(record.name)->second;
   for (const Symbol& record : state.procsAndLabels)
     record.refCount += header.countsOf(record).find(record.name)->second;
+  for (size_t k = 0; k < labels.size(); ++k)
+    labels[k].symbol->refCount += header.anonymousRefs[k];
   state.lineNumber = header.lastLine;
   return true;
 }

@@ -89,7 +89,9 @@ bool writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm
   const std::vector<std::string> names = {"Alpha", "beta", "Gamma", "delta", "Eps", "zeta"};
   const auto name = [&] { return names[random() % names.size()]; };
   const auto line = [&](bool inProc) -> std::string {
-    switch (random() % (inProc ? 10 : 7)) {
+    // Kinds 7 to 9 stand only inside a procedure.
+    const size_t kind = random() % (inProc ? 13 : 10);
+    switch (!inProc && kind >= 7 ? kind + 3 : kind) {
       case 0:
         return name() + " dd 0";
       case 1:
@@ -109,8 +111,14 @@ bool writeRandomProgram(std::mt19937& random, MemoryFileSystem& files, bool masm
         return name() + ":";
       case 8:
         return "  LOCAL " + name() + ":DWORD, " + name() + ":" + name();
-      default:
+      case 9:
         return "  lea eax, " + name() + " ; " + name();
+      case 10:
+        return "@@:";
+      case 11:
+        return "  jmp @F";
+      default:
+        return "  jmp @B";
     }
   };
   if (!files.identify("defs.inc").has_value()) {
@@ -189,7 +197,8 @@ TEST(Each, OneProgramReportsWhatAPlainRunOfItDoes) {
 
 // Within a program, a header that every module includes is read once a pass and its other
 // readings repeated, as in any run; across programs, passes 1, 3 and 4 read it once for all.
-// Under --masm pass 4 reads it once a program.
+// Under --masm too, where the header is read once a program, passes 3 and 4 read it in the
+// first program alone: the programs' datatypes answer its lines alike.
 TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   MemoryFileSystem files;
   std::string header;
@@ -221,9 +230,16 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   EXPECT_EQ(run.stats.passFourShared, 5);
   EXPECT_EQ(run.stats.passFourRepeats, 0);
   EXPECT_TRUE(run.stats.passTwoReplayed);
+  // Under --masm with an anonymous label, which pass 4 counts by file.
+  files.add("inc/h.inc", header + "Shared dd 0\n@@:\n  jmp @B\n");
   const RunResult masm = runInMemory(files, {"--quiet", "--masm", "--each", "@all.lst"});
   EXPECT_EQ(masm.stats.passThreeShared, 1);
-  EXPECT_EQ(masm.stats.passFourShared, 0);
+  EXPECT_EQ(masm.stats.passFourShared, 1);
+  // As reading every file in every pass reports.
+  const RunResult read = runInMemory(files, {"--quiet", "--masm", "--each", "@all.lst"},
+                                     MatchingOptions{.testEveryRecord = true});
+  EXPECT_EQ(read.stats.passFourShared, 0);
+  EXPECT_EQ(masm.output, read.output);
   // Read as one program, the header's six readings hold five repeats.
   const RunResult flat = runInMemory(files, {"--quiet", "@all.lst"});
   EXPECT_EQ(flat.stats.passOneRepeats, 5);
@@ -266,6 +282,36 @@ std::vector<std::string> agreedItems(MemoryFileSystem& files, const std::vector<
     ownItems += shared ? 0 : 1;
   }
   return expected;
+}
+
+// Under --masm a header line counts what it names unless it declares it, and whether it
+// declares a global asks the program's datatypes: a program whose TYPEDEF makes a header line a
+// declaration reads the header itself, and a later program whose datatypes answer as those of
+// the first reading did counts from the lines that reading kept.
+TEST(Each, AProgramsTypedefChangesHowASharedHeaderIsCounted) {
+  MemoryFileSystem files;
+  files.add("inc/h.inc", "hMain HWND 0\n@@:\n  jmp @B\n");
+  // In b, 'hMain HWND 0' declares the header's own hMain, and b's goes unreferenced; in a and
+  // c the line references theirs.
+  files.add("a/m.asm", "include inc/h.inc\nhMain dd 0\n");
+  files.add("b/m.asm", "include inc/h.inc\nHWND TYPEDEF DWORD\nhMain dd 0\n");
+  files.add("c/m.asm", "include inc/h.inc\nhMain dd 0\nx dd 0\n");
+  const std::vector<std::string> expected = {" FILE: b/m.asm LINE: 3 VAR (global): hMain.",
+                                             " FILE: c/m.asm LINE: 3 VAR (global): x."};
+  struct Case {
+    std::string list;
+    int64_t shared;  // readings of pass 4 counted from kept lines
+  };
+  const Case cases[] = {
+      {"a/m.asm\nb/m.asm\nc/m.asm\n", 1},  // a keeps the lines, b reads, c counts from a's
+      {"b/m.asm\na/m.asm\nc/m.asm\n", 0},  // b keeps them, a and c read
+  };
+  for (const Case& c : cases) {
+    files.add("all.lst", c.list);
+    const RunResult run = runInMemory(files, {"--quiet", "--masm", "--each", "@all.lst"});
+    EXPECT_EQ(itemsOf(run).first, expected) << c.list;
+    EXPECT_EQ(run.stats.passFourShared, c.shared) << c.list;
+  }
 }
 
 // A collection of programs that share a header and draw on the same names: --each reports
