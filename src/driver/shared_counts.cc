@@ -5,19 +5,60 @@
 
 #include "analysis/references.h"
 #include "driver/read_source.h"
+#include "text/hash.h"
 #include "text/line_reader.h"
+#include "text/match.h"
 
 namespace deadsym {
 namespace {
 
+// The hash of `word` with its letters A to Z in upper case.
+uint64_t foldedHash(std::string_view word, std::string& folded) {
+  folded.assign(word);
+  for (char& c : folded)
+    c = upperAscii(c);
+  return hashBytes(folded);
+}
+
+// Under --masm a name stands as a whole word in a line only where it is, in any case, all of
+// a run of characters that can be part of a name (those before and after it end such a run).
+// Adds the hash of each such run of `line` to `words`.
+void addFoldedWords(std::string_view line, std::string& folded, std::vector<uint64_t>& words) {
+  size_t at = 0;
+  while (at < line.size()) {
+    if (!isNameChar(line[at])) {
+      ++at;
+      continue;
+    }
+    const size_t begin = at;
+    while (at < line.size() && isNameChar(line[at]))
+      ++at;
+    words.push_back(foldedHash(line.substr(begin, at - begin), folded));
+  }
+}
+
+// Whether a name may be referenced in lines whose runs of name characters hash to `words`
+// (sorted; null when that cannot tell).
+bool mayOccur(std::string_view name, const std::vector<uint64_t>* words, std::string& folded) {
+  if (words == nullptr || name.empty() || !std::all_of(name.begin(), name.end(), isNameChar))
+    return true;
+  return std::binary_search(words->begin(), words->end(), foldedHash(name, folded));
+}
+
 // A record of each name of the records of `records` that are labels or not as `labels` says
-// and that `counts` has no count of, each name once.
-void addNewNames(const SymbolList& records, const SharedCounts::Counts& counts, bool labels,
-                 SymbolList& names) {
+// and that `counts` has no count of, each name once. A name that the lines cannot reference
+// by `words` (see mayOccur) gets its count of 0 at once.
+void addNewNames(const SymbolList& records, SharedCounts::Counts& counts, bool labels,
+                 const std::vector<uint64_t>* words, SymbolList& names) {
   std::unordered_set<std::string_view> seen;
+  std::string folded;
   for (const Symbol& record : records) {
     if (record.isLabel != labels || counts.contains(record.name)) continue;
     if (!seen.insert(record.name).second) continue;
+    if (!mayOccur(record.name, words, folded)) {
+      counts.emplace(std::string(record.name), 0);
+      continue;
+    }
     Symbol name;
     name.name = record.name;
     name.isLabel = labels;
@@ -29,8 +70,12 @@ void addNewNames(const SymbolList& records, const SharedCounts::Counts& counts, 
 
 std::span<const AnonymousLabel> SharedCounts::anonymousLabelsOf(const AnalysisState& state) {
   // Pass 3 notes them in list order, a file's in the order of its lines.
-  const auto [first, last] = std::ranges::equal_range(state.anonymousLabels, state.currentEntry, {},
-                                                      &AnonymousLabel::entry);
+  const std::vector<AnonymousLabel>& labels = state.anonymousLabels;
+  const auto first = std::partition_point(labels.begin(), labels.end(), [&](const auto& label) {
+    return label.entry < state.currentEntry;
+  });
+  const auto last = std::partition_point(
+      first, labels.end(), [&](const auto& label) { return label.entry == state.currentEntry; });
   return {first, last};
 }
 
@@ -54,6 +99,7 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
   // Read from a fresh start, as pass 4 read it, asking the same datatypes.
   MasmFileState file;
   bool fits = true;
+  std::string folded;
   readPassFourLines(reader, state.masm.names ? &file : nullptr, state.datatypes, &kept.questions,
                     kept.lastLine,
                     [&](std::string_view, std::string_view counted, std::string_view word2) {
@@ -61,9 +107,14 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
                       if (!fits) return false;
                       kept.text.append(counted);
                       kept.lines.emplace_back(kept.text.size(), countsProcLabelRefs(word2));
+                      if (state.masm.names) addFoldedWords(counted, folded, kept.words);
                       return true;
                     });
   if (!fits) return;
+  std::sort(kept.words.begin(), kept.words.end());
+  kept.words.erase(std::unique(kept.words.begin(), kept.words.end()), kept.words.end());
+  kept.words.shrink_to_fit();
+  kept.wordsTell = state.masm.names;
   const std::span<const AnonymousLabel> labels = anonymousLabelsOf(state);
   for (size_t k = 0; k < labels.size(); ++k) {
     kept.anonymousLines.push_back(labels[k].line);
@@ -78,9 +129,10 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
 void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
   SymbolList globals;
   SymbolList procsAndLabels;
-  addNewNames(state.globalVars, header.globals, false, globals);
-  addNewNames(state.procsAndLabels, header.procedures, false, procsAndLabels);
-  addNewNames(state.procsAndLabels, header.labels, true, procsAndLabels);
+  const std::vector<uint64_t>* words = header.wordsTell ? &header.words : nullptr;
+  addNewNames(state.globalVars, header.globals, false, words, globals);
+  addNewNames(state.procsAndLabels, header.procedures, false, words, procsAndLabels);
+  addNewNames(state.procsAndLabels, header.labels, true, words, procsAndLabels);
   if (globals.empty() && procsAndLabels.empty()) return;
   // The program's own way of counting, over the kept lines and the new names alone.
   ReferenceCounter counter(state.references.options());
@@ -107,7 +159,9 @@ bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
   Header& header = it->second;
   const std::span<const AnonymousLabel> labels = anonymousLabelsOf(state);
   if (!header.questions.answeredAlikeBy(state.datatypes) ||
-      !std::ranges::equal(labels, header.anonymousLines, {}, &AnonymousLabel::line)) {
+      !std::equal(labels.begin(), labels.end(), header.anonymousLines.begin(),
+                  header.anonymousLines.end(),
+                  [](const AnonymousLabel& label, int64_t line) { return label.line == line; })) {
     return false;
   }
   countNewNames(header, state);

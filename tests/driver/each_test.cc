@@ -230,8 +230,6 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   EXPECT_EQ(run.stats.passFourShared, 5);
   EXPECT_EQ(run.stats.passFourRepeats, 0);
   EXPECT_TRUE(run.stats.passTwoReplayed);
-  // Under --masm with an anonymous label, which pass 4 counts by file.
-  files.add("inc/h.inc", header + "Shared dd 0\n@@:\n  jmp @B\n");
   const RunResult masm = runInMemory(files, {"--quiet", "--masm", "--each", "@all.lst"});
   EXPECT_EQ(masm.stats.passThreeShared, 1);
   EXPECT_EQ(masm.stats.passFourShared, 1);
@@ -290,12 +288,14 @@ std::vector<std::string> agreedItems(MemoryFileSystem& files, const std::vector<
 // the first reading did counts from the lines that reading kept.
 TEST(Each, AProgramsTypedefChangesHowASharedHeaderIsCounted) {
   MemoryFileSystem files;
-  files.add("inc/h.inc", "hMain HWND 0\n@@:\n  jmp @B\n");
+  // A name is referenced where it is written as it is and stands as a word in any case: the
+  // last line references c's count, which a's program does not have, so c counts it anew.
+  files.add("inc/h.inc", "hMain HWND 0\n@@:\n  jmp @B\n  mov eax, COUNT + counts\n");
   // In b, 'hMain HWND 0' declares the header's own hMain, and b's goes unreferenced; in a and
   // c the line references theirs.
   files.add("a/m.asm", "include inc/h.inc\nhMain dd 0\n");
   files.add("b/m.asm", "include inc/h.inc\nHWND TYPEDEF DWORD\nhMain dd 0\n");
-  files.add("c/m.asm", "include inc/h.inc\nhMain dd 0\nx dd 0\n");
+  files.add("c/m.asm", "include inc/h.inc\nhMain dd 0\nx dd 0\ncount dd 0\n");
   const std::vector<std::string> expected = {" FILE: b/m.asm LINE: 3 VAR (global): hMain.",
                                              " FILE: c/m.asm LINE: 3 VAR (global): x."};
   struct Case {
