@@ -48,6 +48,10 @@ class FileSystem {
   virtual std::string whyNotOpened(const std::string& name);
 };
 
+// A file whose bytes are `text`, shared with the caller, as of `version`.
+std::unique_ptr<InputFile> sharedTextFile(std::shared_ptr<const std::string> text,
+                                          const FileVersion& version);
+
 // How much of a file that can be read only once is kept in memory: past it, the file is not
 // read at all, as one too large.
 inline constexpr size_t kKeptTextLimit = size_t{64} << 20;

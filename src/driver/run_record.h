@@ -1,0 +1,48 @@
+// What a run leaves for a caller that goes on using it (the language server): every record it
+// made and every item it reported, with texts of their own, since the run's names go with it.
+#ifndef DEADSYM_DRIVER_RUN_RECORD_H_
+#define DEADSYM_DRIVER_RUN_RECORD_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/report.h"
+#include "text/match.h"
+
+namespace deadsym {
+
+// One procedure, label, global or local, where it is declared.
+struct Declaration {
+  ItemKind kind = ItemKind::kProcedure;
+  std::string name;       // as the declaring line writes it
+  std::string procedure;  // for a local: its procedure; empty otherwise
+  std::string file;       // as the source list names it
+  int64_t line = 0;       // 1-based
+
+  bool operator==(const Declaration&) const = default;
+};
+
+// A file the run could not read.
+struct UnreadableSource {
+  std::string name;
+  std::string includer;  // the file whose include line named it; empty for a listed file
+  int64_t includerLine = 0;
+  std::string reason;  // in a few words; may be empty
+
+  bool operator==(const UnreadableSource&) const = default;
+};
+
+// Filled by runDeadsym when RunOptions::record is set.
+struct RunRecord {
+  std::vector<std::string> files;            // the sources read, in list order, as named, once each
+  std::vector<Declaration> declarations;     // every procedure, label, global and local
+  std::vector<Declaration> unreferenced;     // the reported items (those kept out are left out)
+  std::vector<UnreadableSource> unreadable;  // sources and includes that could not be read
+  bool masm = false;                         // --masm: names matched as the assembler reads them
+  WordRule rule = WordRule::kPlain;          // the whole-word rule the run matched names by
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_DRIVER_RUN_RECORD_H_

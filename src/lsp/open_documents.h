@@ -1,0 +1,53 @@
+// The documents the editor has open, whose texts stand in for the files on disk: the runs read
+// sources through them, and the request handlers read a file's current text from them.
+#ifndef DEADSYM_LSP_OPEN_DOCUMENTS_H_
+#define DEADSYM_LSP_OPEN_DOCUMENTS_H_
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/file_system.h"
+
+namespace deadsym {
+
+// Texts by absolute name ('/' separated, as uri.h makes them), in front of `base` (the disk).
+// Relative names are taken from the workspace folder. Used on the server's thread only; a run
+// on another thread reads through an overlay() made before it starts.
+class OpenDocuments {
+ public:
+  explicit OpenDocuments(FileSystem& base) : base_(base) {}
+
+  // The folder relative names are read from; the working folder until set.
+  void setFolder(std::string folder) { folder_ = std::move(folder); }
+  const std::string& folder() const { return folder_; }
+
+  // didOpen and didChange (the whole text), didClose.
+  void put(const std::string& path, std::string text);
+  void remove(const std::string& path);
+  bool isOpen(const std::string& path) const;
+
+  // The absolute name of `name`: itself if absolute, else in the folder.
+  std::string absolute(std::string_view name) const;
+  // The current text of `name`: the open document's, else the file's; nothing if neither can
+  // be read.
+  std::optional<std::string> text(std::string_view name) const;
+
+  // A file system that reads the texts as they stand now (later edits leave it as it is),
+  // relative names from the folder, the rest from the base. It must not outlive this object's
+  // base.
+  std::unique_ptr<FileSystem> overlay() const;
+
+ private:
+  using Texts = std::map<std::string, std::shared_ptr<const std::string>, std::less<>>;
+
+  FileSystem& base_;
+  std::string folder_;
+  Texts texts_;
+};
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_LSP_OPEN_DOCUMENTS_H_
