@@ -25,6 +25,12 @@ bool includesItself(const AnalysisState& state, std::string_view name,
   return false;
 }
 
+// An alias or type made by pass 2, noted for other programs when the reading is taped.
+void learnDatatype(AnalysisState& state, std::string_view name) {
+  if (state.datatypeQuestions != nullptr) state.datatypeQuestions->learnt(name);
+  state.datatypes.append(name);
+}
+
 // Under --masm: 'NAME TYPEDEF T' when T is a datatype, a pointer ('PTR T') or a procedure
 // type ('PROTO ...'), and 'NAME TEXTEQU <T>' when T is a datatype.
 bool learnMasmType(AnalysisState& state, std::string_view word1, std::string_view word2,
@@ -34,11 +40,11 @@ bool learnMasmType(AnalysisState& state, std::string_view word1, std::string_vie
   std::string target(word3);
   removeAngleBrackets(target);
   const bool known =
-      isDatatype(state.datatypes, target) ||
+      isDatatype(state.datatypes, target, state.datatypeQuestions) ||
       (typedefLine && (equalsIgnoreCase(target, "ptr") || equalsIgnoreCase(target, "proto")));
   if (!known) return true;
   if (state.verbose) state.out.print(kTypedefDatatype, word1, target);
-  state.datatypes.append(word1);
+  learnDatatype(state, word1);
   return true;
 }
 
@@ -98,9 +104,9 @@ void learnEquAlias(AnalysisState& state, std::string_view word1, std::string_vie
   if (!alias) return;
   std::string target(word3);
   removeAngleBrackets(target);
-  if (!isDatatype(state.datatypes, target)) return;
+  if (!isDatatype(state.datatypes, target, state.datatypeQuestions)) return;
   if (state.verbose) state.out.print(kEquDatatype, word1, target);
-  state.datatypes.append(word1);
+  learnDatatype(state, word1);
 }
 
 }  // namespace deadsym

@@ -113,7 +113,8 @@ struct AnalysisState {
   ReferenceCounter references;
 
   DatatypeTable datatypes;
-  // While a reading is taped for other programs to repeat: where the words it asks the
+  // While a reading is taped for other programs to repeat (pass 2 going over the alias lines
+  // of a file, pass 3 reading it): where the words it asks the
   // datatypes about go, with their answers. Null otherwise.
   DatatypeQuestions* datatypeQuestions = nullptr;
   ReadingNotes readingNotes;  // what pass 1 noted of each file it read

@@ -37,6 +37,9 @@ struct PassRun {
   IndexTable unreadableSources;
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
   std::optional<ReadAhead> readAhead;        // pass 3's helper
+  // Pass 1: the version of each included entry it read or repeated, when pass 2 may share
+  // what the entry's alias lines make with other runs.
+  std::map<size_t, FileVersion> includedVersions;
   PathStats stats;
 };
 
@@ -243,6 +246,10 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     RepeatedReading* taping = nullptr;
     if (state.pass == 1) {
       state.sourceFiles[i].setIdentity(state.files.identify(name));
+      if (run.options.sharedAliases != nullptr && state.sourceFiles[i].includedBy >= 0 &&
+          reader.version().has_value()) {
+        run.includedVersions.emplace(i, *reader.version());
+      }
       repeated = !run.options.readEveryPass && repeatFirstPassReading(state, reader);
       shared = !repeated && run.options.shared != nullptr && state.sourceFiles[i].includedBy >= 0 &&
                repeatSharedReading(state, reader, *run.options.shared);
@@ -325,7 +332,17 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
         !state.verbose && it != fruitless.end() && it->second == known) {
       continue;
     }
-    learnNotedAliases(state, i);
+    const auto version = run.includedVersions.find(i);
+    SharedAliases* shared = state.verbose || version == run.includedVersions.end()
+                                ? nullptr
+                                : run.options.sharedAliases;
+    if (shared != nullptr && shared->repeat(state, version->second)) {
+      ++run.stats.passTwoShared;
+    } else {
+      if (shared != nullptr) shared->begin(state, version->second);
+      learnNotedAliases(state, i);
+      if (shared != nullptr) shared->end(state);
+    }
     if (state.datatypes.size() == known) {
       fruitless[first] = known;
     } else {
@@ -361,7 +378,7 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
 
 void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& options,
                UnreadableFiles& unreadable, NamePool& texts) {
-  PassRun run{options, unreadable, texts, {}, std::nullopt, std::nullopt, {}};
+  PassRun run{options, unreadable, texts, {}, std::nullopt, std::nullopt, {}, {}};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= options.lastPass; ++pass) {
     state.pass = pass;

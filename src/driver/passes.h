@@ -13,6 +13,7 @@
 #include "analysis/report.h"
 #include "analysis/state.h"
 #include "driver/path_stats.h"
+#include "driver/shared_aliases.h"
 #include "driver/shared_counts.h"
 #include "driver/shared_declarations.h"
 #include "driver/two_threads.h"
@@ -52,6 +53,9 @@ struct PassOptions {
   std::vector<int64_t>* entryLines = nullptr;
   // Where pass 1 finds and keeps the notes of included files across runs; null for nowhere.
   SharedNotes* shared = nullptr;
+  // Where pass 2 finds and tapes what the alias lines of included files make across runs;
+  // null for nowhere.
+  SharedAliases* sharedAliases = nullptr;
   // Where pass 3 finds and tapes the readings of included files across runs; null for nowhere.
   SharedDeclarations* sharedDeclarations = nullptr;
   // Where pass 4 finds and keeps the counts of included files across runs; null for nowhere.

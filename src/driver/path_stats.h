@@ -12,6 +12,7 @@ struct PathStats {
   int64_t passOneRepeats = 0;      // pass 1: readings done from the notes of an earlier one
   int64_t passOneShared = 0;       // pass 1: readings done from the notes of an earlier run
   bool passTwoReplayed = false;    // pass 2 worked from the notes, reading no file
+  int64_t passTwoShared = 0;       // pass 2: alias lines whose datatypes an earlier run taped
   int64_t passThreeRepeats = 0;    // pass 3: readings whose records were repeated
   int64_t passThreeShared = 0;     // pass 3: readings repeated from a tape of an earlier run
   int64_t readAheadTakenOver = 0;  // pass 3: files whose records the helper thread read

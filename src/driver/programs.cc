@@ -15,6 +15,7 @@
 #include "driver/each.h"
 #include "driver/passes.h"
 #include "driver/run_steps.h"
+#include "driver/shared_aliases.h"
 #include "driver/shared_counts.h"
 #include "driver/shared_declarations.h"
 #include "text/line_reader.h"
@@ -31,6 +32,7 @@ void addStats(PathStats& total, const PathStats& program) {
   total.passOneRepeats += program.passOneRepeats;
   total.passOneShared += program.passOneShared;
   total.passTwoReplayed = total.passTwoReplayed || program.passTwoReplayed;
+  total.passTwoShared += program.passTwoShared;
   total.passThreeRepeats += program.passThreeRepeats;
   total.passThreeShared += program.passThreeShared;
   total.readAheadTakenOver += program.readAheadTakenOver;
@@ -145,7 +147,9 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   SharedNotes* sharing = passes.readEveryPass ? nullptr : &shared;
   // And pass 4 of them once, its counts given to each program by name.
   SharedCounts counts;
-  // And pass 3 of them once, where the programs' datatypes and standing let its records stand.
+  // And passes 2 and 3 of them once, where the programs' datatypes (and standing) let what
+  // they made stand.
+  SharedAliases aliases;
   SharedDeclarations declarations;
   std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
   readIncludedWithIncluders(programs, run, passes, matching, keys, sharing);
@@ -166,6 +170,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     programPasses.shared = sharing;
     programPasses.sharedCounts = passes.readEveryPass ? nullptr : &counts;
     programPasses.sharedDeclarations = passes.readEveryPass ? nullptr : &declarations;
+    programPasses.sharedAliases = passes.readEveryPass ? nullptr : &aliases;
     runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);

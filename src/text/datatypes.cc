@@ -1,5 +1,7 @@
 #include "text/datatypes.h"
 
+#include <algorithm>
+
 #include "text/hash.h"
 #include "text/match.h"
 
@@ -46,18 +48,32 @@ bool DatatypeTable::contains(std::string_view name) const {
 void DatatypeQuestions::note(std::string_view word, bool answer) {
   if (answers.find(word) != answers.end()) return;
   answers.emplace(word, answer ? Answer::kYes : Answer::kNo);
+  if (answer) datatypes.emplace_back(word);
 }
 
 void DatatypeQuestions::learnt(std::string_view name) {
+  learntNames.emplace_back(name);
   if (answers.find(name) != answers.end()) return;
   answers.emplace(name, Answer::kLearnt);
 }
 
 bool DatatypeQuestions::answeredAlikeBy(const DatatypeTable& table) const {
-  for (const auto& [word, answer] : answers) {
-    if (answer != Answer::kLearnt && table.contains(word) != (answer == Answer::kYes)) return false;
+  if (!std::all_of(datatypes.begin(), datatypes.end(),
+                   [&](const std::string& word) { return table.contains(word); })) {
+    return false;
   }
-  return true;
+  // Most words asked about are no datatype in any program (the targets of a header's
+  // constants): where the table holds fewer names than that, its names are looked up among
+  // the words instead.
+  if (table.size() < answers.size()) {
+    return std::none_of(table.names().begin(), table.names().end(), [&](const std::string& name) {
+      const auto it = answers.find(name);
+      return it != answers.end() && it->second == Answer::kNo;
+    });
+  }
+  return std::none_of(answers.begin(), answers.end(), [&](const auto& question) {
+    return question.second == Answer::kNo && table.contains(question.first);
+  });
 }
 
 bool isDatatype(const DatatypeTable& table, std::string_view word, DatatypeQuestions* questions) {

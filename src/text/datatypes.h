@@ -25,6 +25,8 @@ class DatatypeTable {
   bool contains(std::string_view name) const;
   // How many distinct names it holds: it grows only when a name is learnt.
   size_t size() const { return names_.size(); }
+  // Its names, each once, in the order they were first added.
+  const std::vector<std::string>& names() const { return names_; }
 
  private:
   void place(uint32_t name);
@@ -49,12 +51,15 @@ struct DatatypeQuestions {
 
   // The first answer to a word stands: what follows in the reading went by it.
   void note(std::string_view word, bool answer);
-  // The reading added `name` to the table.
+  // The reading added `name` to the table: kept in `learntNames`, in order.
   void learnt(std::string_view name);
   // Whether `table` gives every noted word the answer the reading got.
   bool answeredAlikeBy(const DatatypeTable& table) const;
 
   std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers;
+  std::vector<std::string> datatypes;  // the words answered yes
+  // What a reading that goes alike adds to the table.
+  std::vector<std::string> learntNames;
 };
 
 // True if `word` is "db", "dd", "dw", "dq", "BYTE", "WORD", "QWORD" or "DWORD" in any case,

@@ -221,6 +221,9 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   // list read it, and each program does what that reading noted.
   EXPECT_EQ(run.stats.passOneRepeats, 4);
   EXPECT_EQ(run.stats.passOneShared, 2);
+  // Pass 2 goes over its alias lines in the first program alone: the second adds what they
+  // made there, and the later readings of a program make nothing new.
+  EXPECT_EQ(run.stats.passTwoShared, 1);
   // Pass 3 reads it in the first program alone: its other five readings start where that one
   // started, and make the records it made.
   EXPECT_EQ(run.stats.passThreeShared, 5);
@@ -231,6 +234,7 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   EXPECT_EQ(run.stats.passFourRepeats, 0);
   EXPECT_TRUE(run.stats.passTwoReplayed);
   const RunResult masm = runInMemory(files, {"--quiet", "--masm", "--each", "@all.lst"});
+  EXPECT_EQ(masm.stats.passTwoShared, 1);
   EXPECT_EQ(masm.stats.passThreeShared, 1);
   EXPECT_EQ(masm.stats.passFourShared, 1);
   // As reading every file in every pass reports.
@@ -360,17 +364,18 @@ TEST(Each, ACollectionReportsWhatItsProgramsRunOneByOneAgreeOn) {
   EXPECT_GT(readAgain, 10);
 }
 
-// A header line declares a global when its word 2 is a datatype, and the programs' own aliases
-// and types decide that: a program whose datatypes answer otherwise than those of the program
-// that first read the header reads it itself, and declares what it declares; one that answers
-// alike repeats that reading.
+// A header line declares a global when its word 2 is a datatype, and makes an alias when its
+// target is one: the programs' own aliases and types decide that. A program whose datatypes
+// answer otherwise than those of the program that first read the header goes over its alias
+// lines and reads it itself, and declares what it declares; one that answers alike repeats
+// those readings.
 TEST(Each, AProgramWhoseDatatypesAnswerOtherwiseReadsASharedHeaderItself) {
   for (const char* type : {"HWND equ <DWORD>", "HWND TYPEDEF DWORD"}) {
     const bool masm = std::string_view(type).find("TYPEDEF") != std::string_view::npos;
     MemoryFileSystem files;
-    files.add("inc/h.inc", "hMain HWND 0\nShared dd 0\n");
-    // a and c declare hMain in the header, b does not: hMain is no item of b, which keeps it
-    // out of the report, and Shared is one of all three.
+    files.add("inc/h.inc", "LPARAM2 equ <HWND>\nhMain HWND 0\nhOther LPARAM2 0\nShared dd 0\n");
+    // a and c declare hMain and hOther in the header, b does not: they are no items of b,
+    // which keeps them out of the report, and Shared is one of all three.
     for (const char* program : {"a", "b", "c"}) {
       const bool typed = std::string_view(program) != "b";
       files.add(std::string(program) + "/m.asm", std::string("include inc/h.inc\n") +
@@ -392,7 +397,9 @@ TEST(Each, AProgramWhoseDatatypesAnswerOtherwiseReadsASharedHeaderItself) {
     EXPECT_EQ(itemsOf(run).first, expected) << type;
     EXPECT_EQ(headerItems, 1U) << type;
     EXPECT_EQ(run.output.find("hMain"), std::string::npos) << type;
-    // b read it, and c repeated a's reading.
+    EXPECT_EQ(run.output.find("hOther"), std::string::npos) << type;
+    // b read it, and c repeated a's readings.
+    EXPECT_EQ(run.stats.passTwoShared, 1) << type;
     EXPECT_EQ(run.stats.passThreeShared, 1) << type;
   }
 }

@@ -62,6 +62,7 @@ TEST(Datatypes, QuestionsTellWhetherAnotherTableAnswersAlike) {
   first.append("equ");
   EXPECT_TRUE(isDatatype(first, "equ", &questions));
   EXPECT_EQ(questions.answers.size(), 3u);
+  EXPECT_EQ(questions.learntNames, (std::vector<std::string>{"RECT", "equ"}));
 
   struct Case {
     std::vector<const char*> names;
@@ -73,6 +74,7 @@ TEST(Datatypes, QuestionsTellWhetherAnotherTableAnswersAlike) {
       {{}, false},                          // HANDLE is no datatype here
       {{"handle"}, false},                  // names count case
       {{"HANDLE", "equ"}, false},           // 'x equ 1' would declare a global
+      {{"HANDLE", "POINT", "SIZE", "equ"}, false},
   };
   for (const Case& c : cases) {
     DatatypeTable other;
