@@ -1,0 +1,318 @@
+#include "lsp/navigation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "analysis/is_reference.h"
+#include "analysis/references.h"
+#include "lsp/positions.h"
+#include "lsp/request_text.h"
+#include "lsp/uri.h"
+#include "text/clean.h"
+
+namespace deadsym {
+namespace {
+
+// The files one request reads, each once: absolute names and current texts.
+class FileTexts {
+ public:
+  explicit FileTexts(const RequestContext& context) : context_(context) {}
+
+  // The absolute name of a file as the run's list names it.
+  const std::string& absolute(const std::string& name) {
+    auto found = absolute_.find(name);
+    if (found == absolute_.end()) {
+      found = absolute_.emplace(name, context_.documents.absolute(name)).first;
+    }
+    return found->second;
+  }
+
+  // The lines of a file now, empty if it cannot be read. They view texts this object keeps.
+  const std::vector<std::string_view>& lines(const std::string& name) {
+    const std::string& path = absolute(name);
+    auto found = lines_.find(path);
+    if (found != lines_.end()) return found->second;
+    std::optional<std::string> text = context_.documents.text(path);
+    std::vector<std::string_view> lines;
+    if (text) lines = splitLines(texts_.emplace_back(std::move(*text)));
+    return lines_.emplace(path, std::move(lines)).first->second;
+  }
+
+ private:
+  const RequestContext& context_;
+  std::map<std::string, std::string, std::less<>> absolute_;
+  std::map<std::string, std::vector<std::string_view>, std::less<>> lines_;
+  std::deque<std::string> texts_;  // keeps each text where it is while more are added
+};
+
+// The number (from 1) of the line that ends the procedure declared on line `from`: the next
+// line whose second word is ENDP, else the file's last line.
+int64_t procedureEnd(const std::vector<std::string_view>& lines, int64_t from) {
+  for (auto n = static_cast<size_t>(from); n < lines.size(); ++n) {
+    std::string_view rest = cleanView(lines[n]);
+    takeCleanWord(rest);
+    if (equalsIgnoreCase(takeCleanWord(rest), "endp")) return static_cast<int64_t>(n) + 1;
+  }
+  return static_cast<int64_t>(lines.size());
+}
+
+// A name and the declarations it stands for; for locals, the lines of their procedure.
+struct Target {
+  std::string name;
+  std::vector<const Declaration*> declarations;
+  bool local = false;
+  std::string file;   // locals: the file of their procedure
+  int64_t first = 0;  // locals: the procedure's lines, from 1
+  int64_t last = 0;
+};
+
+// The name under the cursor of a request and what it stands for, if the run declared it.
+std::optional<Target> targetAt(const nlohmann::json& params, const RequestContext& context,
+                               FileTexts& texts) {
+  const std::optional<RequestedFile> file = requestedFile(params, context);
+  const std::optional<LinePosition> position = requestedPosition(params);
+  if (!file || !position) return std::nullopt;
+  const std::vector<std::string_view> lines = splitLines(file->text);
+  if (position->line >= static_cast<int64_t>(lines.size())) return std::nullopt;
+  const std::string_view line = lines[static_cast<size_t>(position->line)];
+  const Snapshot& snapshot = context.snapshot;
+  const std::optional<ByteSpan> word =
+      wordAt(line, byteOffset(line, position->character), snapshot.rule);
+  if (!word) return std::nullopt;
+  Target target;
+  target.name = std::string(line.substr(word->begin, word->end - word->begin));
+  const int64_t at = position->line + 1;
+
+  // The procedure the cursor stands in: the last one declared in the file before it, unless an
+  // ENDP came between. The closing line is still the procedure's: it may name its locals.
+  const Declaration* procedure = nullptr;
+  for (const Declaration& declaration : snapshot.declarations) {
+    if (declaration.kind != ItemKind::kProcedure || declaration.line > at) continue;
+    if (procedure != nullptr && declaration.line <= procedure->line) continue;
+    if (texts.absolute(declaration.file) == file->path) procedure = &declaration;
+  }
+  if (procedure != nullptr) {
+    const int64_t end = procedureEnd(lines, procedure->line);
+    if (at <= end) {
+      for (const Declaration& declaration : snapshot.declarations) {
+        if (declaration.kind == ItemKind::kLocal && declaration.name == target.name &&
+            declaration.procedure == procedure->name && declaration.line >= procedure->line &&
+            declaration.line <= end && texts.absolute(declaration.file) == file->path) {
+          target.declarations.push_back(&declaration);
+        }
+      }
+      if (!target.declarations.empty()) {
+        target.local = true;
+        target.file = procedure->file;
+        target.first = procedure->line;
+        target.last = end;
+        return target;
+      }
+    }
+  }
+  for (const Declaration& declaration : snapshot.declarations) {
+    if (declaration.kind != ItemKind::kLocal && declaration.name == target.name) {
+      target.declarations.push_back(&declaration);
+    }
+  }
+  if (target.declarations.empty()) return std::nullopt;
+  return target;
+}
+
+// The Location of the name on line `line` (from 1) of a file; the whole line where the name
+// is not found in it now.
+nlohmann::json locationOf(const std::string& file, int64_t line, std::string_view name,
+                          const RequestContext& context, FileTexts& texts) {
+  const std::vector<std::string_view>& lines = texts.lines(file);
+  nlohmann::json range;
+  if (line >= 1 && line <= static_cast<int64_t>(lines.size())) {
+    const std::string_view text = lines[static_cast<size_t>(line - 1)];
+    const ByteSpan span =
+        findName(text, name, context.snapshot.rule).value_or(ByteSpan{0, text.size()});
+    range = rangeOn(line - 1, text, span);
+  } else {
+    range = rangeOn(std::max<int64_t>(line - 1, 0), {}, {});
+  }
+  return {{"uri", uriFromPath(texts.absolute(file))}, {"range", std::move(range)}};
+}
+
+nlohmann::json declarationLocations(const Target& target, const RequestContext& context,
+                                    FileTexts& texts) {
+  nlohmann::json locations = nlohmann::json::array();
+  for (const Declaration* declaration : target.declarations) {
+    locations.push_back(
+        locationOf(declaration->file, declaration->line, target.name, context, texts));
+  }
+  return locations;
+}
+
+bool wantsDeclaration(const nlohmann::json& params) {
+  const auto context = params.find("context");
+  if (context == params.end() || !context->is_object()) return false;
+  const auto include = context->find("includeDeclaration");
+  return include != context->end() && include->is_boolean() && include->get<bool>();
+}
+
+// Whether line `line` (from 1) of the file named `path` declares the target.
+bool declaresTarget(const Target& target, const std::string& path, int64_t line, FileTexts& texts) {
+  return std::any_of(
+      target.declarations.begin(), target.declarations.end(), [&](const Declaration* declaration) {
+        return declaration->line == line && texts.absolute(declaration->file) == path;
+      });
+}
+
+// The lines of the file `file` from `first` to `last` (from 1) that reference the target, as
+// the pass that counts its references counts them.
+void addReferences(const Target& target, const std::string& file, int64_t first, int64_t last,
+                   const RequestContext& context, FileTexts& texts, nlohmann::json& locations) {
+  const std::vector<std::string_view>& lines = texts.lines(file);
+  const Snapshot& snapshot = context.snapshot;
+  const std::vector<std::string> counted = countedLines(lines, snapshot.masm, target.local ? 3 : 4);
+  const bool global =
+      std::any_of(target.declarations.begin(), target.declarations.end(),
+                  [](const Declaration* d) { return d->kind == ItemKind::kGlobal; });
+  const bool procedure =
+      std::any_of(target.declarations.begin(), target.declarations.end(),
+                  [](const Declaration* d) { return d->kind == ItemKind::kProcedure; });
+  const bool label = std::any_of(target.declarations.begin(), target.declarations.end(),
+                                 [](const Declaration* d) { return d->kind == ItemKind::kLabel; });
+  const std::string& path = texts.absolute(file);
+  last = std::min(last, static_cast<int64_t>(lines.size()));
+  for (int64_t n = std::max<int64_t>(first, 1); n <= last; ++n) {
+    const std::string& line = counted[static_cast<size_t>(n - 1)];
+    if (line.find(target.name) == std::string::npos || declaresTarget(target, path, n, texts))
+      continue;
+    bool references =
+        (target.local || global) && isReference(line, target.name, false, snapshot.rule);
+    if (!references && (procedure || label)) {
+      // Procedures and labels are not counted on the lines that declare or end procedures.
+      std::string_view rest = cleanView(lines[static_cast<size_t>(n - 1)]);
+      takeCleanWord(rest);
+      references = countsProcLabelRefs(takeCleanWord(rest)) &&
+                   ((procedure && isReference(line, target.name, false, snapshot.rule)) ||
+                    (label && isReference(line, target.name, true, snapshot.rule)));
+    }
+    if (references) locations.push_back(locationOf(file, n, target.name, context, texts));
+  }
+}
+
+nlohmann::json::number_integer_t symbolKind(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kProcedure:
+      return 12;  // Function
+    case ItemKind::kLabel:
+      return 14;  // Constant
+    case ItemKind::kGlobal:
+    case ItemKind::kLocal:
+      return 13;  // Variable
+  }
+  return 13;
+}
+
+std::string_view kindWord(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kProcedure:
+      return "procedure";
+    case ItemKind::kLabel:
+      return "label";
+    case ItemKind::kGlobal:
+      return "global variable";
+    case ItemKind::kLocal:
+      return "local variable";
+  }
+  return "";
+}
+
+// A DocumentSymbol for a declaration on line `line` (from 1) of `lines`, spanning it to line
+// `last`.
+nlohmann::json documentSymbol(const Declaration& declaration, int64_t last,
+                              const std::vector<std::string_view>& lines, WordRule rule) {
+  const std::string_view text = lines[static_cast<size_t>(declaration.line - 1)];
+  const std::string_view end = lines[static_cast<size_t>(last - 1)];
+  const ByteSpan name = findName(text, declaration.name, rule).value_or(ByteSpan{0, text.size()});
+  return {{"name", declaration.name},
+          {"detail", kindWord(declaration.kind)},
+          {"kind", symbolKind(declaration.kind)},
+          {"range",
+           {{"start", positionOn(declaration.line - 1, text, 0)},
+            {"end", positionOn(last - 1, end, end.size())}}},
+          {"selectionRange", rangeOn(declaration.line - 1, text, name)}};
+}
+
+}  // namespace
+
+nlohmann::json answerDefinition(const nlohmann::json& params, const RequestContext& context) {
+  FileTexts texts(context);
+  const std::optional<Target> target = targetAt(params, context, texts);
+  if (!target) return nullptr;
+  return declarationLocations(*target, context, texts);
+}
+
+nlohmann::json answerReferences(const nlohmann::json& params, const RequestContext& context) {
+  FileTexts texts(context);
+  const std::optional<Target> target = targetAt(params, context, texts);
+  if (!target) return nullptr;
+  nlohmann::json locations = wantsDeclaration(params)
+                                 ? declarationLocations(*target, context, texts)
+                                 : nlohmann::json::array();
+  if (target->local) {
+    // Locals are counted from the line after their procedure's to its ENDP line.
+    addReferences(*target, target->file, target->first + 1, target->last, context, texts,
+                  locations);
+    return locations;
+  }
+  std::set<std::string> read;
+  for (const std::string& file : context.snapshot.files) {
+    if (!read.insert(texts.absolute(file)).second) continue;
+    addReferences(*target, file, 1, std::numeric_limits<int64_t>::max(), context, texts, locations);
+  }
+  return locations;
+}
+
+nlohmann::json answerDocumentSymbol(const nlohmann::json& params, const RequestContext& context) {
+  const std::optional<RequestedFile> file = requestedFile(params, context);
+  if (!file) return nullptr;
+  FileTexts texts(context);
+  const std::vector<std::string_view> lines = splitLines(file->text);
+  const auto lineCount = static_cast<int64_t>(lines.size());
+  std::vector<const Declaration*> declarations;
+  for (const Declaration& declaration : context.snapshot.declarations) {
+    if (declaration.line < 1 || declaration.line > lineCount || declaration.name == "@@") continue;
+    if (texts.absolute(declaration.file) == file->path) declarations.push_back(&declaration);
+  }
+  std::stable_sort(declarations.begin(), declarations.end(),
+                   [](const Declaration* a, const Declaration* b) { return a->line < b->line; });
+  const WordRule rule = context.snapshot.rule;
+  nlohmann::json symbols = nlohmann::json::array();
+  // The procedure whose lines the next declarations may fall in (its place in `symbols`), and
+  // where it ends.
+  std::optional<size_t> open;
+  int64_t openEnd = 0;
+  for (const Declaration* declaration : declarations) {
+    const bool inside = open && declaration->line <= openEnd;
+    if (declaration->kind == ItemKind::kProcedure) {
+      const int64_t end = procedureEnd(lines, declaration->line);
+      nlohmann::json symbol = documentSymbol(*declaration, end, lines, rule);
+      symbol["children"] = nlohmann::json::array();
+      open = symbols.size();
+      openEnd = end;
+      symbols.push_back(std::move(symbol));
+    } else if (inside && declaration->kind != ItemKind::kGlobal) {
+      symbols[*open]["children"].push_back(
+          documentSymbol(*declaration, declaration->line, lines, rule));
+    } else if (declaration->kind != ItemKind::kLocal) {
+      symbols.push_back(documentSymbol(*declaration, declaration->line, lines, rule));
+    }
+  }
+  return symbols;
+}
+
+}  // namespace deadsym

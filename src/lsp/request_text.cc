@@ -1,0 +1,43 @@
+#include "lsp/request_text.h"
+
+#include "lsp/positions.h"
+#include "lsp/uri.h"
+
+namespace deadsym {
+
+std::optional<RequestedFile> requestedFile(const nlohmann::json& params,
+                                           const RequestContext& context) {
+  const auto document = params.find("textDocument");
+  if (document == params.end() || !document->is_object()) return std::nullopt;
+  const auto uri = document->find("uri");
+  if (uri == document->end() || !uri->is_string()) return std::nullopt;
+  std::optional<std::string> path = pathFromUri(uri->get<std::string>());
+  if (!path) return std::nullopt;
+  std::optional<std::string> text = context.documents.text(*path);
+  if (!text) return std::nullopt;
+  return RequestedFile{std::move(*path), std::move(*text)};
+}
+
+std::optional<LinePosition> requestedPosition(const nlohmann::json& params) {
+  const auto position = params.find("position");
+  if (position == params.end() || !position->is_object()) return std::nullopt;
+  const auto line = position->find("line");
+  const auto character = position->find("character");
+  if (line == position->end() || character == position->end() || !line->is_number_integer() ||
+      !character->is_number_integer()) {
+    return std::nullopt;
+  }
+  const LinePosition place{line->get<int64_t>(), character->get<int64_t>()};
+  if (place.line < 0 || place.character < 0) return std::nullopt;
+  return place;
+}
+
+nlohmann::json positionOn(int64_t line, std::string_view text, size_t offset) {
+  return {{"line", line}, {"character", utf16Column(text, offset)}};
+}
+
+nlohmann::json rangeOn(int64_t line, std::string_view text, ByteSpan span) {
+  return {{"start", positionOn(line, text, span.begin)}, {"end", positionOn(line, text, span.end)}};
+}
+
+}  // namespace deadsym

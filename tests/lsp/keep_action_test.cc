@@ -1,0 +1,131 @@
+// The "Keep this item" code action: the edit it offers, applied to the source, makes a real run
+// keep the item out of its report.
+#include "lsp/keep_action.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/positions.h"
+#include "lsp/uri.h"
+#include "support/run_in_process.h"
+#include "text/file_system.h"
+
+namespace deadsym {
+namespace {
+
+constexpr std::string_view kSource =
+    ".data\n"
+    "unused dd 0\n"                // line 1 from 0
+    "msg db \"a;b\", 0\n"          // 2: a ';' in quotes is no comment for the assembler
+    "noted dd 0 ; spare\n"         // 3
+    "kept dd 0 ; deadsym: keep\n"  // 4
+    "used dd 0\n"
+    ".code\n"
+    "Start PROC\n"
+    "  mov eax, used\n"
+    "  ret\n"
+    "Start ENDP\n"
+    "END Start\n";
+
+nlohmann::json diagnosticOn(int line, const std::string& code = "DS002") {
+  return {{"range",
+           {{"start", {{"line", line}, {"character", 0}}},
+            {"end", {{"line", line}, {"character", 3}}}}},
+          {"severity", 4},
+          {"code", code},
+          {"source", "deadsym"},
+          {"message", "unreferenced"}};
+}
+
+nlohmann::json request(int first, int last, const std::vector<nlohmann::json>& diagnostics) {
+  return {{"textDocument", {{"uri", uriFromPath("/p/main.asm")}}},
+          {"range",
+           {{"start", {{"line", first}, {"character", 0}}},
+            {"end", {{"line", last}, {"character", 0}}}}},
+          {"context", {{"diagnostics", nlohmann::json(diagnostics)}}}};
+}
+
+// `text` with the action's one edit made.
+std::string applied(std::string text, const nlohmann::json& action) {
+  const nlohmann::json& edits = action["edit"]["changes"][uriFromPath("/p/main.asm")];
+  EXPECT_EQ(edits.size(), 1U);
+  const nlohmann::json& start = edits[0]["range"]["start"];
+  EXPECT_EQ(start, edits[0]["range"]["end"]);
+  std::vector<std::string_view> lines = splitLines(text);
+  const std::string_view line = lines[start["line"].get<size_t>()];
+  const size_t at = static_cast<size_t>(line.data() - text.data()) +
+                    byteOffset(line, start["character"].get<int64_t>());
+  text.insert(at, edits[0]["newText"].get<std::string>());
+  return text;
+}
+
+class KeepActionTest : public testing::Test {
+ protected:
+  KeepActionTest() : documents_(disk_) {
+    documents_.setFolder("/p");
+    disk_.add("/p/main.asm", kSource);
+    snapshot_.arguments = {"--masm", "main.asm"};
+    snapshot_.masm = true;
+    snapshot_.rule = WordRule::kMasm;
+  }
+
+  nlohmann::json actions(const nlohmann::json& params) const {
+    return answerCodeAction(params, {snapshot_, documents_});
+  }
+
+  MemoryFileSystem disk_;
+  OpenDocuments documents_;
+  Snapshot snapshot_;
+};
+
+TEST_F(KeepActionTest, TheEditKeepsTheItemOutOfARealRun) {
+  ASSERT_EQ(runInMemory(disk_, {"--masm", "/p/main.asm"}).status, 3);
+  struct Case {
+    int line;
+    std::string_view edited;
+  };
+  const Case cases[] = {
+      {1, "unused dd 0 ; deadsym: keep"},
+      {2, "msg db \"a;b\", 0 ; deadsym: keep"},
+      {3, "noted dd 0 ; spare deadsym: keep"},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json offered = actions(request(c.line, c.line, {diagnosticOn(c.line)}));
+    ASSERT_EQ(offered.size(), 1U) << c.edited;
+    EXPECT_EQ(offered[0]["title"], "Keep this item");
+    EXPECT_EQ(offered[0]["kind"], "quickfix");
+    EXPECT_EQ(offered[0]["diagnostics"], nlohmann::json::array({diagnosticOn(c.line)}));
+    const std::string text = applied(std::string(kSource), offered[0]);
+    EXPECT_EQ(splitLines(text)[static_cast<size_t>(c.line)], c.edited);
+    MemoryFileSystem edited;
+    edited.add("/p/main.asm", text);
+    EXPECT_EQ(runInMemory(edited, {"--masm", "/p/main.asm"}).status, 2) << c.edited;
+  }
+}
+
+TEST_F(KeepActionTest, OfferedOnlyWhereTheRunReadsTheComment) {
+  const std::vector<nlohmann::json> unused = {diagnosticOn(1)};
+  EXPECT_EQ(actions(request(0, 5, unused)).size(), 1U);
+  EXPECT_EQ(actions(request(2, 5, unused)).size(), 0U) << "outside the range";
+  EXPECT_EQ(actions(request(0, 5, {diagnosticOn(4)})).size(), 0U) << "kept already";
+  EXPECT_EQ(actions(request(0, 5, {diagnosticOn(1, "DS005")})).size(), 0U) << "no item";
+  nlohmann::json other = diagnosticOn(1);
+  other["source"] = "another tool";
+  EXPECT_EQ(actions(request(0, 5, {other})).size(), 0U);
+  // Two items of one line: one action, linked to both.
+  EXPECT_EQ(
+      actions(request(0, 5, {diagnosticOn(1), diagnosticOn(1, "DS003")}))[0]["diagnostics"].size(),
+      2U);
+
+  snapshot_.arguments = {"main.asm"};
+  snapshot_.masm = false;
+  snapshot_.rule = WordRule::kPlain;
+  EXPECT_EQ(actions(request(0, 5, unused)).size(), 0U) << "a plain run reads no comments";
+  snapshot_.arguments = {"--keep=keep.txt", "main.asm"};
+  EXPECT_EQ(actions(request(0, 5, unused)).size(), 1U) << "a keep file makes it read them";
+}
+
+}  // namespace
+}  // namespace deadsym
