@@ -53,17 +53,18 @@ bool honoursKeepComments(const Snapshot& snapshot) {
 }
 
 nlohmann::json answerCodeAction(const nlohmann::json& params, const RequestContext& context) {
-  nlohmann::json actions = nlohmann::json::array();
   const std::optional<RequestedFile> file = requestedFile(params, context);
-  if (!file || !honoursKeepComments(context.snapshot)) return actions;
+  if (!file) return nullptr;
   const nlohmann::json range = params.value("range", nlohmann::json());
   const std::optional<int64_t> first = lineOf(range, "start");
   const std::optional<int64_t> last = lineOf(range, "end");
   const nlohmann::json requestContext = params.value("context", nlohmann::json::object());
   const nlohmann::json diagnostics =
       requestContext.is_object() ? requestContext.value("diagnostics", nlohmann::json::array())
-                                 : nlohmann::json::array();
-  if (!first || !last || !diagnostics.is_array()) return actions;
+                                 : nlohmann::json();
+  if (!first || !last || !diagnostics.is_array()) return nullptr;
+  nlohmann::json actions = nlohmann::json::array();
+  if (!honoursKeepComments(context.snapshot)) return actions;
   const std::vector<std::string_view> lines = splitLines(file->text);
   // One action a line: a comment keeps everything its line declares.
   std::map<int64_t, nlohmann::json> byLine;

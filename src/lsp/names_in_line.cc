@@ -1,10 +1,9 @@
 #include "lsp/names_in_line.h"
 
+#include "analysis/masm_file.h"
 #include "analysis/masm_reading.h"
-#include "analysis/state.h"
 #include "text/clean.h"
-#include "text/file_system.h"
-#include "text/output.h"
+#include "text/datatypes.h"
 
 namespace deadsym {
 namespace {
@@ -62,20 +61,19 @@ std::vector<std::string> countedLines(std::span<const std::string_view> lines, b
       counted.emplace_back(cleanView(line));
     return counted;
   }
-  // The reading state of one file, as a run keeps it while it reads the file; it opens nothing.
-  Output nowhere;
-  MemoryFileSystem noFiles;
-  AnalysisState state(nowhere, noFiles);
-  state.masm.names = true;
-  state.pass = pass;
+  // Where the reading of the file stands, as a run keeps it. The run's own datatypes are not
+  // at hand: the built-in ones tell the globals whose names pass 4 blanks out, and the callers
+  // pass over the declaring lines themselves.
+  MasmFileState file;
+  const DatatypeTable datatypes;
   for (const std::string_view line : lines) {
     const std::string_view clean = cleanView(line);
-    if (clean.empty() || !beginMasmLine(state, clean)) {
+    if (clean.empty() || !beginMasmLine(file, clean)) {
       counted.emplace_back();
       continue;
     }
-    counted.emplace_back(masmCountedLine(state.masmFile, pass, state.datatypes, clean));
-    endMasmLine(state, clean);
+    counted.emplace_back(masmCountedLine(file, pass, datatypes, clean));
+    endMasmLine(file, pass, clean);
   }
   return counted;
 }

@@ -7,6 +7,7 @@ namespace deadsym {
 
 std::optional<RequestedFile> requestedFile(const nlohmann::json& params,
                                            const RequestContext& context) {
+  if (!params.is_object()) return std::nullopt;
   const auto document = params.find("textDocument");
   if (document == params.end() || !document->is_object()) return std::nullopt;
   const auto uri = document->find("uri");
@@ -19,6 +20,7 @@ std::optional<RequestedFile> requestedFile(const nlohmann::json& params,
 }
 
 std::optional<LinePosition> requestedPosition(const nlohmann::json& params) {
+  if (!params.is_object()) return std::nullopt;
   const auto position = params.find("position");
   if (position == params.end() || !position->is_object()) return std::nullopt;
   const auto line = position->find("line");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lsp/handlers.h"
+#include "lsp/keep_action.h"
 #include "lsp/names_in_line.h"
 #include "lsp/positions.h"
 #include "lsp/uri.h"
@@ -238,6 +240,32 @@ TEST_F(NavigationTest, DocumentSymbolsNestLabelsAndLocalsInTheirProcedure) {
   EXPECT_EQ(symbols[2]["selectionRange"],
             nlohmann::json::parse(R"({"start":{"line":4,"character":0},
                                       "end":{"line":4,"character":5}})"));
+}
+
+TEST_F(NavigationTest, BadParamsAreAnsweredNull) {
+  const nlohmann::json noDocument[] = {
+      nullptr,
+      nlohmann::json::array(),
+      nlohmann::json::object(),
+      {{"textDocument", 5}},
+      {{"textDocument", {{"uri", "http://x/main.asm"}}}},
+      {{"textDocument", {{"uri", "file:///p/gone.asm"}}}},
+  };
+  for (const nlohmann::json& params : noDocument) {
+    for (const MethodHandler& method : snapshotHandlers())
+      EXPECT_EQ(method.handler(params, context()), nullptr) << method.method << " " << params;
+  }
+  const nlohmann::json main = {{"uri", "file:///p/main.asm"}};
+  const nlohmann::json badPlace[] = {
+      {{"textDocument", main}, {"position", {{"line", -1}, {"character", 0}}}},
+      {{"textDocument", main}, {"position", {{"line", "1"}, {"character", 0}}}},
+      {{"textDocument", main}, {"range", 5}, {"context", {{"diagnostics", 5}}}},
+  };
+  for (const nlohmann::json& params : badPlace) {
+    EXPECT_EQ(answerDefinition(params, context()), nullptr) << params;
+    EXPECT_EQ(answerReferences(params, context()), nullptr) << params;
+    EXPECT_EQ(answerCodeAction(params, context()), nullptr) << params;
+  }
 }
 
 }  // namespace
