@@ -128,4 +128,18 @@ int64_t printReport(const Findings& findings, Output& out) {
   return count;
 }
 
+const char* kindName(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kProcedure:
+      return "procedure";
+    case ItemKind::kLabel:
+      return "label";
+    case ItemKind::kGlobal:
+      return "global";
+    case ItemKind::kLocal:
+      return "local";
+  }
+  return "";
+}
+
 }  // namespace deadsym

@@ -20,6 +20,10 @@ inline constexpr char kDashLine[] =
 
 enum class ItemKind { kProcedure, kLabel, kGlobal, kLocal };
 
+// The kind as one word, as the JSON report and the editor's outline give it: "procedure",
+// "label", "global" or "local".
+const char* kindName(ItemKind kind);
+
 // One unreferenced item. The texts view the records of the state, which must outlive it.
 struct ReportItem {
   ItemKind kind = ItemKind::kProcedure;

@@ -197,20 +197,6 @@ void printGithub(const Findings& findings, Output& out) {
   });
 }
 
-const char* kindName(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::kProcedure:
-      return "procedure";
-    case ItemKind::kLabel:
-      return "label";
-    case ItemKind::kGlobal:
-      return "global";
-    case ItemKind::kLocal:
-      return "local";
-  }
-  return "";
-}
-
 // Printed a piece at a time: the whole text of a large report would cost as much memory again.
 void printJson(const Findings& findings, Output& out) {
   const auto emit = [&](const std::string& piece) { out.print(kText, piece); };

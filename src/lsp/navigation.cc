@@ -217,20 +217,6 @@ nlohmann::json::number_integer_t symbolKind(ItemKind kind) {
   return 13;
 }
 
-std::string_view kindWord(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::kProcedure:
-      return "procedure";
-    case ItemKind::kLabel:
-      return "label";
-    case ItemKind::kGlobal:
-      return "global variable";
-    case ItemKind::kLocal:
-      return "local variable";
-  }
-  return "";
-}
-
 // A DocumentSymbol for a declaration on line `line` (from 1) of `lines`, spanning it to line
 // `last`.
 nlohmann::json documentSymbol(const Declaration& declaration, int64_t last,
@@ -239,7 +225,7 @@ nlohmann::json documentSymbol(const Declaration& declaration, int64_t last,
   const std::string_view end = lines[static_cast<size_t>(last - 1)];
   const ByteSpan name = findName(text, declaration.name, rule).value_or(ByteSpan{0, text.size()});
   return {{"name", declaration.name},
-          {"detail", kindWord(declaration.kind)},
+          {"detail", kindName(declaration.kind)},
           {"kind", symbolKind(declaration.kind)},
           {"range",
            {{"start", positionOn(declaration.line - 1, text, 0)},
