@@ -70,23 +70,46 @@ void ReadingNotes::copyEntry(size_t entry, const ReadingNotes& other, size_t ear
                              const FileVersion& version) {
   beginEntry(entry);
   for (size_t at = other.firstCall(earlier); at < other.lastCall(earlier); ++at) {
-    const Call noted = other.call(at);
+    const Call noted = other.call(earlier, at);
     addCall(noted.include, noted.number, noted.word);
   }
   for (size_t at = other.firstAlias(earlier); at < other.lastAlias(earlier); ++at) {
-    const Alias noted = other.alias(at);
+    const Alias noted = other.alias(earlier, at);
     addAlias(noted.number, noted.word1, noted.word2, noted.word3);
   }
   current().depth = other.depth(earlier);
   endEntry(other.lines(earlier), version);
 }
 
-ReadingNotes::Call ReadingNotes::call(size_t at) const {
+void ReadingNotes::borrowEntry(size_t entry, const ReadingNotes& other, size_t earlier,
+                               const FileVersion& version) {
+  beginEntry(entry);
+  Entry& notes = current();
+  notes = other.at(earlier);
+  if (notes.held == nullptr) notes.held = &other;
+  endEntry(notes.lines, version);
+}
+
+bool ReadingNotes::holds(const ReadingNotes& other, size_t earlier) const {
+  size_t words = 0;
+  for (size_t at = other.firstCall(earlier); at < other.lastCall(earlier); ++at)
+    words += other.call(earlier, at).word.size();
+  for (size_t at = other.firstAlias(earlier); at < other.lastAlias(earlier); ++at) {
+    const Alias noted = other.alias(earlier, at);
+    words += noted.word1.size() + noted.word2.size() + noted.word3.size();
+  }
+  const size_t noted = calls_.size() + aliases_.size() +
+                       (other.lastCall(earlier) - other.firstCall(earlier)) +
+                       (other.lastAlias(earlier) - other.firstAlias(earlier));
+  return !full_ && words_.size() + words + sizeof(Noted) * noted <= kReadingNotesBound;
+}
+
+ReadingNotes::Call ReadingNotes::ownCall(size_t at) const {
   const NotedCall& noted = calls_[at];
   return {noted.include, noted.number, std::string_view(words_).substr(noted.at, noted.size)};
 }
 
-ReadingNotes::Alias ReadingNotes::alias(size_t at) const {
+ReadingNotes::Alias ReadingNotes::ownAlias(size_t at) const {
   const Noted& noted = aliases_[at];
   const std::string_view words = std::string_view(words_).substr(noted.at);
   return {noted.number, words.substr(0, noted.size1), words.substr(noted.size1, noted.size2),

@@ -83,6 +83,14 @@ class ReadingNotes {
   // another run) holds of its entry `earlier`, a reading of the same file at `version`.
   void copyEntry(size_t entry, const ReadingNotes& other, size_t earlier,
                  const FileVersion& version);
+  // As copyEntry, but the notes stay where `other` keeps them and are read from there: a
+  // header of 30,000 alias lines that every program of a run includes is not copied into each
+  // program's notes. `other` must outlive these notes, and must keep what it holds of `earlier`
+  // (notes that take readings of other runs never give up: see holds()).
+  void borrowEntry(size_t entry, const ReadingNotes& other, size_t earlier,
+                   const FileVersion& version);
+  // Whether copying entry `earlier` of `other` into these notes keeps them within their bound.
+  bool holds(const ReadingNotes& other, size_t earlier) const;
 
   // About what the notes take, in bytes.
   size_t bytes() const {
@@ -90,13 +98,20 @@ class ReadingNotes {
   }
 
   // The notes of `entry`; an entry never begun has none, and none has any once the notes are
-  // full.
+  // full. Its calls and aliases are call(entry, at) and alias(entry, at) for `at` from first
+  // to last.
   size_t firstCall(size_t entry) const { return at(entry).firstCall; }
   size_t lastCall(size_t entry) const { return at(entry).lastCall; }
-  Call call(size_t at) const;
+  Call call(size_t entry, size_t at) const { return holder(entry).ownCall(at); }
   size_t firstAlias(size_t entry) const { return at(entry).firstAlias; }
   size_t lastAlias(size_t entry) const { return at(entry).lastAlias; }
-  Alias alias(size_t at) const;
+  Alias alias(size_t entry, size_t at) const { return holder(entry).ownAlias(at); }
+  // The notes that keep what `entry` noted: these, or those it was borrowed from. Two entries
+  // with the same holder and first alias share their alias lines.
+  const ReadingNotes& holder(size_t entry) const {
+    const ReadingNotes* held = at(entry).held;
+    return held != nullptr ? *held : *this;
+  }
   int64_t lines(size_t entry) const { return at(entry).lines; }
   const DepthSteps& depth(size_t entry) const { return at(entry).depth; }
 
@@ -114,6 +129,8 @@ class ReadingNotes {
     size_t firstAlias = 0, lastAlias = 0;
     int64_t lines = 0;
     DepthSteps depth;
+    // Where the calls and aliases are kept, when borrowed from other notes; null for here.
+    const ReadingNotes* held = nullptr;
   };
   // Words are kept one after another in one string: a windows.inc of thousands of EQU lines
   // takes no allocation a line.
@@ -132,6 +149,8 @@ class ReadingNotes {
     uint32_t size;
     bool include;
   };
+  Call ownCall(size_t at) const;
+  Alias ownAlias(size_t at) const;
   Entry& current();
   bool fits(size_t words);
   void addCall(bool include, int64_t number, std::string_view word);

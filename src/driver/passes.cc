@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "analysis/discovery.h"
 #include "analysis/masm_reading.h"
@@ -71,7 +72,7 @@ void printUnopened(AnalysisState& state, size_t i, std::string_view reason, cons
 void learnNotedAliases(AnalysisState& state, size_t i) {
   const ReadingNotes& notes = state.readingNotes;
   for (size_t at = notes.firstAlias(i); at < notes.lastAlias(i); ++at) {
-    const ReadingNotes::Alias alias = notes.alias(at);
+    const ReadingNotes::Alias alias = notes.alias(i, at);
     state.lineNumber = alias.number;
     learnEquAlias(state, alias.word1, alias.word2, alias.word3);
   }
@@ -154,7 +155,7 @@ void actOnNotes(AnalysisState& state) {
   const ReadingNotes& notes = state.readingNotes;
   const size_t entry = state.currentEntry;
   for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
-    const ReadingNotes::Call call = notes.call(at);
+    const ReadingNotes::Call call = notes.call(entry, at);
     state.lineNumber = call.number;
     if (call.include) {
       followInclude(state, "include", call.word);
@@ -185,9 +186,7 @@ bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedN
   if (!version.has_value() || state.readingNotes.full()) return false;
   const std::optional<size_t> earlier = shared.notes.readingOf(*version);
   if (!earlier.has_value()) return false;
-  state.readingNotes.copyEntry(state.currentEntry, shared.notes, *earlier, *version);
-  // Notes grown past their bound hold nothing: the file is read.
-  if (state.readingNotes.full()) return false;
+  state.readingNotes.borrowEntry(state.currentEntry, shared.notes, *earlier, *version);
   actOnNotes(state);
   return true;
 }
@@ -195,7 +194,12 @@ bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedN
 // Keeps pass 1's notes of an included file for later runs.
 void shareReading(const AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
   const std::optional<FileVersion> version = reader.version();
-  if (!version.has_value() || state.readingNotes.full() || shared.notes.full()) return;
+  // The notes that programs borrow from must never give up what they hold: a reading that
+  // would take them past their bound is not kept.
+  if (!version.has_value() || state.readingNotes.full() ||
+      !shared.notes.holds(state.readingNotes, state.currentEntry)) {
+    return;
+  }
   shared.notes.copyEntry(shared.entries++, state.readingNotes, state.currentEntry, *version);
 }
 
@@ -315,9 +319,9 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
 void replayPassTwo(AnalysisState& state, PassRun& run) {
   state.out.print(kPass, state.pass);
   const ReadingNotes& notes = state.readingNotes;
-  // By the first alias line of a reading's notes: the datatype count after a going-over of
-  // those lines that made no new datatype.
-  std::map<size_t, size_t> fruitless;
+  // By the notes that hold a reading and its first alias line: the datatype count after a
+  // going-over of those lines that made no new datatype.
+  std::map<std::pair<const ReadingNotes*, size_t>, size_t> fruitless;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (!takeUpEntry(state, i)) continue;
     state.out.print(kProcessingFile, state.currentFile);
@@ -325,9 +329,9 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
       printUnopened(state, i, reasonOf(state.sourceFiles[i], run), run);
       continue;
     }
-    const size_t first = notes.firstAlias(i);
+    const std::pair<const ReadingNotes*, size_t> first{&notes.holder(i), notes.firstAlias(i)};
     const size_t known = state.datatypes.size();
-    if (first == notes.lastAlias(i)) continue;
+    if (first.second == notes.lastAlias(i)) continue;
     if (const auto it = fruitless.find(first);
         !state.verbose && it != fruitless.end() && it->second == known) {
       continue;

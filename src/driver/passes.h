@@ -26,7 +26,8 @@ namespace deadsym {
 // run split into programs): a later run does what they noted instead of reading such a file
 // again, as one run does for a file it names twice. Pass 1 of a file does the same whatever
 // the run: its include and structure lines, its alias lines and its structure steps are the
-// file's own.
+// file's own. A run's notes borrow these entries (they are not copied), so the shared notes
+// must outlive every run that took them up.
 struct SharedNotes {
   ReadingNotes notes;
   size_t entries = 0;  // how many readings it holds

@@ -38,12 +38,12 @@ TEST(DepthSteps, MoveEveryStartingDepthAsTheStepsDoOneByOne) {
 std::vector<std::string> notesOf(const ReadingNotes& notes, size_t entry) {
   std::vector<std::string> lines;
   for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
-    const ReadingNotes::Call call = notes.call(at);
+    const ReadingNotes::Call call = notes.call(entry, at);
     lines.push_back(std::to_string(call.number) + (call.include ? " include " : " struct ") +
                     std::string(call.word));
   }
   for (size_t at = notes.firstAlias(entry); at < notes.lastAlias(entry); ++at) {
-    const ReadingNotes::Alias alias = notes.alias(at);
+    const ReadingNotes::Alias alias = notes.alias(entry, at);
     lines.push_back(std::to_string(alias.number) + " " + std::string(alias.word1) + "|" +
                     std::string(alias.word2) + "|" + std::string(alias.word3));
   }
@@ -77,6 +77,48 @@ TEST(ReadingNotes, EachEntryKeepsItsOwnNotesAndARepeatThoseOfItsReading) {
   // An opening, then two ends, and the repeat's two ends: depth 5 becomes 2, and 1 becomes 0.
   EXPECT_EQ(notes.depth().after(5), 2);
   EXPECT_EQ(notes.depth().after(1), 0);
+}
+
+// A program's notes borrow a header's from the notes shared across programs: they read alike
+// (a repeat of the borrowed entry too), and the shared notes refuse a reading that would make
+// them give up what was borrowed.
+TEST(ReadingNotes, ABorrowedEntryReadsAsACopyAndTheLenderKeepsIt) {
+  const FileVersion inc{{1, 7}, 100, 5, 5};
+  ReadingNotes shared;
+  shared.beginEntry(0);
+  shared.addAlias(2, "A", "EQU", "<DWORD>");
+  shared.addInclude(3, "more.inc");
+  shared.openStructure();
+  shared.endEntry(12, inc);
+  ReadingNotes copied, borrowed;
+  for (ReadingNotes* notes : {&copied, &borrowed}) {
+    notes->beginEntry(0);
+    notes->addAlias(1, "B", "TYPEDEF", "PTR");
+    notes->endEntry(4, std::nullopt);
+  }
+  copied.copyEntry(1, shared, 0, inc);
+  borrowed.borrowEntry(1, shared, 0, inc);
+  for (size_t entry : {0, 1})
+    EXPECT_EQ(notesOf(borrowed, entry), notesOf(copied, entry));
+  EXPECT_EQ(&borrowed.holder(1), &shared);
+  EXPECT_EQ(&borrowed.holder(0), &borrowed);
+  EXPECT_EQ(borrowed.lines(1), 12);
+  ASSERT_EQ(borrowed.readingOf(inc), std::optional<size_t>(1));
+  borrowed.repeatEntry(2, 1);
+  EXPECT_EQ(notesOf(borrowed, 2), notesOf(shared, 0));
+  EXPECT_EQ(borrowed.depth().after(0), 2);
+
+  ReadingNotes large;
+  large.beginEntry(0);
+  const std::string name(1000, 'N');
+  for (size_t k = 0; (k + 1) * name.size() < kReadingNotesBound * 3 / 4; ++k)
+    large.addAlias(static_cast<int64_t>(k + 1), name, "EQU", "<DWORD>");
+  large.endEntry(1, std::nullopt);
+  ASSERT_FALSE(large.full());
+  EXPECT_TRUE(shared.holds(large, 0));
+  shared.copyEntry(1, large, 0, FileVersion{{1, 8}, 1, 1, 1});
+  EXPECT_FALSE(shared.holds(large, 0));
+  EXPECT_FALSE(shared.full());
 }
 
 TEST(ReadingNotes, GiveUpPastTheirBound) {
