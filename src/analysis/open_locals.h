@@ -25,9 +25,11 @@ class OpenLocals {
   }
 
   // The end of a procedure: the locals that no line referenced move to `unreferenced`, the
-  // others are released, and the list and its index in `counter` are emptied together.
-  void close(ReferenceCounter& counter, SymbolList& unreferenced) {
-    counter.closeLocals(records_, unreferenced);
+  // others to `referenced` if given (else they are released), and the list and its index in
+  // `counter` are emptied together.
+  void close(ReferenceCounter& counter, SymbolList& unreferenced,
+             SymbolList* referenced = nullptr) {
+    counter.closeLocals(records_, unreferenced, referenced);
     ++version_;
   }
 

@@ -76,10 +76,15 @@ void ReferenceCounter::setWordRule(WordRule rule) {
   procsAndLabels_->setWordRule(rule);
 }
 
-void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced) {
+void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced,
+                                   SymbolList* referenced) {
   locals_->settle(locals);
   for (const Symbol& symbol : locals) {
-    if (symbol.refCount == 0) unreferenced.push_back(symbol);
+    if (symbol.refCount == 0) {
+      unreferenced.push_back(symbol);
+    } else if (referenced != nullptr) {
+      referenced->push_back(symbol);
+    }
   }
   locals_->clear();  // before the records it views are released
   locals.clear();    // releases the records that were referenced

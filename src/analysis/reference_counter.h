@@ -94,9 +94,10 @@ class ReferenceCounter {
   // than raising the refCount of the records at once (a short list, or testEveryRecord).
   bool countsByName(const SymbolList& list) const { return !testsEveryRecord(list); }
 
-  // The end of a procedure: moves its locals that no line referenced to `unreferenced`,
-  // releases the others, and empties `locals` together with its index.
-  void closeLocals(SymbolList& locals, SymbolList& unreferenced);
+  // The end of a procedure: moves its locals that no line referenced to `unreferenced`, the
+  // others to `referenced` if given (else releases them), and empties `locals` together with
+  // its index.
+  void closeLocals(SymbolList& locals, SymbolList& unreferenced, SymbolList* referenced = nullptr);
 
  private:
   bool testsEveryRecord(const SymbolList& list) const;

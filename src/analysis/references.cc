@@ -37,7 +37,8 @@ void countLocalRefs(AnalysisState& state, std::string_view line) {
 }
 
 void closeProcedure(AnalysisState& state) {
-  state.procLocals.close(state.references, state.unrefLocals);
+  state.procLocals.close(state.references, state.unrefLocals,
+                         state.keepsReferencedLocals ? &state.referencedLocals : nullptr);
   state.standing.insideProc = false;
 }
 

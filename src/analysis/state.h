@@ -108,6 +108,10 @@ struct AnalysisState {
   SymbolList globalVars;
   OpenLocals procLocals;  // of the open procedure; emptied only by closeProcedure()
   SymbolList unrefLocals;
+  // Set for a caller that asks for every record (the language server): the locals that were
+  // referenced are kept here when their procedure ends, instead of being released.
+  bool keepsReferencedLocals = false;
+  SymbolList referencedLocals;
 
   // Which records a line references. Declared after the lists, so that it goes first.
   ReferenceCounter references;

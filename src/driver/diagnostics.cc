@@ -82,45 +82,36 @@ std::string quoted(std::string_view text) {
   return concat({"'", text, "'"});
 }
 
+const Rule& ruleOf(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kLabel:
+      return kLabelRule;
+    case ItemKind::kGlobal:
+      return kGlobalRule;
+    case ItemKind::kLocal:
+      return kLocalRule;
+    case ItemKind::kProcedure:
+      break;
+  }
+  return kProcedureRule;
+}
+
 Diagnostic itemDiagnostic(const ReportItem& item) {
   Diagnostic d;
   d.file = item.file;
   d.line = item.line;
-  switch (item.kind) {
-    case ItemKind::kProcedure:
-      d.rule = kProcedureRule;
-      d.message = concat({"procedure ", quoted(item.name)});
-      break;
-    case ItemKind::kLabel:
-      d.rule = kLabelRule;
-      d.message = concat({"label ", quoted(item.name)});
-      break;
-    case ItemKind::kGlobal:
-      d.rule = kGlobalRule;
-      d.message = concat({"global variable ", quoted(item.name)});
-      break;
-    case ItemKind::kLocal:
-      d.rule = kLocalRule;
-      d.message =
-          concat({"local variable ", quoted(item.name), " of procedure ", quoted(item.procedure)});
-      break;
-  }
-  d.message += " is never referenced";
+  d.rule = ruleOf(item.kind);
+  d.message = itemMessage(item.kind, item.name, item.procedure);
   return d;
 }
 
 Diagnostic unreadableDiagnostic(const UnreadableFile& file, bool strict) {
-  static constexpr const char* kWhat[] = {
-      "source file", "list file", "datatype file", "keep file", "module-definition file",
-      "API header"};
   Diagnostic d;
   d.rule = kUnreadableRule;
   d.error = strict;
   d.file = file.includer;
   d.line = file.includerLine;
-  d.message = concat({"cannot open ", file.includer.empty() ? kWhat[file.kind] : "include file",
-                      " ", quoted(file.name)});
-  if (!file.reason.empty()) d.message += concat({": ", file.reason});
+  d.message = unreadableMessage(file.kind, file.name, !file.includer.empty(), file.reason);
   return d;
 }
 
@@ -344,6 +335,44 @@ bool locationAt(std::string_view text, size_t at, char opening) {
 }
 
 }  // namespace
+
+std::string itemMessage(ItemKind kind, std::string_view name, std::string_view procedure) {
+  std::string message;
+  switch (kind) {
+    case ItemKind::kProcedure:
+      message = concat({"procedure ", quoted(name)});
+      break;
+    case ItemKind::kLabel:
+      message = concat({"label ", quoted(name)});
+      break;
+    case ItemKind::kGlobal:
+      message = concat({"global variable ", quoted(name)});
+      break;
+    case ItemKind::kLocal:
+      message = concat({"local variable ", quoted(name), " of procedure ", quoted(procedure)});
+      break;
+  }
+  return message + " is never referenced";
+}
+
+std::string unreadableMessage(UnreadableFile::Kind kind, std::string_view name, bool included,
+                              std::string_view reason) {
+  static constexpr const char* kWhat[] = {
+      "source file", "list file", "datatype file", "keep file", "module-definition file",
+      "API header"};
+  std::string message =
+      concat({"cannot open ", included ? "include file" : kWhat[kind], " ", quoted(name)});
+  if (!reason.empty()) message += concat({": ", reason});
+  return message;
+}
+
+std::string_view itemCode(ItemKind kind) {
+  return ruleOf(kind).code;
+}
+
+std::string_view unreadableCode() {
+  return kUnreadableRule.code;
+}
 
 namespace {
 

@@ -25,6 +25,14 @@ std::vector<std::string_view> reportFormatNames();
 // cannot be read are errors when `findings.strict`. Not for kText.
 void printDiagnostics(const Findings& findings, ReportFormat format, Output& out);
 
+// The texts of the diagnostic of an item and of a file that cannot be read, and their codes
+// ("DS001"...), as every format gives them (`included`: the file was named by an include line).
+std::string itemMessage(ItemKind kind, std::string_view name, std::string_view procedure);
+std::string unreadableMessage(UnreadableFile::Kind kind, std::string_view name, bool included,
+                              std::string_view reason);
+std::string_view itemCode(ItemKind kind);
+std::string_view unreadableCode();
+
 // Escapes for the formats, exposed for their tests.
 std::string jsonString(std::string_view text);    // with the quotes
 std::string uriReference(std::string_view path);  // a file URI for an absolute name

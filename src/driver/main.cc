@@ -8,6 +8,7 @@
 #include "driver/exit_status.h"
 #include "driver/heap.h"
 #include "driver/run.h"
+#include "lsp/serve.h"
 #include "text/output.h"
 #include "text/platform.h"
 
@@ -26,6 +27,9 @@ namespace {
 int main(int argc, char** argv) {
   std::set_new_handler(outOfMemory);
   deadsym::prepareHeap();
+  // The language server speaks on standard input and output; nothing else may be written there.
+  if (argc > 1 && std::strcmp(argv[1], "--lsp") == 0)
+    return deadsym::serveLanguage(stdin, stdout, stderr);
   // Fully buffered: a verbose run prints a line for every reference it finds. The driver
   // flushes after each file's progress line, so that a run that blocks shows where.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);

@@ -133,7 +133,7 @@ bool countsFor(const OutsidePlace& outside, const ProgramFiles& files, const Pro
 
 Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
                      const PassOptions& passes, const MatchingOptions& matching,
-                     MergedFindings& merged) {
+                     MergedFindings& merged, RunRecord* record) {
   const std::vector<OutsideNames> outside = loadOutsideNames(run, files, notes);
   std::vector<OutsidePlace> places;
   places.reserve(outside.size());
@@ -161,6 +161,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     run.out.print(kProgram, at + 1, count, entries.name);
     AnalysisState program(run.out, run.files, matching);
     prepareProgram(program, run, entries);
+    program.keepsReferencedLocals = record != nullptr;
     LineReader reader(program.files);
     PathStats programStats;
     std::vector<int64_t> lines;
@@ -181,6 +182,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     }
     referenceFromOutside(counted, program);
     merged.addProgram(read, unreferencedItems(program));
+    if (record != nullptr) recordDeclarations(program, *record);
   }
   if (passes.stats != nullptr) *passes.stats = stats;
   // A file that several programs could not read is told once.

@@ -8,6 +8,7 @@
 #include "analysis/state.h"
 #include "driver/each.h"
 #include "driver/passes.h"
+#include "driver/run_record.h"
 #include "driver/run_steps.h"
 #include "text/file_system.h"
 
@@ -17,7 +18,7 @@ namespace deadsym {
 // of its own, and returns one report of what they found, whose texts `merged` keeps.
 Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
                      const PassOptions& passes, const MatchingOptions& matching,
-                     MergedFindings& merged);
+                     MergedFindings& merged, RunRecord* record = nullptr);
 
 }  // namespace deadsym
 

@@ -288,25 +288,31 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   const bool text = notes.report.format == ReportFormat::kText;
   if (state.sourceFiles.empty()) {
     progress.print(kNoFiles);
-    if (!text) {
+    if (!text || options.record != nullptr) {
       Findings findings = gatherFindings(state, files, notes);
       findings.analysed = false;
-      printDiagnostics(findings, notes.report.format, out);
+      if (!text) printDiagnostics(findings, notes.report.format, out);
+      if (options.record != nullptr) finishRecord(state, findings, *options.record);
     }
   } else {
-    const PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats,
-                             longSwitches,
+    // A helper thread's locals would not be kept: a run that hands its records back reads on
+    // one.
+    const size_t twoThreadLines = options.record != nullptr ? SIZE_MAX : options.twoThreadLines;
+    state.keepsReferencedLocals = options.record != nullptr;
+    const PassOptions passes{options.readEveryPass, twoThreadLines, options.stats, longSwitches,
                              notes.report.strict || notes.report.format != ReportFormat::kText};
     Findings findings;
     MergedFindings merged;
     if (notes.report.each != EachMode::kNone) {
-      findings = runPrograms(state, files, notes, passes, options.matching, merged);
+      findings = runPrograms(state, files, notes, passes, options.matching, merged, options.record);
     } else {
       LineReader reader(state.files);
       runPasses(state, reader, passes, notes.unreadable, state.names);
       settleReferences(state);
       findings = gatherFindings(state, files, notes);
+      if (options.record != nullptr) recordDeclarations(state, *options.record);
     }
+    if (options.record != nullptr) finishRecord(state, findings, *options.record);
     if (text) {
       out.print(kTotalLines, findings.totalLines);
       result = printReport(findings, out);

@@ -9,6 +9,7 @@
 
 #include "analysis/state.h"
 #include "driver/passes.h"
+#include "driver/run_record.h"
 #include "text/file_system.h"
 #include "text/line_reader.h"
 #include "text/output.h"
@@ -40,6 +41,10 @@ struct RunOptions {
   // Where to count what the ways of not reading a file did; null for nowhere. Must outlive
   // the run.
   PathStats* stats = nullptr;
+  // Where to hand back every record the run made and what it reported, for a caller that goes
+  // on using them (the language server); null for nowhere. Passes 3 and 4 then read on one
+  // thread, which keeps every local. Nothing the run prints changes.
+  RunRecord* record = nullptr;
 };
 
 // Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes

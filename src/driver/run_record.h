@@ -25,6 +25,7 @@ struct Declaration {
 
 // A file the run could not read.
 struct UnreadableSource {
+  UnreadableFile::Kind kind = UnreadableFile::kSource;
   std::string name;
   std::string includer;  // the file whose include line named it; empty for a listed file
   int64_t includerLine = 0;
@@ -42,6 +43,19 @@ struct RunRecord {
   bool masm = false;                         // --masm: names matched as the assembler reads them
   WordRule rule = WordRule::kPlain;          // the whole-word rule the run matched names by
 };
+
+struct AnalysisState;
+struct Findings;
+
+// Adds the records of `state` (a run's, or one program's of --each) to `record`: procedures,
+// labels, globals, the locals judged unreferenced and, where the state kept them, the
+// referenced ones.
+void recordDeclarations(const AnalysisState& state, RunRecord& record);
+
+// Finishes `record` once the run has found `findings`: its sources (from `run`, the run's
+// state), the reported items, the files it could not read, and the declarations sorted by
+// file and line with those that a repeated reading made again left out.
+void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord& record);
 
 }  // namespace deadsym
 

@@ -16,6 +16,9 @@ struct ServeOptions {
   // How long after an edit the analysis waits for the next one before it runs, in
   // milliseconds: typing runs it once per pause, not once per key.
   int debounceMilliseconds = 40;
+  // Whether each message waits until the analysis asked for before it has published: the
+  // order of everything written is then that of the input, as tests and replays need.
+  bool waitForAnalysis = false;
 };
 
 // Serves requests from `in` until `exit` or the end of the input, answering on `out` (nothing

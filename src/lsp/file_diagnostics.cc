@@ -1,0 +1,108 @@
+#include "lsp/file_diagnostics.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "driver/diagnostics.h"
+#include "lsp/positions.h"
+#include "lsp/uri.h"
+
+namespace deadsym {
+
+namespace {
+
+constexpr int kWarning = 2;
+constexpr int kHint = 4;
+constexpr int kUnnecessary = 1;
+
+// A file's lines as the run numbered them: ended by LF, a CR before it dropped.
+class FileLines {
+ public:
+  FileLines(FileSystem& files, const std::string& name) {
+    const std::unique_ptr<InputFile> file = files.open(name);
+    if (file == nullptr) return;
+    char chunk[1 << 14];
+    while (const size_t count = file->read(chunk, sizeof chunk))
+      text_.append(chunk, count);
+    size_t at = 0;
+    while (at <= text_.size()) {
+      size_t end = text_.find('\n', at);
+      if (end == std::string::npos) end = text_.size();
+      std::string_view line(text_.data() + at, end - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines_.push_back(line);
+      at = end + 1;
+    }
+  }
+  // Line `number` (from 1); empty past the end.
+  std::string_view line(int64_t number) const {
+    if (number < 1 || static_cast<size_t>(number) > lines_.size()) return {};
+    return lines_[static_cast<size_t>(number - 1)];
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::string_view> lines_;
+};
+
+// Where `name` stands in `line` as a whole word by `rule`, ignoring case; npos if nowhere.
+size_t findName(std::string_view line, std::string_view name, WordRule rule) {
+  if (name.empty()) return std::string_view::npos;
+  for (size_t at = 0; at + name.size() <= line.size(); ++at) {
+    if (!equalsIgnoreCase(line.substr(at, name.size()), name)) continue;
+    const size_t end = at + name.size();
+    if (!startsWord(line, at, rule)) continue;
+    if (rule == WordRule::kPlain && at > 0 && isNameChar(line[at - 1])) continue;
+    if (end == line.size() || endsWord(line[end], rule)) return at;
+  }
+  return std::string_view::npos;
+}
+
+nlohmann::json rangeOf(int64_t line, int64_t start, int64_t end) {
+  return {{"start", {{"line", line}, {"character", start}}},
+          {"end", {{"line", line}, {"character", end}}}};
+}
+
+}  // namespace
+
+std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files) {
+  std::map<std::string, nlohmann::json> byFile;
+  std::map<std::string, std::unique_ptr<FileLines>> texts;
+  const auto linesOf = [&](const std::string& path) -> const FileLines& {
+    std::unique_ptr<FileLines>& lines = texts[path];
+    if (lines == nullptr) lines = std::make_unique<FileLines>(files, path);
+    return *lines;
+  };
+  for (const Declaration& item : snapshot.unreferenced) {
+    const std::string path = absoluteName(snapshot.folder, item.file);
+    const std::string_view line = linesOf(path).line(item.line);
+    const size_t at = findName(line, item.name, snapshot.rule);
+    const int64_t start = at == std::string_view::npos ? 0 : utf16Column(line, at);
+    const int64_t end = at == std::string_view::npos ? utf16Column(line, line.size())
+                                                     : utf16Column(line, at + item.name.size());
+    nlohmann::json& list = byFile[path];
+    if (list.is_null()) list = nlohmann::json::array();
+    list.push_back({{"range", rangeOf(item.line - 1, start, end)},
+                    {"severity", kHint},
+                    {"tags", {kUnnecessary}},
+                    {"code", itemCode(item.kind)},
+                    {"source", "deadsym"},
+                    {"message", itemMessage(item.kind, item.name, item.procedure)}});
+  }
+  for (const UnreadableSource& file : snapshot.unreadable) {
+    if (file.includer.empty()) continue;
+    const std::string path = absoluteName(snapshot.folder, file.includer);
+    const std::string_view line = linesOf(path).line(file.includerLine);
+    nlohmann::json& list = byFile[path];
+    if (list.is_null()) list = nlohmann::json::array();
+    list.push_back({{"range", rangeOf(file.includerLine - 1, 0, utf16Column(line, line.size()))},
+                    {"severity", kWarning},
+                    {"code", unreadableCode()},
+                    {"source", "deadsym"},
+                    {"message", unreadableMessage(file.kind, file.name, true, file.reason)}});
+  }
+  return byFile;
+}
+
+}  // namespace deadsym

@@ -1,0 +1,22 @@
+// The diagnostics of a snapshot, file by file, as textDocument/publishDiagnostics gives them.
+#ifndef DEADSYM_LSP_FILE_DIAGNOSTICS_H_
+#define DEADSYM_LSP_FILE_DIAGNOSTICS_H_
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "lsp/snapshot.h"
+#include "text/file_system.h"
+
+namespace deadsym {
+
+// By absolute file name: for every reported item a Hint tagged Unnecessary over its name on
+// the declaring line (the whole line where the name is not found there), and for every
+// include that could not be read a Warning over the include line. `files` gives the texts
+// the run read, relative names from the snapshot's folder.
+std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_LSP_FILE_DIAGNOSTICS_H_

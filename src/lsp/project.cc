@@ -1,0 +1,67 @@
+#include "lsp/project.h"
+
+#include <algorithm>
+
+#include "text/match.h"
+
+namespace deadsym {
+
+namespace {
+
+// Adds the `.asm` files under `dir` (relative to the folder; "" for the folder itself).
+void addSources(FileSystem& files, const OpenDocuments& documents, const std::string& dir,
+                std::vector<std::string>& into, int depth) {
+  // A link that leads back up would never end.
+  constexpr int kDeepest = 64;
+  if (depth > kDeepest) return;
+  const std::string folder = documents.absolute(dir.empty() ? "." : dir);
+  std::vector<std::string> names = files.list(folder);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (name.empty() || name == "." || name == "..") continue;
+    const std::string relative = dir.empty() ? name : dir + "/" + name;
+    if (files.isFolder(documents.absolute(relative))) {
+      if (name[0] != '.') addSources(files, documents, relative, into, depth + 1);
+    } else if (name.size() > 4 &&
+               equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".asm")) {
+      into.push_back(relative);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> argumentsOf(std::string_view text) {
+  std::vector<std::string> arguments;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+      line.remove_prefix(1);
+    if (!line.empty()) arguments.emplace_back(line);
+  }
+  return arguments;
+}
+
+ProjectArguments projectArguments(FileSystem& files, const OpenDocuments& documents) {
+  ProjectArguments project;
+  const std::string name = documents.absolute(".deadsym");
+  if (files.identify(name).has_value() || documents.isOpen(name)) {
+    if (const std::optional<std::string> text = documents.text(name)) {
+      project.arguments = argumentsOf(*text);
+    } else {
+      project.error = "deadsym: cannot read " + name + ": " + files.whyNotOpened(name);
+    }
+    return project;
+  }
+  project.arguments.emplace_back("--masm");
+  addSources(files, documents, "", project.arguments, 0);
+  return project;
+}
+
+}  // namespace deadsym

@@ -1,0 +1,30 @@
+// The project a workspace folder holds: the command line its runs take.
+#ifndef DEADSYM_LSP_PROJECT_H_
+#define DEADSYM_LSP_PROJECT_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp/open_documents.h"
+
+namespace deadsym {
+
+struct ProjectArguments {
+  std::vector<std::string> arguments;  // relative names are relative to the folder
+  std::string error;                   // set when `.deadsym` could not be read
+};
+
+// The arguments of `.deadsym` in the folder, one a line: a CR before the line end is dropped,
+// and so are blanks (spaces, tabs) at either end; a line left empty is passed over. Without
+// that file, "--masm" and every `.asm` file under the folder (any case of the ending; folders
+// whose names begin with '.' passed over), sorted, as names relative to it.
+ProjectArguments projectArguments(FileSystem& files, const OpenDocuments& documents);
+
+// The arguments of a `.deadsym` text.
+std::vector<std::string> argumentsOf(std::string_view text);
+
+}  // namespace deadsym
+
+#endif  // DEADSYM_LSP_PROJECT_H_

@@ -1,0 +1,429 @@
+#include "lsp/serve.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "driver/run.h"
+#include "driver/version.h"
+#include "lsp/file_diagnostics.h"
+#include "lsp/handlers.h"
+#include "lsp/message_stream.h"
+#include "lsp/open_documents.h"
+#include "lsp/project.h"
+#include "lsp/snapshot.h"
+#include "lsp/uri.h"
+#include "text/output.h"
+#include "text/thread_safety.h"
+
+namespace deadsym {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kServerNotInitialized = -32002;
+constexpr int kRequestCancelled = -32800;
+
+constexpr int kMessageError = 1;
+constexpr int kMessageWarning = 2;
+constexpr int kLogInfo = 3;
+
+// Text from files and clients may hold any bytes: invalid UTF-8 goes out as U+FFFD rather
+// than stopping the message.
+std::string dump(const Json& message) {
+  return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// One run the analysis thread is asked for: what it reads, as it stood when asked.
+struct Job {
+  uint64_t generation = 0;
+  std::vector<std::string> arguments;
+  std::string folder;
+  std::shared_ptr<FileSystem> files;
+};
+
+// The analysis thread and what the server's thread shares with it.
+class Analysis {
+ public:
+  Analysis(MessageWriter& writer, std::chrono::milliseconds debounce)
+      : writer_(writer), debounce_(debounce), thread_([this] { work(); }) {}
+  ~Analysis() {
+    {
+      MutexHold hold(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  Analysis(const Analysis&) = delete;
+  Analysis& operator=(const Analysis&) = delete;
+
+  // Asks for a run; one asked for before and not begun is dropped, one under way will not be
+  // published.
+  void ask(Job job) {
+    {
+      MutexHold hold(lock_);
+      asked_ = job.generation;
+      pending_ = std::move(job);
+    }
+    wake_.notify_all();
+  }
+
+  // Waits until the last run asked for is published or dropped.
+  void settle() {
+    MutexHold hold(lock_);
+    wake_.wait(hold.unique(), [&]() REQUIRES(lock_) { return answered_ >= asked_; });
+  }
+
+  std::shared_ptr<const Snapshot> snapshot() {
+    MutexHold hold(lock_);
+    return snapshot_;
+  }
+
+ private:
+  void work() {
+    while (true) {
+      Job job;
+      {
+        MutexHold hold(lock_);
+        wake_.wait(hold.unique(), [&]() REQUIRES(lock_) { return stopping_ || pending_; });
+        if (stopping_) return;
+        // Edits in quick succession make one run: wait until they pause.
+        while (!stopping_) {
+          const uint64_t seen = pending_->generation;
+          wake_.wait_for(hold.unique(), debounce_, [&]() REQUIRES(lock_) {
+            return stopping_ || pending_->generation != seen;
+          });
+          if (pending_->generation == seen) break;
+        }
+        if (stopping_) return;
+        job = std::move(*pending_);
+        pending_.reset();
+      }
+      auto snapshot = std::make_shared<Snapshot>(run(job));
+      auto diagnostics = fileDiagnostics(*snapshot, *job.files);
+      {
+        MutexHold hold(lock_);
+        // A newer edit makes this run's answer stale: the next run publishes.
+        if (asked_ != job.generation || stopping_) continue;
+        publish(diagnostics);
+        snapshot_ = std::move(snapshot);
+        answered_ = job.generation;
+      }
+      wake_.notify_all();
+    }
+  }
+
+  Snapshot run(const Job& job) {
+    Snapshot snapshot;
+    snapshot.arguments = job.arguments;
+    snapshot.folder = job.folder;
+    snapshot.generation = job.generation;
+    // --quiet: the runs print nothing, and, as any run with a switch of ours, tell why a file
+    // could not be read.
+    std::vector<std::string> arguments{"deadsym", "--quiet"};
+    arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+      pointers.push_back(argument.c_str());
+    std::string mistakes;
+    Output errors(&mistakes);
+    Output nowhere;
+    RunRecord record;
+    RunOptions options;
+    options.files = job.files.get();
+    options.errors = &errors;
+    options.record = &record;
+    const int64_t result =
+        runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
+    snapshot.files = std::move(record.files);
+    snapshot.declarations = std::move(record.declarations);
+    snapshot.unreferenced = std::move(record.unreferenced);
+    snapshot.unreadable = std::move(record.unreadable);
+    snapshot.masm = record.masm;
+    snapshot.rule = record.rule;
+    if (result == -2) {
+      while (!mistakes.empty() && mistakes.back() == '\n')
+        mistakes.pop_back();
+      problems_.push_back(mistakes.empty()
+                              ? "deadsym: the project names no source file (.deadsym or *.asm)"
+                              : mistakes);
+    }
+    for (const UnreadableSource& file : snapshot.unreadable) {
+      if (!file.includer.empty()) continue;
+      std::string message = "deadsym: cannot open " + file.name;
+      if (!file.reason.empty()) message += ": " + file.reason;
+      warnings_.push_back(message);
+    }
+    return snapshot;
+  }
+
+  void publish(std::map<std::string, Json>& diagnostics) REQUIRES(lock_) {
+    for (const std::string& problem : problems_)
+      showMessage(kMessageError, problem);
+    for (const std::string& warning : warnings_)
+      showMessage(kMessageWarning, warning);
+    problems_.clear();
+    warnings_.clear();
+    // Files that had diagnostics and have none now are told so.
+    for (const std::string& path : published_) {
+      if (!diagnostics.contains(path)) diagnostics[path] = Json::array();
+    }
+    published_.clear();
+    for (auto& [path, list] : diagnostics) {
+      if (!list.empty()) published_.insert(path);
+      writer_.write(dump({{"jsonrpc", "2.0"},
+                          {"method", "textDocument/publishDiagnostics"},
+                          {"params", {{"uri", uriFromPath(path)}, {"diagnostics", list}}}}));
+    }
+  }
+
+  void showMessage(int type, const std::string& text) {
+    writer_.write(dump({{"jsonrpc", "2.0"},
+                        {"method", "window/showMessage"},
+                        {"params", {{"type", type}, {"message", text}}}}));
+  }
+
+  MessageWriter& writer_;
+  const std::chrono::milliseconds debounce_;
+  Mutex lock_;
+  std::condition_variable wake_;
+  bool stopping_ GUARDED_BY(lock_) = false;
+  std::optional<Job> pending_ GUARDED_BY(lock_);
+  uint64_t asked_ GUARDED_BY(lock_) = 0;
+  uint64_t answered_ GUARDED_BY(lock_) = 0;
+  std::shared_ptr<const Snapshot> snapshot_ GUARDED_BY(lock_) = std::make_shared<Snapshot>();
+  std::set<std::string> published_ GUARDED_BY(lock_);
+  // Only the analysis thread touches these two, between runs and publishing.
+  std::vector<std::string> problems_;
+  std::vector<std::string> warnings_;
+  std::thread thread_;  // last: started once everything above is made
+};
+
+// The server's own state: the lifecycle, the documents, the project.
+class Server {
+ public:
+  Server(MessageWriter& writer, std::FILE* log, const ServeOptions& options, FileSystem& files)
+      : writer_(writer),
+        log_(log),
+        options_(options),
+        files_(files),
+        documents_(files),
+        analysis_(writer, std::chrono::milliseconds(options.debounceMilliseconds)) {}
+
+  // Handles one message; false once `exit` came.
+  bool handle(const IncomingMessage& incoming) {
+    if (incoming.kind == IncomingMessage::kTooLong) {
+      logLine("a message longer than the limit was read past");
+      respondError(nullptr, kInvalidRequest, "the message is longer than the server reads");
+      return true;
+    }
+    if (incoming.kind == IncomingMessage::kNoLength) {
+      logLine("a header without Content-Length was read past");
+      return true;
+    }
+    const Json message = Json::parse(incoming.body, nullptr, false);
+    if (message.is_discarded()) {
+      respondError(nullptr, kParseError, "the message is not JSON");
+      return true;
+    }
+    const bool hasId = message.is_object() && message.contains("id");
+    const Json id = hasId ? message["id"] : Json();
+    if (!message.is_object() || !message.contains("method") || !message["method"].is_string() ||
+        (hasId && !id.is_string() && !id.is_number_integer())) {
+      // A response from the client (to nothing we asked) is passed over.
+      if (message.is_object() && hasId && (message.contains("result") || message.contains("error")))
+        return true;
+      respondError(hasId && (id.is_string() || id.is_number_integer()) ? id : Json(),
+                   kInvalidRequest, "not a JSON-RPC request or notification");
+      return true;
+    }
+    if (options_.waitForAnalysis) analysis_.settle();
+    const std::string method = message["method"];
+    const Json params = message.contains("params") ? message["params"] : Json::object();
+    return hasId ? request(id, method, params) : notification(method, params);
+  }
+
+  bool shutDown() const { return shutDown_; }
+  void settle() { analysis_.settle(); }
+
+ private:
+  bool request(const Json& id, const std::string& method, const Json& params) {
+    if (method == "initialize") {
+      if (initialized_) {
+        respondError(id, kInvalidRequest, "initialize was already received");
+        return true;
+      }
+      initialize(params);
+      respond(id, capabilities());
+      return true;
+    }
+    if (!initialized_) {
+      respondError(id, kServerNotInitialized, "the server is not initialized");
+      return true;
+    }
+    if (shutDown_) {
+      respondError(id, kInvalidRequest, "the server is shut down");
+      return true;
+    }
+    if (method == "shutdown") {
+      shutDown_ = true;
+      respond(id, nullptr);
+      return true;
+    }
+    for (const MethodHandler& handler : snapshotHandlers()) {
+      if (handler.method != method) continue;
+      const std::shared_ptr<const Snapshot> snapshot = analysis_.snapshot();
+      respond(id, handler.handler(params, RequestContext{*snapshot, documents_}));
+      return true;
+    }
+    respondError(id, kMethodNotFound, "unknown method " + method);
+    return true;
+  }
+
+  bool notification(const std::string& method, const Json& params) {
+    if (method == "exit") return false;
+    if (!initialized_ || shutDown_) return true;  // notifications are dropped until then
+    if (method == "initialized") {
+      analyse();
+      return true;
+    }
+    if (method == "textDocument/didOpen" || method == "textDocument/didChange" ||
+        method == "textDocument/didClose" || method == "textDocument/didSave") {
+      if (edit(method, params)) analyse();
+      return true;
+    }
+    if (method == "workspace/didChangeWatchedFiles") analyse();
+    // $/cancelRequest and other notifications: requests are answered as they come, so there is
+    // nothing left to cancel; the rest is not ours.
+    return true;
+  }
+
+  void initialize(const Json& params) {
+    initialized_ = true;
+    std::optional<std::string> folder;
+    if (params.is_object()) {
+      if (params.contains("rootUri") && params["rootUri"].is_string())
+        folder = pathFromUri(params["rootUri"].get<std::string>());
+      const auto it = params.find("workspaceFolders");
+      if (!folder && it != params.end() && it->is_array() && !it->empty() && (*it)[0].is_object() &&
+          (*it)[0].contains("uri") && (*it)[0]["uri"].is_string())
+        folder = pathFromUri((*it)[0]["uri"].get<std::string>());
+      if (!folder && params.contains("rootPath") && params["rootPath"].is_string())
+        folder = params["rootPath"].get<std::string>();
+    }
+    documents_.setFolder(folder.has_value() ? absoluteName("/", *folder) : ".");
+  }
+
+  static Json capabilities() {
+    return {{"capabilities",
+             {{"textDocumentSync", 1},
+              {"definitionProvider", true},
+              {"referencesProvider", true},
+              {"documentSymbolProvider", true},
+              {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
+            {"serverInfo", {{"name", "deadsym"}, {"version", kVersion}}}};
+  }
+
+  // Applies a document notification; false when it changes nothing the runs read.
+  bool edit(const std::string& method, const Json& params) {
+    if (!params.is_object() || !params.contains("textDocument") ||
+        !params["textDocument"].is_object())
+      return false;
+    const Json& document = params["textDocument"];
+    if (!document.contains("uri") || !document["uri"].is_string()) return false;
+    const std::optional<std::string> path = pathFromUri(document["uri"].get<std::string>());
+    if (!path) return false;
+    if (method == "textDocument/didOpen") {
+      if (!document.contains("text") || !document["text"].is_string()) return false;
+      documents_.put(*path, document["text"].get<std::string>());
+    } else if (method == "textDocument/didChange") {
+      const auto changes = params.find("contentChanges");
+      if (changes == params.end() || !changes->is_array() || changes->empty()) return false;
+      // Full sync: the last change holds the whole text.
+      const Json& last = changes->back();
+      if (!last.is_object() || !last.contains("text") || !last["text"].is_string()) return false;
+      documents_.put(*path, last["text"].get<std::string>());
+    } else if (method == "textDocument/didClose") {
+      documents_.remove(*path);
+    }
+    return true;
+  }
+
+  void analyse() {
+    ProjectArguments project = projectArguments(files_, documents_);
+    if (!project.error.empty()) {
+      writer_.write(dump({{"jsonrpc", "2.0"},
+                          {"method", "window/showMessage"},
+                          {"params", {{"type", kMessageError}, {"message", project.error}}}}));
+      return;
+    }
+    Job job;
+    job.generation = ++generation_;
+    job.arguments = std::move(project.arguments);
+    job.folder = documents_.folder();
+    job.files = documents_.overlay();
+    analysis_.ask(std::move(job));
+  }
+
+  void respond(const Json& id, Json result) {
+    writer_.write(dump({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}));
+  }
+
+  void respondError(const Json& id, int code, const std::string& text) {
+    writer_.write(
+        dump({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", text}}}}));
+  }
+
+  void logLine(const char* text) {
+    if (log_ != nullptr) std::fprintf(log_, "deadsym: %s\n", text);
+  }
+
+  MessageWriter& writer_;
+  std::FILE* log_;
+  ServeOptions options_;
+  FileSystem& files_;
+  OpenDocuments documents_;
+  bool initialized_ = false;
+  bool shutDown_ = false;
+  uint64_t generation_ = 0;
+  Analysis analysis_;  // last: its thread goes first
+};
+
+}  // namespace
+
+int serveLanguage(std::FILE* in, std::FILE* out, std::FILE* log, const ServeOptions& options) {
+  DiskFileSystem disk(out);
+  FileSystem& files = options.files != nullptr ? *options.files : disk;
+  MessageWriter writer(out);
+  bool exited = false;
+  bool shutDown = false;
+  {
+    Server server(writer, log, options, files);
+    while (true) {
+      const IncomingMessage message = readMessage(in);
+      if (message.kind == IncomingMessage::kEnd) break;
+      if (!server.handle(message)) {
+        exited = true;
+        break;
+      }
+    }
+    if (options.waitForAnalysis) server.settle();
+    shutDown = server.shutDown();
+  }
+  return exited && shutDown ? 0 : 1;
+}
+
+}  // namespace deadsym
