@@ -11,4 +11,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# nlohmann-json is headers alone: the build's own packages have it, and the language server is
+# built with a copy of that one folder (see DEADSYM_NLOHMANN_DIR).
+if(EXISTS /usr/include/nlohmann/json.hpp)
+  set(DEADSYM_NLOHMANN_DIR /usr/include/nlohmann)
+endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

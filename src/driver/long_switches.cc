@@ -96,6 +96,10 @@ void setFlag(SwitchId id, LongSwitches& switches) {
     case SwitchId::kVersion:
       switches.report.version = true;
       break;
+    case SwitchId::kLsp:
+      // main() serves when it is the first argument; anywhere else it is a mistake.
+      fail(switches, "--lsp must be the first argument");
+      break;
     default:
       break;
   }

@@ -28,8 +28,11 @@ int main(int argc, char** argv) {
   std::set_new_handler(outOfMemory);
   deadsym::prepareHeap();
   // The language server speaks on standard input and output; nothing else may be written there.
-  if (argc > 1 && std::strcmp(argv[1], "--lsp") == 0)
+  if (argc > 1 && std::strcmp(argv[1], "--lsp") == 0) {
+    deadsym::useBinaryMode(stdin);
+    deadsym::useBinaryMode(stdout);
     return deadsym::serveLanguage(stdin, stdout, stderr);
+  }
   // Fully buffered: a verbose run prints a line for every reference it finds. The driver
   // flushes after each file's progress line, so that a run that blocks shows where.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);

@@ -69,6 +69,12 @@ constexpr SwitchEntry kLongSwitches[] = {
              "its includers only"},
     {.name = "--help", .id = SwitchId::kHelp, .help = "print this text and exit"},
     {.name = "--version", .id = SwitchId::kVersion, .help = "print the version and exit"},
+    {.name = "--lsp",
+     .id = SwitchId::kLsp,
+     .help = "as the first argument: serve the Language Server Protocol on standard input and "
+             "output, so that an editor shows the unreferenced items of the workspace folder as "
+             "its sources are typed (its command line from the file .deadsym there, one argument "
+             "a line; else --masm and every .asm file under it)"},
 };
 
 constexpr std::string_view kHelpHead =

@@ -28,7 +28,8 @@ enum class SwitchId {
   kExclude,
   kEach,
   kHelp,
-  kVersion
+  kVersion,
+  kLsp
 };
 
 // One entry of --help. `name` is what the parser matches ("--root"); arguments that are no

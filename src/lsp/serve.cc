@@ -225,6 +225,7 @@ class Server {
 
   // Handles one message; false once `exit` came.
   bool handle(const IncomingMessage& incoming) {
+    if (options_.waitForAnalysis) analysis_.settle();
     if (incoming.kind == IncomingMessage::kTooLong) {
       logLine("a message longer than the limit was read past");
       respondError(nullptr, kInvalidRequest, "the message is longer than the server reads");
@@ -250,7 +251,6 @@ class Server {
                    kInvalidRequest, "not a JSON-RPC request or notification");
       return true;
     }
-    if (options_.waitForAnalysis) analysis_.settle();
     const std::string method = message["method"];
     const Json params = message.contains("params") ? message["params"] : Json::object();
     return hasId ? request(id, method, params) : notification(method, params);

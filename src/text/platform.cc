@@ -226,4 +226,12 @@ std::optional<FileVersion> versionOf(FILE* file) {
 }
 #endif
 
+#ifdef _WIN32
+void useBinaryMode(FILE* file) {
+  _setmode(_fileno(file), _O_BINARY);
+}
+#else
+void useBinaryMode(FILE* /*file*/) {}
+#endif
+
 }  // namespace deadsym

@@ -67,6 +67,10 @@ std::optional<FileVersion> versionOf(FILE* file);
 // False for what can be read only once: a pipe, a character device, a socket.
 bool isRegularFile(FILE* file);
 
+// Makes `file` pass bytes as they are: on Windows a stream in text mode would turn "\n" into
+// "\r\n" and stop at ^Z, which breaks the byte counts of a protocol. Nothing elsewhere.
+void useBinaryMode(FILE* file);
+
 // Asks the system to back the pages of [begin, begin + size) with large pages when they are
 // first touched. Nothing where it cannot.
 void adviseLargePages(void* begin, size_t size);

@@ -1,0 +1,243 @@
+// The server in process: transcripts of messages in and messages out, on files in memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lsp/message_stream.h"
+#include "lsp/serve.h"
+#include "text/file_system.h"
+
+namespace deadsym {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string frame(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string frame(const Json& message) {
+  return frame(message.dump());
+}
+
+struct Served {
+  std::vector<Json> messages;  // what the server wrote, in order
+  int status = 0;
+};
+
+// Serves `input` (raw bytes) over `files`, each message answered before the next is read.
+Served serve(const std::string& input, MemoryFileSystem& files) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  ServeOptions options;
+  options.files = &files;
+  options.debounceMilliseconds = 0;
+  options.waitForAnalysis = true;
+  Served served;
+  served.status = serveLanguage(in, out, nullptr, options);
+  std::rewind(out);
+  while (true) {
+    const IncomingMessage message = readMessage(out);
+    if (message.kind != IncomingMessage::kMessage) break;
+    served.messages.push_back(Json::parse(message.body));
+  }
+  std::fclose(in);
+  std::fclose(out);
+  return served;
+}
+
+Json request(int id, const std::string& method, const Json& params = Json::object()) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
+}
+
+Json notice(const std::string& method, const Json& params = Json::object()) {
+  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+}
+
+Json error(const Json& id, int code) {
+  return {{"id", id}, {"code", code}};
+}
+
+// The responses and errors of `served` as {id, code} (code 0 for a result), and its
+// notifications as their methods.
+std::vector<Json> outline(const Served& served) {
+  std::vector<Json> lines;
+  for (const Json& m : served.messages) {
+    if (m.contains("method")) {
+      lines.push_back(m["method"]);
+    } else {
+      lines.push_back(error(m["id"], m.contains("error") ? m["error"]["code"].get<int>() : 0));
+    }
+  }
+  return lines;
+}
+
+const std::string kOpen =
+    frame(request(1, "initialize", {{"rootUri", "file:///p"}})) + frame(notice("initialized"));
+const std::string kClose = frame(request(99, "shutdown")) + frame(notice("exit"));
+
+TEST(Server, LifecycleAndBadInputs) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<Json> outline;
+    int status;
+  };
+  MemoryFileSystem files;
+  files.add("/p/a.asm", "main PROC\n ret\nmain ENDP\n");
+  const Json diagnostics = "textDocument/publishDiagnostics";
+  const std::vector<Case> cases = {
+      {"initialize, shutdown, exit", kOpen + kClose, {error(1, 0), diagnostics, error(99, 0)}, 0},
+      {"exit without shutdown", kOpen + frame(notice("exit")), {error(1, 0), diagnostics}, 1},
+      {"the input ends", kOpen, {error(1, 0), diagnostics}, 1},
+      {"a request before initialize",
+       frame(request(5, "textDocument/definition")) + kOpen + kClose,
+       {error(5, -32002), error(1, 0), diagnostics, error(99, 0)},
+       0},
+      {"an unknown request, an unknown notification, $/ notifications",
+       kOpen + frame(request(6, "no/such")) + frame(notice("no/such")) +
+           frame(notice("$/cancelRequest", {{"id", 6}})) + frame(notice("$/setTrace")) + kClose,
+       {error(1, 0), diagnostics, error(6, -32601), error(99, 0)},
+       0},
+      {"malformed JSON",
+       kOpen + frame(std::string("{\"jsonrpc\":")) + kClose,
+       {error(1, 0), diagnostics, error(nullptr, -32700), error(99, 0)},
+       0},
+      {"not a request",
+       kOpen + frame(std::string("[1,2]")) + frame(Json{{"jsonrpc", "2.0"}, {"id", 7}}) +
+           frame(Json{{"jsonrpc", "2.0"}, {"id", {1}}, {"method", "x"}}) + kClose,
+       {error(1, 0), diagnostics, error(nullptr, -32600), error(7, -32600), error(nullptr, -32600),
+        error(99, 0)},
+       0},
+      {"a header without a length, then a good message",
+       kOpen + "Content-Type: x\r\n\r\n" + kClose,
+       {error(1, 0), diagnostics, error(99, 0)},
+       0},
+      {"a length past the limit",
+       kOpen + "Content-Length: 999999999999\r\n\r\n",
+       {error(1, 0), diagnostics},
+       1},
+      {"a length longer than the input",
+       kOpen + "Content-Length: 100\r\n\r\n{}",
+       {error(1, 0), diagnostics},
+       1},
+      {"a request after shutdown",
+       kOpen + frame(request(98, "shutdown")) + frame(request(8, "shutdown")) +
+           frame(notice("exit")),
+       {error(1, 0), diagnostics, error(98, 0), error(8, -32600)},
+       0},
+  };
+  for (const Case& c : cases) {
+    const Served served = serve(c.input, files);
+    EXPECT_EQ(outline(served), c.outline) << c.what;
+    EXPECT_EQ(served.status, c.status) << c.what;
+  }
+}
+
+TEST(Server, InitializeGivesTheCapabilities) {
+  MemoryFileSystem files;
+  const Served served = serve(frame(request(1, "initialize", {{"rootUri", "file:///p"}})), files);
+  ASSERT_EQ(served.messages.size(), 1u);
+  const Json& result = served.messages[0]["result"];
+  EXPECT_EQ(result["capabilities"]["textDocumentSync"], 1);
+  EXPECT_EQ(result["capabilities"]["definitionProvider"], true);
+  EXPECT_EQ(result["capabilities"]["referencesProvider"], true);
+  EXPECT_EQ(result["capabilities"]["documentSymbolProvider"], true);
+  EXPECT_EQ(result["capabilities"]["codeActionProvider"]["codeActionKinds"], Json{"quickfix"});
+  EXPECT_EQ(result["serverInfo"]["name"], "deadsym");
+}
+
+// The diagnostics published for `uri` by each publishDiagnostics message, in order.
+std::vector<Json> published(const Served& served, const std::string& uri) {
+  std::vector<Json> lists;
+  for (const Json& m : served.messages) {
+    if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri)
+      lists.push_back(m["params"]["diagnostics"]);
+  }
+  return lists;
+}
+
+Json hint(int line, int start, int end, const char* code, const std::string& message) {
+  return {{"range",
+           {{"start", {{"line", line}, {"character", start}}},
+            {"end", {{"line", line}, {"character", end}}}}},
+          {"severity", 4},
+          {"tags", {1}},
+          {"code", code},
+          {"source", "deadsym"},
+          {"message", message}};
+}
+
+TEST(Server, DiagnosticsFollowTheOpenDocument) {
+  MemoryFileSystem files;
+  const std::string used = "start PROC\n call helper\n ret\nstart ENDP\n";
+  const std::string unused = "start PROC\n ret\nstart ENDP\n";
+  files.add("/p/main.asm", used);
+  files.add("/p/lib.asm", "; the helper\nhelper PROC\n ret\nhelper ENDP\n");
+  const std::string uri = "file:///p/main.asm";
+  const auto change = [&](int version, const std::string& text) {
+    return frame(
+        notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                          {"contentChanges", {{{"text", text}}}}}));
+  };
+  const std::string input =
+      kOpen +
+      frame(notice("textDocument/didOpen",
+                   {{"textDocument",
+                     {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", used}}}})) +
+      change(2, unused) + change(3, used) + kClose;
+  const Served served = serve(input, files);
+  const Json start = hint(0, 0, 5, "DS001", "procedure 'start' is never referenced");
+  const Json helper = hint(1, 0, 6, "DS001", "procedure 'helper' is never referenced");
+  EXPECT_EQ(published(served, uri), (std::vector<Json>{{start}, {start}, {start}, {start}}));
+  // The use deleted and restored: the helper faded, then cleared with an empty list (a file
+  // that never had any gets none).
+  EXPECT_EQ(published(served, "file:///p/lib.asm"), (std::vector<Json>{{helper}, Json::array()}));
+}
+
+TEST(Server, ProjectFileProblemsAreShown) {
+  struct Case {
+    const char* what;
+    std::string deadsym;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a bad switch", "--masm\n--no-such-switch\nmain.asm\n", "--no-such-switch"},
+      {"no source", "--masm\n\r\n  \n", "names no source file"},
+      {"a vanished source", "--masm\r\nmain.asm\r\ngone.asm\r\n", "gone.asm"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.add("/p/.deadsym", c.deadsym);
+    files.add("/p/main.asm", "x PROC\nx ENDP\n");
+    const Served served = serve(kOpen + kClose, files);
+    bool shown = false;
+    for (const Json& m : served.messages) {
+      if (m.value("method", "") == "window/showMessage" &&
+          m["params"]["message"].get<std::string>().find(c.message) != std::string::npos)
+        shown = true;
+    }
+    EXPECT_TRUE(shown) << c.what;
+  }
+}
+
+TEST(Server, AnIncludeThatCannotBeReadIsAWarningAtItsLine) {
+  MemoryFileSystem files;
+  files.add("/p/main.asm", "x PROC\nx ENDP\ninclude missing.inc\n");
+  const Served served = serve(kOpen + kClose, files);
+  const std::vector<Json> lists = published(served, "file:///p/main.asm");
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(lists[0].size(), 2u);
+  EXPECT_EQ(lists[0][1]["severity"], 2);
+  EXPECT_EQ(lists[0][1]["code"], "DS005");
+  EXPECT_EQ(lists[0][1]["range"]["start"]["line"], 2);
+  EXPECT_EQ(lists[0][1]["range"]["end"]["character"], 19);
+}
+
+}  // namespace
+}  // namespace deadsym
