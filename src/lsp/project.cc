@@ -19,7 +19,9 @@ void addSources(FileSystem& files, const OpenDocuments& documents, const std::st
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (name.empty() || name == "." || name == "..") continue;
-    const std::string relative = dir.empty() ? name : dir + "/" + name;
+    std::string relative = dir;
+    if (!relative.empty()) relative += '/';
+    relative += name;
     if (files.isFolder(documents.absolute(relative))) {
       if (name[0] != '.') addSources(files, documents, relative, into, depth + 1);
     } else if (name.size() > 4 &&

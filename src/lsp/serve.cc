@@ -34,11 +34,9 @@ constexpr int kParseError = -32700;
 constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 constexpr int kServerNotInitialized = -32002;
-constexpr int kRequestCancelled = -32800;
 
 constexpr int kMessageError = 1;
 constexpr int kMessageWarning = 2;
-constexpr int kLogInfo = 3;
 
 // Text from files and clients may hold any bytes: invalid UTF-8 goes out as U+FFFD rather
 // than stopping the message.
@@ -136,6 +134,7 @@ class Analysis {
     std::vector<std::string> arguments{"deadsym", "--quiet"};
     arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
     std::vector<const char*> pointers;
+    pointers.reserve(arguments.size());
     for (const std::string& argument : arguments)
       pointers.push_back(argument.c_str());
     std::string mistakes;
