@@ -56,7 +56,8 @@ class NamePool {
       next_ += size;
       left_ -= size;
     }
-    std::memcpy(copy, text.data(), text.size());
+    // An empty view may hold no address at all, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
     return {copy, text.size()};
   }
