@@ -11,6 +11,7 @@
 #endif
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 // After windows.h, which it builds on.
