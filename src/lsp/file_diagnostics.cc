@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "driver/diagnostics.h"
-#include "lsp/positions.h"
+#include "lsp/names_in_line.h"
+#include "lsp/request_text.h"
 #include "lsp/uri.h"
 
 namespace deadsym {
@@ -46,24 +47,6 @@ class FileLines {
   std::vector<std::string_view> lines_;
 };
 
-// Where `name` stands in `line` as a whole word by `rule`, ignoring case; npos if nowhere.
-size_t findName(std::string_view line, std::string_view name, WordRule rule) {
-  if (name.empty()) return std::string_view::npos;
-  for (size_t at = 0; at + name.size() <= line.size(); ++at) {
-    if (!equalsIgnoreCase(line.substr(at, name.size()), name)) continue;
-    const size_t end = at + name.size();
-    if (!startsWord(line, at, rule)) continue;
-    if (rule == WordRule::kPlain && at > 0 && isNameChar(line[at - 1])) continue;
-    if (end == line.size() || endsWord(line[end], rule)) return at;
-  }
-  return std::string_view::npos;
-}
-
-nlohmann::json rangeOf(int64_t line, int64_t start, int64_t end) {
-  return {{"start", {{"line", line}, {"character", start}}},
-          {"end", {{"line", line}, {"character", end}}}};
-}
-
 }  // namespace
 
 std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files) {
@@ -77,13 +60,11 @@ std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, 
   for (const Declaration& item : snapshot.unreferenced) {
     const std::string path = absoluteName(snapshot.folder, item.file);
     const std::string_view line = linesOf(path).line(item.line);
-    const size_t at = findName(line, item.name, snapshot.rule);
-    const int64_t start = at == std::string_view::npos ? 0 : utf16Column(line, at);
-    const int64_t end = at == std::string_view::npos ? utf16Column(line, line.size())
-                                                     : utf16Column(line, at + item.name.size());
+    const ByteSpan name =
+        findName(line, item.name, snapshot.rule).value_or(ByteSpan{0, line.size()});
     nlohmann::json& list = byFile[path];
     if (list.is_null()) list = nlohmann::json::array();
-    list.push_back({{"range", rangeOf(item.line - 1, start, end)},
+    list.push_back({{"range", rangeOn(item.line - 1, line, name)},
                     {"severity", kHint},
                     {"tags", {kUnnecessary}},
                     {"code", itemCode(item.kind)},
@@ -96,7 +77,7 @@ std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, 
     const std::string_view line = linesOf(path).line(file.includerLine);
     nlohmann::json& list = byFile[path];
     if (list.is_null()) list = nlohmann::json::array();
-    list.push_back({{"range", rangeOf(file.includerLine - 1, 0, utf16Column(line, line.size()))},
+    list.push_back({{"range", rangeOn(file.includerLine - 1, line, ByteSpan{0, line.size()})},
                     {"severity", kWarning},
                     {"code", unreadableCode()},
                     {"source", "deadsym"},

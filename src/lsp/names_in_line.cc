@@ -41,15 +41,26 @@ std::optional<ByteSpan> wordAt(std::string_view line, size_t offset, WordRule ru
 std::optional<ByteSpan> findName(std::string_view line, std::string_view name, WordRule rule) {
   if (name.empty()) return std::nullopt;
   const std::string_view text = beforeComment(line);
-  std::optional<ByteSpan> loose;
-  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+  // The run takes a line for a reference when it holds the name as written and the name
+  // stands whole in it in any case, so a place as written comes first, then one where no
+  // character of a name stands before (the plain rule does not look there: 'xcount' holds
+  // 'count' for it).
+  std::optional<ByteSpan> found;
+  int foundRank = 0;
+  for (size_t at = 0; at + name.size() <= text.size(); ++at) {
+    if (!equalsIgnoreCase(text.substr(at, name.size()), name) || !startsWord(text, at, rule))
+      continue;
     const size_t after = at + name.size();
     if (after < text.size() && !endsWord(text[after], rule) && text[after] != ':') continue;
-    if (at == 0 || !isNameChar(text[at - 1])) return ByteSpan{at, after};
-    // The plain rule does not look before a name: 'xcount' holds 'count' for it.
-    if (!loose && startsWord(text, at, rule)) loose = ByteSpan{at, after};
+    const int rank = (text.substr(at, name.size()) == name ? 0 : 2) +
+                     (at > 0 && isNameChar(text[at - 1]) ? 1 : 0);
+    if (rank == 0) return ByteSpan{at, after};
+    if (!found || rank < foundRank) {
+      found = ByteSpan{at, after};
+      foundRank = rank;
+    }
   }
-  return loose;
+  return found;
 }
 
 std::vector<std::string> countedLines(std::span<const std::string_view> lines, bool masm,

@@ -30,9 +30,11 @@ struct ByteSpan {
 // label's declaration 'Next:' gives 'Next'. Nothing inside a ';' comment or between words.
 std::optional<ByteSpan> wordAt(std::string_view line, size_t offset, WordRule rule);
 
-// Where `name` stands in `line` before its comment: the first place, as written, that the rule
-// takes for a whole word (followed by a ':' too, as a declaration writes labels and LOCAL
-// items), preferring one not preceded by a character of a name. Nothing if there is none.
+// Where `name` stands in `line` before its comment: the first place that the rule takes for a
+// whole word, followed by a ':' too (as labels and LOCAL items are declared), in any case of
+// the letters A to Z, since the run's whole-word test ignores case. A place as written comes
+// before one in another case, and one not preceded by a character of a name before one that
+// is. Nothing if there is none. Declaring lines and the lines of references both use it.
 std::optional<ByteSpan> findName(std::string_view line, std::string_view name, WordRule rule);
 
 // The lines of a file as references are counted in them: cleaned of comments and blanks, and

@@ -146,6 +146,27 @@ TEST(FindName, FindsTheNameAsAWholeWordBeforeTheComment) {
       {"Done: ret", "Done", WordRule::kMasm, ByteSpan{0, 4}},
       {"x dd 0 ; x", "y", WordRule::kMasm, std::nullopt},
       {"x dd 0 ; y", "y", WordRule::kMasm, std::nullopt},
+      // Declaring lines: a colon ends a label's name and a local's.
+      {"retry:      ; nothing jumps here", "retry", WordRule::kMasm, ByteSpan{0, 5}},
+      {"retry:      ; nothing jumps here", "retry", WordRule::kPlain, ByteSpan{0, 5}},
+      {"    LOCAL   width:DWORD", "width", WordRule::kMasm, ByteSpan{12, 17}},
+      {"    LOCAL   width:DWORD", "width", WordRule::kPlain, ByteSpan{12, 17}},
+      // Only in the comment.
+      {"    inc dwCounter ; retry", "retry", WordRule::kMasm, std::nullopt},
+      {"    inc dwCounter ; retry", "retry", WordRule::kPlain, std::nullopt},
+      // Inside longer names first.
+      {"retrying: jmp retry", "retry", WordRule::kMasm, ByteSpan{14, 19}},
+      {"retrying: jmp retry", "retry", WordRule::kPlain, ByteSpan{14, 19}},
+      {"jmp retry2", "retry", WordRule::kMasm, std::nullopt},
+      {"jmp retry2", "retry", WordRule::kPlain, std::nullopt},
+      // The run's whole-word test ignores case; the name as written still comes first.
+      {"mov FOO, Foo", "Foo", WordRule::kMasm, ByteSpan{9, 12}},
+      {"mov FOO, Foo", "Foo", WordRule::kPlain, ByteSpan{9, 12}},
+      {"mov eax, Foo_x + FOO", "Foo", WordRule::kMasm, ByteSpan{17, 20}},
+      {"mov eax, Foo_x + FOO", "Foo", WordRule::kPlain, ByteSpan{17, 20}},
+      {"mov eax, [FOO]", "Foo", WordRule::kMasm, ByteSpan{10, 13}},
+      {"mov eax, [FOO]", "Foo", WordRule::kPlain, std::nullopt},
+      {"xFoo dd FOO", "Foo", WordRule::kPlain, ByteSpan{1, 4}},  // as written, after a name
   };
   for (const Case& c : cases) {
     EXPECT_EQ(findName(c.line, c.name, c.rule), c.span) << c.line << " / " << c.name;

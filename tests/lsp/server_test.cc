@@ -1,6 +1,7 @@
 // The server in process: transcripts of messages in and messages out, on files in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -198,6 +199,32 @@ TEST(Server, DiagnosticsFollowTheOpenDocument) {
   // The use deleted and restored: the helper faded, then cleared with an empty list (a file
   // that never had any gets none).
   EXPECT_EQ(published(served, "file:///p/lib.asm"), (std::vector<Json>{{helper}, Json::array()}));
+}
+
+TEST(Server, AnItemsRangeIsItsNameOnTheDeclaringLine) {
+  MemoryFileSystem files;
+  files.add("/p/main.asm",
+            ".data\n"
+            "unused dd 0\n"
+            ".code\n"
+            "Helper PROC\n"
+            "    LOCAL   width:DWORD\n"
+            "    ret\n"
+            "Helper ENDP\n"
+            "retry:      ; nothing jumps to retry\n"
+            "    call Helper\n");
+  const Served served = serve(kOpen + kClose, files);
+  const std::vector<Json> lists = published(served, "file:///p/main.asm");
+  ASSERT_EQ(lists.size(), 1u);
+  std::vector<std::string> ranges;
+  for (const Json& d : lists[0]) {
+    const Json& range = d["range"];
+    ASSERT_EQ(range["start"]["line"], range["end"]["line"]) << d;
+    ranges.push_back(d["code"].get<std::string>() + " " + range["start"]["line"].dump() + ":" +
+                     range["start"]["character"].dump() + "-" + range["end"]["character"].dump());
+  }
+  std::sort(ranges.begin(), ranges.end());
+  EXPECT_EQ(ranges, (std::vector<std::string>{"DS002 1:0-6", "DS003 7:0-5", "DS004 4:12-17"}));
 }
 
 TEST(Server, ProjectFileProblemsAreShown) {
