@@ -1,6 +1,8 @@
 #include "lsp/project.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 #include "text/match.h"
 
@@ -8,13 +10,19 @@ namespace deadsym {
 
 namespace {
 
-// Adds the `.asm` files under `dir` (relative to the folder; "" for the folder itself).
+// Adds the `.asm` files under `dir` (relative to the folder; "" for the folder itself), once
+// per folder: `seen` holds the identities of the folders read so far. A link back to an
+// ancestor leads to a folder already read and is passed over; without that, two such links
+// would double the names at every level. The depth bounds the walk where a folder's identity
+// cannot be told.
 void addSources(FileSystem& files, const OpenDocuments& documents, const std::string& dir,
-                std::vector<std::string>& into, int depth) {
-  // A link that leads back up would never end.
+                std::vector<std::string>& into, std::set<FileIdentity>& seen, int depth) {
   constexpr int kDeepest = 64;
   if (depth > kDeepest) return;
   const std::string folder = documents.absolute(dir.empty() ? "." : dir);
+  if (const std::optional<FileIdentity> identity = files.identify(folder)) {
+    if (!seen.insert(*identity).second) return;
+  }
   std::vector<std::string> names = files.list(folder);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
@@ -23,7 +31,7 @@ void addSources(FileSystem& files, const OpenDocuments& documents, const std::st
     if (!relative.empty()) relative += '/';
     relative += name;
     if (files.isFolder(documents.absolute(relative))) {
-      if (name[0] != '.') addSources(files, documents, relative, into, depth + 1);
+      if (name[0] != '.') addSources(files, documents, relative, into, seen, depth + 1);
     } else if (name.size() > 4 &&
                equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".asm")) {
       into.push_back(relative);
@@ -62,7 +70,8 @@ ProjectArguments projectArguments(FileSystem& files, const OpenDocuments& docume
     return project;
   }
   project.arguments.emplace_back("--masm");
-  addSources(files, documents, "", project.arguments, 0);
+  std::set<FileIdentity> seen;
+  addSources(files, documents, "", project.arguments, seen, 0);
   return project;
 }
 

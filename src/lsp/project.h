@@ -19,7 +19,8 @@ struct ProjectArguments {
 // The arguments of `.deadsym` in the folder, one a line: a CR before the line end is dropped,
 // and so are blanks (spaces, tabs) at either end; a line left empty is passed over. Without
 // that file, "--masm" and every `.asm` file under the folder (any case of the ending; folders
-// whose names begin with '.' passed over), sorted, as names relative to it.
+// whose names begin with '.' passed over, and a folder reached again through a link read
+// once), sorted, as names relative to it.
 ProjectArguments projectArguments(FileSystem& files, const OpenDocuments& documents);
 
 // The arguments of a `.deadsym` text.
