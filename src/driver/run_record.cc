@@ -59,6 +59,7 @@ void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord&
   all.erase(std::unique(all.begin(), all.end()), all.end());
   record.masm = run.masm.names;
   record.rule = run.masm.names ? WordRule::kMasm : WordRule::kPlain;
+  record.keepComments = run.keepComments;
 }
 
 }  // namespace deadsym

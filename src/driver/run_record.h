@@ -42,6 +42,7 @@ struct RunRecord {
   std::vector<UnreadableSource> unreadable;  // sources and includes that could not be read
   bool masm = false;                         // --masm: names matched as the assembler reads them
   WordRule rule = WordRule::kPlain;          // the whole-word rule the run matched names by
+  bool keepComments = false;                 // `deadsym: keep` comments were read (--masm, --keep)
 };
 
 struct AnalysisState;

@@ -44,14 +44,6 @@ std::string keepComment(std::string_view line) {
   return " ; deadsym: keep";
 }
 
-bool honoursKeepComments(const Snapshot& snapshot) {
-  if (snapshot.masm) return true;
-  for (const std::string& argument : snapshot.arguments) {
-    if (argument.starts_with("--keep=")) return true;
-  }
-  return false;
-}
-
 nlohmann::json answerCodeAction(const nlohmann::json& params, const RequestContext& context) {
   const std::optional<RequestedFile> file = requestedFile(params, context);
   if (!file) return nullptr;
@@ -64,7 +56,9 @@ nlohmann::json answerCodeAction(const nlohmann::json& params, const RequestConte
                                  : nlohmann::json();
   if (!first || !last || !diagnostics.is_array()) return nullptr;
   nlohmann::json actions = nlohmann::json::array();
-  if (!honoursKeepComments(context.snapshot)) return actions;
+  // The run decides whether it reads the comments: the switches may stand in any of the
+  // command line's forms ('--keep=FILE', or '--keep' and FILE as two arguments).
+  if (!context.snapshot.keepComments) return actions;
   const std::vector<std::string_view> lines = splitLines(file->text);
   // One action a line: a comment keeps everything its line declares.
   std::map<int64_t, nlohmann::json> byLine;

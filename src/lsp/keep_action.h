@@ -16,9 +16,6 @@ namespace deadsym {
 // comment for the assembler, so such a line gets a comment of its own after it.
 std::string keepComment(std::string_view line);
 
-// Whether the run reads 'deadsym: keep' comments: under --masm, and with a keep file.
-bool honoursKeepComments(const Snapshot& snapshot);
-
 // textDocument/codeAction: a quickfix "Keep this item" for each of deadsym's diagnostics of
 // unreferenced items (DS001 to DS004) in params.context.diagnostics on the lines of the
 // request's range, with the edit that inserts the comment. None where the run would not read

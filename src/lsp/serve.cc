@@ -153,6 +153,7 @@ class Analysis {
     snapshot.unreadable = std::move(record.unreadable);
     snapshot.masm = record.masm;
     snapshot.rule = record.rule;
+    snapshot.keepComments = record.keepComments;
     if (result == -2) {
       while (!mistakes.empty() && mistakes.back() == '\n')
         mistakes.pop_back();

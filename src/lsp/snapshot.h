@@ -23,6 +23,7 @@ struct Snapshot {
   std::vector<UnreadableSource> unreadable;
   bool masm = false;                 // names matched as the assembler reads them
   WordRule rule = WordRule::kPlain;  // the whole-word rule of the run
+  bool keepComments = false;         // the run read `deadsym: keep` comments
   std::string folder;                // the workspace folder the run worked in ('/' separated)
   uint64_t generation = 0;           // the edit it answers: 0 before the first run
 };

@@ -69,6 +69,7 @@ class KeepActionTest : public testing::Test {
     snapshot_.arguments = {"--masm", "main.asm"};
     snapshot_.masm = true;
     snapshot_.rule = WordRule::kMasm;
+    snapshot_.keepComments = true;
   }
 
   nlohmann::json actions(const nlohmann::json& params) const {
@@ -119,12 +120,8 @@ TEST_F(KeepActionTest, OfferedOnlyWhereTheRunReadsTheComment) {
       actions(request(0, 5, {diagnosticOn(1), diagnosticOn(1, "DS003")}))[0]["diagnostics"].size(),
       2U);
 
-  snapshot_.arguments = {"main.asm"};
-  snapshot_.masm = false;
-  snapshot_.rule = WordRule::kPlain;
-  EXPECT_EQ(actions(request(0, 5, unused)).size(), 0U) << "a plain run reads no comments";
-  snapshot_.arguments = {"--keep=keep.txt", "main.asm"};
-  EXPECT_EQ(actions(request(0, 5, unused)).size(), 1U) << "a keep file makes it read them";
+  snapshot_.keepComments = false;
+  EXPECT_EQ(actions(request(0, 5, unused)).size(), 0U) << "a run that reads no comments";
 }
 
 }  // namespace

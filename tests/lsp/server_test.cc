@@ -227,6 +227,48 @@ TEST(Server, AnItemsRangeIsItsNameOnTheDeclaringLine) {
   EXPECT_EQ(ranges, (std::vector<std::string>{"DS002 1:0-6", "DS003 7:0-5", "DS004 4:12-17"}));
 }
 
+TEST(Server, KeepIsOfferedWhereTheRunReadsKeepComments) {
+  struct Case {
+    std::string deadsym;
+    size_t actions;
+  };
+  const Case cases[] = {
+      {"main.asm\n", 0},
+      {"--masm\nmain.asm\n", 1},
+      {"--keep=keep.txt\nmain.asm\n", 1},
+      {"--keep\nkeep.txt\nmain.asm\n", 1},
+  };
+  const Json unused = {
+      {"range",
+       {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 6}}}}},
+      {"severity", 4},
+      {"code", "DS002"},
+      {"source", "deadsym"},
+      {"message", "global variable 'unused' is never referenced"}};
+  const Json params = {
+      {"textDocument", {{"uri", "file:///p/main.asm"}}},
+      {"range",
+       {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+      {"context", {{"diagnostics", {unused}}}}};
+  std::string input = kOpen;
+  input += frame(request(2, "textDocument/codeAction", params));
+  input += kClose;
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.add("/p/.deadsym", c.deadsym);
+    files.add("/p/main.asm", "unused dd 0\n");
+    files.add("/p/keep.txt", "; nothing kept by name\n");
+    const Served served = serve(input, files);
+    bool answered = false;
+    for (const Json& m : served.messages) {
+      if (m.value("id", 0) != 2) continue;
+      answered = true;
+      EXPECT_EQ(m["result"].size(), c.actions) << c.deadsym;
+    }
+    EXPECT_TRUE(answered) << c.deadsym;
+  }
+}
+
 TEST(Server, ProjectFileProblemsAreShown) {
   struct Case {
     const char* what;
