@@ -150,8 +150,9 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
 
 // Pass 1 acts only on include lines, structures and structure ends: where the notes of the
 // current entry hold what reading it finds, it does what they noted, in their order, at their
-// line numbers, instead of reading the file.
-void actOnNotes(AnalysisState& state) {
+// line numbers, instead of reading the file. Its structures are learnt from `structures`
+// instead, when that is not null.
+void actOnNotes(AnalysisState& state, const std::shared_ptr<const NameSet>* structures = nullptr) {
   const ReadingNotes& notes = state.readingNotes;
   const size_t entry = state.currentEntry;
   for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
@@ -159,10 +160,11 @@ void actOnNotes(AnalysisState& state) {
     state.lineNumber = call.number;
     if (call.include) {
       followInclude(state, "include", call.word);
-    } else {
+    } else if (structures == nullptr) {
       addStructDatatype(state, call.word);
     }
   }
+  if (structures != nullptr) state.datatypes.appendAll(*structures);
   state.standing.structDepth = notes.depth(entry).after(state.standing.structDepth);
   state.lineNumber = notes.lines(entry);
 }
@@ -187,7 +189,20 @@ bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedN
   const std::optional<size_t> earlier = shared.notes.readingOf(*version);
   if (!earlier.has_value()) return false;
   state.readingNotes.borrowEntry(state.currentEntry, shared.notes, *earlier, *version);
-  actOnNotes(state);
+  if (state.verbose) {
+    actOnNotes(state);
+    return true;
+  }
+  std::shared_ptr<const NameSet>& structures = shared.structures[*earlier];
+  if (structures == nullptr) {
+    auto names = std::make_shared<NameSet>();
+    for (size_t at = shared.notes.firstCall(*earlier); at < shared.notes.lastCall(*earlier); ++at) {
+      const ReadingNotes::Call call = shared.notes.call(*earlier, at);
+      if (!call.include) names->add(call.word);
+    }
+    structures = std::move(names);
+  }
+  actOnNotes(state, &structures);
   return true;
 }
 

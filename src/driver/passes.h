@@ -8,6 +8,8 @@
 #define DEADSYM_DRIVER_PASSES_H_
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/report.h"
@@ -19,6 +21,7 @@
 #include "driver/two_threads.h"
 #include "text/line_reader.h"
 #include "text/name_pool.h"
+#include "text/name_set.h"
 
 namespace deadsym {
 
@@ -28,9 +31,13 @@ namespace deadsym {
 // the run: its include and structure lines, its alias lines and its structure steps are the
 // file's own. A run's notes borrow these entries (they are not copied), so the shared notes
 // must outlive every run that took them up.
+//
+// A reading's structures are datatypes of every run that takes it up: their names are made
+// once into a batch that those runs' datatype tables share (not under -v, which prints each).
 struct SharedNotes {
   ReadingNotes notes;
   size_t entries = 0;  // how many readings it holds
+  std::unordered_map<size_t, std::shared_ptr<const NameSet>> structures;  // by reading
 };
 
 struct PassOptions {

@@ -8,12 +8,11 @@ namespace deadsym {
 bool SharedAliases::repeat(AnalysisState& state, const FileVersion& version) {
   const auto it = tapes_.find(version.identity);
   if (it == tapes_.end()) return false;
-  const auto taped = std::find_if(it->second.begin(), it->second.end(), [&](const Taped& tape) {
+  const auto taped = std::find_if(it->second.begin(), it->second.end(), [&](Taped& tape) {
     return tape.version == version && tape.questions.answeredAlikeBy(state.datatypes);
   });
   if (taped == it->second.end()) return false;
-  for (const std::string& name : taped->questions.learntNames)
-    state.datatypes.append(name);
+  state.datatypes.appendAll(taped->learnt);
   return true;
 }
 
@@ -32,8 +31,13 @@ void SharedAliases::end(AnalysisState& state) {
   // About what a noted word or name takes, with its string and its place in the table.
   for (const auto& [word, answer] : taping_->questions.answers)
     bytes_ += sizeof(std::string) * 2 + word.size();
-  for (const std::string& name : taping_->questions.learntNames)
-    bytes_ += sizeof(std::string) + name.size();
+  auto learnt = std::make_shared<NameSet>();
+  for (const std::string& name : taping_->questions.learntNames) {
+    if (learnt->add(name)) bytes_ += sizeof(std::string) + 2 * sizeof(uint64_t) + name.size();
+  }
+  taping_->learnt = std::move(learnt);
+  // The set holds them now.
+  std::vector<std::string>().swap(taping_->questions.learntNames);
   tapes_[taping_->version.identity].push_back(std::move(*taping_));
   taping_.reset();
 }

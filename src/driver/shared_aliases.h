@@ -12,11 +12,13 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "analysis/state.h"
 #include "text/datatypes.h"
+#include "text/name_set.h"
 #include "text/platform.h"
 
 namespace deadsym {
@@ -41,6 +43,8 @@ class SharedAliases {
   struct Taped {
     FileVersion version;
     DatatypeQuestions questions;
+    // The names it learnt, for the programs that learn them alike to share.
+    std::shared_ptr<const NameSet> learnt;
   };
 
   std::map<FileIdentity, std::vector<Taped>> tapes_;

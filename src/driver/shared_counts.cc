@@ -20,42 +20,65 @@ uint64_t foldedHash(std::string_view word, std::string& folded) {
   return hashBytes(folded);
 }
 
+// How long a tail of a run the plain reading keys a name by.
+constexpr size_t kPlainTail = 8;
+
+// The characters of the runs a name can stand in as a reference, by `rule`.
+bool runCharacter(char c, WordRule rule) {
+  return rule == WordRule::kMasm ? isNameChar(c) : !isWordDelimiter(c);
+}
+
 // Under --masm a name stands as a whole word in a line only where it is, in any case, all of
-// a run of characters that can be part of a name (those before and after it end such a run).
-// Adds the hash of each such run of `line` to `words`.
-void addFoldedWords(std::string_view line, std::string& folded, std::vector<uint64_t>& words) {
+// a run of characters that can be part of a name (those before and after it end such a run):
+// its key is the hash of the run. The plain reading does not look before a name, and finds it
+// where it is, in any case, the tail of a run of characters that are no word delimiters: its
+// key is the hash of its last kPlainTail characters, or of all of it when it is shorter, and
+// a run has the keys of each of its tails up to that length. Adds the keys of `line`.
+void addKeys(std::string_view line, WordRule rule, std::string& folded,
+             std::vector<uint64_t>& keys) {
   size_t at = 0;
   while (at < line.size()) {
-    if (!isNameChar(line[at])) {
+    if (!runCharacter(line[at], rule)) {
       ++at;
       continue;
     }
     const size_t begin = at;
-    while (at < line.size() && isNameChar(line[at]))
+    while (at < line.size() && runCharacter(line[at], rule))
       ++at;
-    words.push_back(foldedHash(line.substr(begin, at - begin), folded));
+    const std::string_view run = line.substr(begin, at - begin);
+    if (rule == WordRule::kMasm) {
+      keys.push_back(foldedHash(run, folded));
+      continue;
+    }
+    for (size_t tail = 1; tail <= std::min(run.size(), kPlainTail); ++tail)
+      keys.push_back(foldedHash(run.substr(run.size() - tail), folded));
   }
 }
 
-// Whether a name may be referenced in lines whose runs of name characters hash to `words`
-// (sorted; null when that cannot tell).
-bool mayOccur(std::string_view name, const std::vector<uint64_t>* words, std::string& folded) {
-  if (words == nullptr || name.empty() || !std::all_of(name.begin(), name.end(), isNameChar))
+// Whether a name may be referenced in lines whose runs have `keys` (sorted; null when they
+// cannot tell).
+bool mayOccur(std::string_view name, WordRule rule, const std::vector<uint64_t>* keys,
+              std::string& folded) {
+  if (keys == nullptr || name.empty() ||
+      !std::all_of(name.begin(), name.end(), [&](char c) { return runCharacter(c, rule); })) {
     return true;
-  return std::binary_search(words->begin(), words->end(), foldedHash(name, folded));
+  }
+  const std::string_view key =
+      rule == WordRule::kMasm ? name : name.substr(name.size() - std::min(name.size(), kPlainTail));
+  return std::binary_search(keys->begin(), keys->end(), foldedHash(key, folded));
 }
 
 // A record of each name of the records of `records` that are labels or not as `labels` says
 // and that `counts` has no count of, each name once. A name that the lines cannot reference
-// by `words` (see mayOccur) gets its count of 0 at once.
+// by `keys` (see mayOccur) gets its count of 0 at once.
 void addNewNames(const SymbolList& records, SharedCounts::Counts& counts, bool labels,
-                 const std::vector<uint64_t>* words, SymbolList& names) {
+                 WordRule rule, const std::vector<uint64_t>* keys, SymbolList& names) {
   std::unordered_set<std::string_view> seen;
   std::string folded;
   for (const Symbol& record : records) {
     if (record.isLabel != labels || counts.contains(record.name)) continue;
     if (!seen.insert(record.name).second) continue;
-    if (!mayOccur(record.name, words, folded)) {
+    if (!mayOccur(record.name, rule, keys, folded)) {
       counts.emplace(std::string(record.name), 0);
       continue;
     }
@@ -100,6 +123,7 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
   MasmFileState file;
   bool fits = true;
   std::string folded;
+  const WordRule rule = state.references.wordRule();
   readPassFourLines(reader, state.masm.names ? &file : nullptr, state.datatypes, &kept.questions,
                     kept.lastLine,
                     [&](std::string_view, std::string_view counted, std::string_view word2) {
@@ -107,14 +131,13 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
                       if (!fits) return false;
                       kept.text.append(counted);
                       kept.lines.emplace_back(kept.text.size(), countsProcLabelRefs(word2));
-                      if (state.masm.names) addFoldedWords(counted, folded, kept.words);
+                      addKeys(counted, rule, folded, kept.keys);
                       return true;
                     });
   if (!fits) return;
-  std::sort(kept.words.begin(), kept.words.end());
-  kept.words.erase(std::unique(kept.words.begin(), kept.words.end()), kept.words.end());
-  kept.words.shrink_to_fit();
-  kept.wordsTell = state.masm.names;
+  std::sort(kept.keys.begin(), kept.keys.end());
+  kept.keys.erase(std::unique(kept.keys.begin(), kept.keys.end()), kept.keys.end());
+  kept.keys.shrink_to_fit();
   const std::span<const AnonymousLabel> labels = anonymousLabelsOf(state);
   for (size_t k = 0; k < labels.size(); ++k) {
     kept.anonymousLines.push_back(labels[k].line);
@@ -129,10 +152,11 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
 void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
   SymbolList globals;
   SymbolList procsAndLabels;
-  const std::vector<uint64_t>* words = header.wordsTell ? &header.words : nullptr;
-  addNewNames(state.globalVars, header.globals, false, words, globals);
-  addNewNames(state.procsAndLabels, header.procedures, false, words, procsAndLabels);
-  addNewNames(state.procsAndLabels, header.labels, true, words, procsAndLabels);
+  const std::vector<uint64_t>* keys = &header.keys;
+  const WordRule rule = state.references.wordRule();
+  addNewNames(state.globalVars, header.globals, false, rule, keys, globals);
+  addNewNames(state.procsAndLabels, header.procedures, false, rule, keys, procsAndLabels);
+  addNewNames(state.procsAndLabels, header.labels, true, rule, keys, procsAndLabels);
   if (globals.empty() && procsAndLabels.empty()) return;
   // The program's own way of counting, over the kept lines and the new names alone.
   ReferenceCounter counter(state.references.options());

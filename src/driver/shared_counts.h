@@ -71,11 +71,10 @@ class SharedCounts {
     DatatypeQuestions questions;
     std::vector<int64_t> anonymousLines;
     std::vector<int64_t> anonymousRefs;
-    // --masm (`wordsTell`): the hashes of the runs of name characters of the lines, in upper
-    // case, sorted, each once. A name made of such characters whose hash is not among them
-    // is referenced nowhere in the lines, and is counted without going over them.
-    std::vector<uint64_t> words;
-    bool wordsTell = false;
+    // The keys of the runs of the lines where a name can stand, by the run's word rule,
+    // sorted, each once. A name whose key is not among them is referenced nowhere in the
+    // lines, and is counted without going over them.
+    std::vector<uint64_t> keys;
     // The references a reading adds, by name: to a global; to a procedure; to a label.
     Counts globals, procedures, labels;
 

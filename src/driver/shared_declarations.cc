@@ -5,7 +5,7 @@
 
 namespace deadsym {
 
-bool SharedDeclarations::fits(const TapedReading& tape, const AnalysisState& state) const {
+bool SharedDeclarations::fits(TapedReading& tape, const AnalysisState& state) {
   const Standing& now = state.standing;
   return now.insideProc == tape.start.insideProc && now.structDepth == tape.start.structDepth &&
          (!tape.usesStartProc || now.currentProc == tape.start.currentProc) &&
@@ -15,9 +15,9 @@ bool SharedDeclarations::fits(const TapedReading& tape, const AnalysisState& sta
 bool SharedDeclarations::repeat(AnalysisState& state, const FileVersion& version) {
   const auto it = tapes_.find(version.identity);
   if (it == tapes_.end()) return false;
-  const auto tape = std::find_if(
-      it->second.begin(), it->second.end(),
-      [&](const TapedReading& taped) { return taped.version == version && fits(taped, state); });
+  const auto tape = std::find_if(it->second.begin(), it->second.end(), [&](TapedReading& taped) {
+    return taped.version == version && fits(taped, state);
+  });
   if (tape == it->second.end()) return false;
   const auto append = [&](const std::vector<Symbol>& taped, SymbolList& list) {
     for (Symbol symbol : taped) {

@@ -70,7 +70,7 @@ class SharedDeclarations {
     size_t globals = 0, procsAndLabels = 0, unrefLocals = 0, anonymousLabels = 0;
   };
 
-  bool fits(const TapedReading& tape, const AnalysisState& state) const;
+  static bool fits(TapedReading& tape, const AnalysisState& state);
   void keepRecords(const SymbolList& list, size_t from, std::vector<Symbol>& kept);
 
   std::map<FileIdentity, std::vector<TapedReading>> tapes_;

@@ -2,47 +2,50 @@
 
 #include <algorithm>
 
-#include "text/hash.h"
 #include "text/match.h"
 
 namespace deadsym {
 
-namespace {
-
-uint64_t lengthBit(size_t length) {
-  return uint64_t{1} << (length < 63 ? length : 63);
-}
-
-}  // namespace
-
-void DatatypeTable::place(uint32_t name) {
-  const size_t mask = slots_.size() - 1;
-  size_t at = hashBytes(names_[name]) & mask;
-  while (slots_[at] != 0)
-    at = (at + 1) & mask;
-  slots_[at] = name + 1;
-}
-
 void DatatypeTable::append(std::string_view name) {
-  if (contains(name)) return;
-  names_.emplace_back(name);
-  lengths_ |= lengthBit(name.size());
-  if (2 * names_.size() > slots_.size()) {
-    slots_.assign(slots_.empty() ? 64 : 2 * slots_.size(), 0);
-    for (uint32_t k = 0; k < names_.size(); ++k)
-      place(k);
+  if (!contains(name)) own_.add(name);
+}
+
+void DatatypeTable::appendAll(const std::shared_ptr<const NameSet>& batch) {
+  if (batch->size() == 0 || std::find(batches_.begin(), batches_.end(), batch) != batches_.end())
+    return;
+  // Whether a name of the batch is in the table already, by looking the smaller side up in
+  // the larger.
+  const auto inBatch = [&](const NameSet& names) {
+    return std::any_of(names.names().begin(), names.names().end(),
+                       [&](const std::string& name) { return batch->contains(name); });
+  };
+  bool overlaps = false;
+  if (size() < batch->size()) {
+    overlaps = inBatch(own_) || std::any_of(batches_.begin(), batches_.end(),
+                                            [&](const auto& held) { return inBatch(*held); });
   } else {
-    place(static_cast<uint32_t>(names_.size() - 1));
+    overlaps = std::any_of(batch->names().begin(), batch->names().end(),
+                           [&](const std::string& name) { return contains(name); });
   }
+  if (!overlaps && batches_.size() < kMostBatches) {
+    batches_.push_back(batch);
+    return;
+  }
+  for (const std::string& name : batch->names())
+    append(name);
 }
 
 bool DatatypeTable::contains(std::string_view name) const {
-  if ((lengths_ & lengthBit(name.size())) == 0) return false;
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hashBytes(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
-    if (names_[slots_[at] - 1] == name) return true;
-  }
-  return false;
+  return own_.contains(name) ||
+         std::any_of(batches_.begin(), batches_.end(),
+                     [&](const auto& batch) { return batch->contains(name); });
+}
+
+size_t DatatypeTable::size() const {
+  size_t count = own_.size();
+  for (const auto& batch : batches_)
+    count += batch->size();
+  return count;
 }
 
 void DatatypeQuestions::note(std::string_view word, bool answer) {
@@ -57,23 +60,35 @@ void DatatypeQuestions::learnt(std::string_view name) {
   answers.emplace(name, Answer::kLearnt);
 }
 
-bool DatatypeQuestions::answeredAlikeBy(const DatatypeTable& table) const {
+bool DatatypeQuestions::answeredAlikeBy(const DatatypeTable& table) {
   if (!std::all_of(datatypes.begin(), datatypes.end(),
                    [&](const std::string& word) { return table.contains(word); })) {
     return false;
   }
-  // Most words asked about are no datatype in any program (the targets of a header's
-  // constants): where the table holds fewer names than that, its names are looked up among
-  // the words instead.
-  if (table.size() < answers.size()) {
-    return std::none_of(table.names().begin(), table.names().end(), [&](const std::string& name) {
-      const auto it = answers.find(name);
-      return it != answers.end() && it->second == Answer::kNo;
+  // Whether no name of `names` is a word answered no. Most words asked about are no datatype
+  // in any program (the targets of a header's constants): where the set holds fewer names
+  // than that, its names are looked up among the words instead.
+  const auto alike = [&](const NameSet& names) {
+    if (names.size() < answers.size()) {
+      return std::none_of(names.names().begin(), names.names().end(), [&](const std::string& name) {
+        const auto it = answers.find(name);
+        return it != answers.end() && it->second == Answer::kNo;
+      });
+    }
+    return std::none_of(answers.begin(), answers.end(), [&](const auto& question) {
+      return question.second == Answer::kNo && names.contains(question.first);
     });
+  };
+  if (!alike(table.own())) return false;
+  for (const auto& batch : table.batches()) {
+    if (std::find(batchesAnsweredAlike.begin(), batchesAnsweredAlike.end(), batch) !=
+        batchesAnsweredAlike.end()) {
+      continue;
+    }
+    if (!alike(*batch)) return false;
+    batchesAnsweredAlike.push_back(batch);
   }
-  return std::none_of(answers.begin(), answers.end(), [&](const auto& question) {
-    return question.second == Answer::kNo && table.contains(question.first);
-  });
+  return true;
 }
 
 bool isDatatype(const DatatypeTable& table, std::string_view word, DatatypeQuestions* questions) {

@@ -5,35 +5,42 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "text/name_set.h"
+
 namespace deadsym {
 
 // The names a run has learnt as datatypes, compared with case counting. Names are only ever
 // added (duplicates and the empty name included), and the only question ever asked is whether
-// a word is one of them, so a hash set is all it takes: include files commonly define
-// thousands of structures and aliases. One table per run, owned by its analysis state.
+// a word is one of them. One table per run, owned by its analysis state; under --each one a
+// program.
 //
-// The set is open addressing over a flat array with a short hash, not a node-based set: pass 3
-// asks it about the second word of nearly every line, and most answers are no.
+// Programs of a run that include the same large header learn the same thousands of names from
+// it. Such a batch is built once and shared by the tables that learn it, as long as it holds
+// none of the names a table had (so that each name is counted once).
 class DatatypeTable {
  public:
   void append(std::string_view name);
+  // Adds every name of `batch`. REQUIRES: `batch` is not null and never changes.
+  void appendAll(const std::shared_ptr<const NameSet>& batch);
   bool contains(std::string_view name) const;
   // How many distinct names it holds: it grows only when a name is learnt.
-  size_t size() const { return names_.size(); }
-  // Its names, each once, in the order they were first added.
-  const std::vector<std::string>& names() const { return names_; }
+  size_t size() const;
+  // The names it learnt one by one, and the batches it shares: no name is in two of them.
+  const NameSet& own() const { return own_; }
+  const std::vector<std::shared_ptr<const NameSet>>& batches() const { return batches_; }
 
  private:
-  void place(uint32_t name);
+  // A word is looked up in each batch: past a few, a batch is copied in instead.
+  static constexpr size_t kMostBatches = 4;
 
-  std::vector<std::string> names_;  // each once
-  std::vector<uint32_t> slots_;     // 1 + an index into names_, or 0; at most half full
-  uint64_t lengths_ = 0;            // bit k (k < 63): some name is k bytes long; bit 63: longer
+  NameSet own_;
+  std::vector<std::shared_ptr<const NameSet>> batches_;
 };
 
 // The words one reading of a file asked a table about, each with the answer it got first. A
@@ -53,13 +60,16 @@ struct DatatypeQuestions {
   void note(std::string_view word, bool answer);
   // The reading added `name` to the table: kept in `learntNames`, in order.
   void learnt(std::string_view name);
-  // Whether `table` gives every noted word the answer the reading got.
-  bool answeredAlikeBy(const DatatypeTable& table) const;
+  // Whether `table` gives every noted word the answer the reading got. A shared batch of
+  // names found to answer alike once is not looked through again.
+  bool answeredAlikeBy(const DatatypeTable& table);
 
   std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers;
   std::vector<std::string> datatypes;  // the words answered yes
   // What a reading that goes alike adds to the table.
   std::vector<std::string> learntNames;
+  // Batches of names none of which is a word answered no.
+  std::vector<std::shared_ptr<const NameSet>> batchesAnsweredAlike;
 };
 
 // True if `word` is "db", "dd", "dw", "dq", "BYTE", "WORD", "QWORD" or "DWORD" in any case,

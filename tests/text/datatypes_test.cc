@@ -1,5 +1,6 @@
 #include "text/datatypes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,47 @@ TEST(Datatypes, ManyNamesOfAnyLength) {
     ASSERT_FALSE(table.contains(name + "x")) << name;
     ASSERT_FALSE(table.contains("t" + name.substr(1))) << name;
   }
+}
+
+// A batch of names that programs learn alike from a header is shared by their tables when it
+// holds no name a table has; else it is copied in. Either way each name counts once.
+TEST(Datatypes, BatchesOfNamesAreSharedOrCopied) {
+  auto batch = std::make_shared<NameSet>();
+  for (const char* name : {"RECT", "POINT", "SIZE"})
+    batch->add(name);
+  DatatypeTable apart;
+  apart.append("HWND");
+  apart.appendAll(batch);
+  apart.appendAll(batch);  // a second time adds nothing
+  EXPECT_EQ(apart.batches().size(), 1u);
+  EXPECT_EQ(apart.size(), 4u);
+  DatatypeTable overlapping;
+  overlapping.append("POINT");
+  overlapping.appendAll(batch);
+  EXPECT_TRUE(overlapping.batches().empty());
+  EXPECT_EQ(overlapping.size(), 3u);
+  for (const DatatypeTable* table : {&apart, &overlapping}) {
+    for (const char* name : {"RECT", "POINT", "SIZE"})
+      EXPECT_TRUE(table->contains(name)) << name;
+    EXPECT_FALSE(table->contains("rect"));
+  }
+  // A table that already holds some of a batch's names, in batches of its own.
+  auto more = std::make_shared<NameSet>();
+  for (const char* name : {"SIZE", "MSG"})
+    more->add(name);
+  apart.appendAll(more);
+  EXPECT_EQ(apart.size(), 5u);
+  EXPECT_TRUE(apart.contains("MSG"));
+
+  // A batch found to answer a reading's questions alike is not looked through again, and
+  // one that answers otherwise never stands.
+  DatatypeQuestions questions;
+  EXPECT_FALSE(isDatatype(DatatypeTable(), "MSG", &questions));
+  DatatypeTable shared;
+  shared.appendAll(batch);
+  EXPECT_TRUE(questions.answeredAlikeBy(shared));
+  EXPECT_EQ(questions.batchesAnsweredAlike.size(), 1u);
+  EXPECT_FALSE(questions.answeredAlikeBy(apart));
 }
 
 // A reading asks about a header's second words; another table may repeat the reading only when
