@@ -28,6 +28,7 @@
 #include "analysis/masm_file.h"
 #include "analysis/state.h"
 #include "text/datatypes.h"
+#include "text/hash.h"
 #include "text/platform.h"
 
 namespace deadsym {
@@ -35,11 +36,7 @@ namespace deadsym {
 class SharedCounts {
  public:
   // Counts by name, looked up by the views of a program's records without a copy of each.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  using Counts = std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>>;
+  using Counts = std::unordered_map<std::string, int64_t, StringViewHash, std::equal_to<>>;
 
   // What the kept lines may take at most, in bytes: many times a large system header, and a
   // bound that does not grow with the files. A header past it is read by every program.

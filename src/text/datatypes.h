@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/hash.h"
 #include "text/name_set.h"
 
 namespace deadsym {
@@ -51,10 +52,6 @@ class DatatypeTable {
 // reading answers alike wherever it goes alike.
 struct DatatypeQuestions {
   enum class Answer { kNo, kYes, kLearnt };
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
 
   // The first answer to a word stands: what follows in the reading went by it.
   void note(std::string_view word, bool answer);
@@ -64,7 +61,7 @@ struct DatatypeQuestions {
   // names found to answer alike once is not looked through again.
   bool answeredAlikeBy(const DatatypeTable& table);
 
-  std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers;
+  std::unordered_map<std::string, Answer, StringViewHash, std::equal_to<>> answers;
   std::vector<std::string> datatypes;  // the words answered yes
   // What a reading that goes alike adds to the table.
   std::vector<std::string> learntNames;

@@ -129,12 +129,12 @@ std::vector<std::string> DiskFileSystem::list(const std::string& dir) {
   return namesIn(dir);
 }
 
-// `name` with '.' and 'dir/..' folded away, as a disk resolves them.
 std::unique_ptr<InputFile> sharedTextFile(std::shared_ptr<const std::string> text,
                                           const FileVersion& version) {
   return std::make_unique<SharedTextFile>(std::move(text), version);
 }
 
+// `name` with '.' and 'dir/..' folded away, as a disk resolves them.
 std::string MemoryFileSystem::normal(const std::string& name) {
   std::vector<std::string> parts;
   size_t at = 0;

@@ -4,12 +4,21 @@
 #ifndef DEADSYM_TEXT_HASH_H_
 #define DEADSYM_TEXT_HASH_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "text/swar.h"
 
 namespace deadsym {
+
+// A hash of strings that a map keyed by std::string takes a view to look up with, without
+// copying it into a string first.
+struct StringViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 // Eight bytes a step: the names of a project are some 10 to 30 bytes long, and a step a byte
 // makes every byte wait on the multiplication before it. Each step folds the high half of the
