@@ -1,6 +1,7 @@
 #include "driver/run_record.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -20,6 +21,16 @@ Declaration declarationOf(const Symbol& symbol, ItemKind kind) {
 
 auto placeOf(const Declaration& d) {
   return std::tie(d.file, d.line, d.kind, d.name, d.procedure);
+}
+
+bool earlier(const Declaration& a, const Declaration& b) {
+  return placeOf(a) < placeOf(b);
+}
+
+// Sorts `all` by file and line, each record once.
+void sortOnce(std::vector<Declaration>& all) {
+  std::sort(all.begin(), all.end(), earlier);
+  all.erase(std::unique(all.begin(), all.end()), all.end());
 }
 
 }  // namespace
@@ -53,13 +64,31 @@ void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord&
                                                  std::string(file.reason)});
   }
   // A file that the list names twice, or that several programs include, is declared in once.
-  std::vector<Declaration>& all = record.declarations;
-  std::sort(all.begin(), all.end(),
-            [](const Declaration& a, const Declaration& b) { return placeOf(a) < placeOf(b); });
-  all.erase(std::unique(all.begin(), all.end()), all.end());
+  sortOnce(record.declarations);
   record.masm = run.masm.names;
   record.rule = run.masm.names ? WordRule::kMasm : WordRule::kPlain;
   record.keepComments = run.keepComments;
+}
+
+void renameFiles(RunRecord& record, const std::function<std::string(const std::string&)>& rename) {
+  std::vector<std::string> files;
+  std::set<std::string> named;
+  for (const std::string& file : record.files) {
+    std::string name = rename(file);
+    if (named.insert(name).second) files.push_back(std::move(name));
+  }
+  record.files = std::move(files);
+  for (Declaration& declaration : record.declarations)
+    declaration.file = rename(declaration.file);
+  sortOnce(record.declarations);
+  // The reported items keep the report's order.
+  std::set<Declaration, decltype(&earlier)> reported(earlier);
+  std::vector<Declaration> items;
+  for (Declaration& item : record.unreferenced) {
+    item.file = rename(item.file);
+    if (reported.insert(item).second) items.push_back(std::move(item));
+  }
+  record.unreferenced = std::move(items);
 }
 
 }  // namespace deadsym

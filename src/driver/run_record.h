@@ -4,6 +4,7 @@
 #define DEADSYM_DRIVER_RUN_RECORD_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ void recordDeclarations(const AnalysisState& state, RunRecord& record);
 // state), the reported items, the files it could not read, and the declarations sorted by
 // file and line with those that a repeated reading made again left out.
 void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord& record);
+
+// Names the files of `record` (its sources, the files of its declarations and reported items)
+// by `rename`, and leaves out what a file read by two names made twice: under --each, a header
+// that two programs include by names of their own (a/../inc/h.inc, b/../inc/h.inc).
+void renameFiles(RunRecord& record, const std::function<std::string(const std::string&)>& rename);
 
 }  // namespace deadsym
 

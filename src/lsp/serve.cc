@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/long_switches.h"
 #include "driver/run.h"
 #include "driver/version.h"
 #include "lsp/file_diagnostics.h"
@@ -22,6 +23,7 @@
 #include "lsp/snapshot.h"
 #include "lsp/uri.h"
 #include "text/output.h"
+#include "text/platform.h"
 #include "text/thread_safety.h"
 
 namespace deadsym {
@@ -50,6 +52,20 @@ struct Job {
   std::vector<std::string> arguments;
   std::string folder;
   std::shared_ptr<FileSystem> files;
+};
+
+// A window/showMessage: its type and text.
+struct Shown {
+  int type = 0;
+  std::string text;
+  auto operator<=>(const Shown&) const = default;
+};
+
+// What one run leaves: the snapshot and the messages that tell what went wrong with the
+// project. A run dropped as stale takes its messages with it.
+struct Finished {
+  Snapshot snapshot;
+  std::set<Shown> messages;
 };
 
 // The analysis thread and what the server's thread shares with it.
@@ -110,13 +126,14 @@ class Analysis {
         job = std::move(*pending_);
         pending_.reset();
       }
-      auto snapshot = std::make_shared<Snapshot>(run(job));
+      Finished finished = run(job);
+      auto snapshot = std::make_shared<Snapshot>(std::move(finished.snapshot));
       auto diagnostics = fileDiagnostics(*snapshot, *job.files);
       {
         MutexHold hold(lock_);
         // A newer edit makes this run's answer stale: the next run publishes.
         if (asked_ != job.generation || stopping_) continue;
-        publish(diagnostics);
+        publish(diagnostics, std::move(finished.messages));
         snapshot_ = std::move(snapshot);
         answered_ = job.generation;
       }
@@ -124,8 +141,9 @@ class Analysis {
     }
   }
 
-  Snapshot run(const Job& job) {
-    Snapshot snapshot;
+  static Finished run(const Job& job) {
+    Finished finished;
+    Snapshot& snapshot = finished.snapshot;
     snapshot.arguments = job.arguments;
     snapshot.folder = job.folder;
     snapshot.generation = job.generation;
@@ -147,6 +165,8 @@ class Analysis {
     options.record = &record;
     const int64_t result =
         runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
+    // One file is one name: the absolute one, which the editor's URIs name too.
+    renameFiles(record, [&](const std::string& name) { return absoluteName(job.folder, name); });
     snapshot.files = std::move(record.files);
     snapshot.declarations = std::move(record.declarations);
     snapshot.unreferenced = std::move(record.unreferenced);
@@ -157,26 +177,35 @@ class Analysis {
     if (result == -2) {
       while (!mistakes.empty() && mistakes.back() == '\n')
         mistakes.pop_back();
-      problems_.push_back(mistakes.empty()
+      finished.messages.insert(
+          {kMessageError, mistakes.empty()
                               ? "deadsym: the project names no source file (.deadsym or *.asm)"
-                              : mistakes);
+                              : mistakes});
+    } else if (const LongSwitches switches =
+                   scanLongSwitches(static_cast<int>(pointers.size()), pointers.data());
+               switches.report.help || switches.report.version) {
+      // The run printed its text and read nothing: an empty result would look like a clean one.
+      finished.messages.insert({kMessageError, std::string("deadsym: the project's command line "
+                                                           "asks for ") +
+                                                   (switches.report.help ? "--help" : "--version") +
+                                                   ", which reads no source"});
     }
     for (const UnreadableSource& file : snapshot.unreadable) {
       if (!file.includer.empty()) continue;
       std::string message = "deadsym: cannot open " + file.name;
       if (!file.reason.empty()) message += ": " + file.reason;
-      warnings_.push_back(message);
+      finished.messages.insert({kMessageWarning, message});
     }
-    return snapshot;
+    return finished;
   }
 
-  void publish(std::map<std::string, Json>& diagnostics) REQUIRES(lock_) {
-    for (const std::string& problem : problems_)
-      showMessage(kMessageError, problem);
-    for (const std::string& warning : warnings_)
-      showMessage(kMessageWarning, warning);
-    problems_.clear();
-    warnings_.clear();
+  void publish(std::map<std::string, Json>& diagnostics, std::set<Shown> messages) REQUIRES(lock_) {
+    // Each run finds the project's problems again: a message already on the screen from the
+    // last run published is not shown once more.
+    for (const Shown& message : messages) {
+      if (!shown_.contains(message)) showMessage(message.type, message.text);
+    }
+    shown_ = std::move(messages);
     // Files that had diagnostics and have none now are told so.
     for (const std::string& path : published_) {
       if (!diagnostics.contains(path)) diagnostics[path] = Json::array();
@@ -206,10 +235,8 @@ class Analysis {
   uint64_t answered_ GUARDED_BY(lock_) = 0;
   std::shared_ptr<const Snapshot> snapshot_ GUARDED_BY(lock_) = std::make_shared<Snapshot>();
   std::set<std::string> published_ GUARDED_BY(lock_);
-  // Only the analysis thread touches these two, between runs and publishing.
-  std::vector<std::string> problems_;
-  std::vector<std::string> warnings_;
-  std::thread thread_;  // last: started once everything above is made
+  std::set<Shown> shown_ GUARDED_BY(lock_);  // the messages of the last run published
+  std::thread thread_;                       // last: started once everything above is made
 };
 
 // The server's own state: the lifecycle, the documents, the project.
@@ -324,7 +351,12 @@ class Server {
       if (!folder && params.contains("rootPath") && params["rootPath"].is_string())
         folder = params["rootPath"].get<std::string>();
     }
-    documents_.setFolder(folder.has_value() ? absoluteName("/", *folder) : ".");
+    if (!folder) {
+      // A client on a single file names no folder: the project is the working folder's.
+      folder = options_.folderWithoutWorkspace.empty() ? workingFolder()
+                                                       : options_.folderWithoutWorkspace;
+    }
+    documents_.setFolder(folder->empty() ? "." : absoluteName("/", *folder));
   }
 
   static Json capabilities() {

@@ -4,6 +4,7 @@
 #define DEADSYM_LSP_SERVE_H_
 
 #include <cstdio>
+#include <string>
 
 #include "text/file_system.h"
 
@@ -19,6 +20,9 @@ struct ServeOptions {
   // Whether each message waits until the analysis asked for before it has published: the
   // order of everything written is then that of the input, as tests and replays need.
   bool waitForAnalysis = false;
+  // The folder of the project when the client names none (an editor on a single file): empty
+  // for the working folder.
+  std::string folderWithoutWorkspace;
 };
 
 // Serves requests from `in` until `exit` or the end of the input, answering on `out` (nothing

@@ -15,8 +15,8 @@ namespace deadsym {
 
 struct Snapshot {
   std::vector<std::string> arguments;  // the run's command line (no program name)
-  // The sources it read, in list order, as named: relative names are relative to the
-  // workspace folder (Snapshot::folder).
+  // The sources it read, in list order, by absolute name, once each however the run named
+  // them; the declarations and reported items name their files so too, each record once.
   std::vector<std::string> files;
   std::vector<Declaration> declarations;  // procedures, labels, globals, locals: every record
   std::vector<Declaration> unreferenced;  // the reported items (kept ones left out)

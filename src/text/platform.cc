@@ -151,6 +151,12 @@ std::vector<std::string> namesIn(const std::string& dir) {
   return names;
 }
 
+std::string workingFolder() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::current_path(error);
+  return error ? std::string() : nameOf(path);
+}
+
 FILE* openForReading(const std::string& name) {
   FILE* file = openFile(name);
   if (file == nullptr) return nullptr;

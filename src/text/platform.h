@@ -49,6 +49,9 @@ NameKind kindOf(const std::string& name);
 // The names in the folder `dir`; empty if it cannot be read.
 std::vector<std::string> namesIn(const std::string& dir);
 
+// The absolute name of the working folder; empty when it cannot be told.
+std::string workingFolder();
+
 // Opens `name` for binary reading with the C library's defaults. Null when it cannot be opened.
 FILE* openFile(const std::string& name);
 

@@ -30,7 +30,8 @@ struct Served {
 };
 
 // Serves `input` (raw bytes) over `files`, each message answered before the next is read.
-Served serve(const std::string& input, MemoryFileSystem& files) {
+Served serve(const std::string& input, MemoryFileSystem& files,
+             const std::string& folderWithoutWorkspace = "") {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::fwrite(input.data(), 1, input.size(), in);
@@ -39,6 +40,7 @@ Served serve(const std::string& input, MemoryFileSystem& files) {
   options.files = &files;
   options.debounceMilliseconds = 0;
   options.waitForAnalysis = true;
+  options.folderWithoutWorkspace = folderWithoutWorkspace;
   Served served;
   served.status = serveLanguage(in, out, nullptr, options);
   std::rewind(out);
@@ -269,30 +271,78 @@ TEST(Server, KeepIsOfferedWhereTheRunReadsKeepComments) {
   }
 }
 
+// The messages `served` showed, as type and text.
+std::vector<Json> shown(const Served& served) {
+  std::vector<Json> messages;
+  for (const Json& m : served.messages) {
+    if (m.value("method", "") == "window/showMessage")
+      messages.push_back({m["params"]["type"], m["params"]["message"]});
+  }
+  return messages;
+}
+
+// Each problem is shown once, though the edits after it run the project again and find it
+// again.
 TEST(Server, ProjectFileProblemsAreShown) {
   struct Case {
     const char* what;
     std::string deadsym;
-    std::string message;
+    std::vector<Json> shown;
   };
   const std::vector<Case> cases = {
-      {"a bad switch", "--masm\n--no-such-switch\nmain.asm\n", "--no-such-switch"},
-      {"no source", "--masm\n\r\n  \n", "names no source file"},
-      {"a vanished source", "--masm\r\nmain.asm\r\ngone.asm\r\n", "gone.asm"},
+      {"a bad switch",
+       "--masm\n--no-such-switch\nmain.asm\n",
+       {{1, "deadsym: error: unknown switch '--no-such-switch'"}}},
+      {"no source",
+       "--masm\n\r\n  \n",
+       {{1, "deadsym: the project names no source file (.deadsym or *.asm)"}}},
+      {"a vanished source",
+       "--masm\r\nmain.asm\r\ngone.asm\r\n",
+       {{2, "deadsym: cannot open gone.asm: it does not exist"}}},
+      {"help",
+       "--help\n",
+       {{1, "deadsym: the project's command line asks for --help, which reads no source"}}},
+      {"version",
+       "main.asm\n--version\n",
+       {{1, "deadsym: the project's command line asks for --version, which reads no source"}}},
   };
+  const std::string uri = "file:///p/main.asm";
+  const std::string edits =
+      frame(
+          notice("textDocument/didOpen",
+                 {{"textDocument",
+                   {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", "y PROC\n"}}}})) +
+      frame(notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                              {"contentChanges", {{{"text", "z PROC\n"}}}}}));
   for (const Case& c : cases) {
     MemoryFileSystem files;
     files.add("/p/.deadsym", c.deadsym);
     files.add("/p/main.asm", "x PROC\nx ENDP\n");
-    const Served served = serve(kOpen + kClose, files);
-    bool shown = false;
-    for (const Json& m : served.messages) {
-      if (m.value("method", "") == "window/showMessage" &&
-          m["params"]["message"].get<std::string>().find(c.message) != std::string::npos)
-        shown = true;
-    }
-    EXPECT_TRUE(shown) << c.what;
+    EXPECT_EQ(shown(serve(kOpen + edits + kClose, files)), c.shown) << c.what;
   }
+}
+
+// An editor on a single file names no folder: the project is the working folder's, and the
+// open document's text is what its run reads.
+TEST(Server, WithoutAFolderTheWorkingFolderIsTheProject) {
+  MemoryFileSystem files;
+  files.add("/w/a.asm", "main PROC\n call helper\nmain ENDP\nhelper PROC\nhelper ENDP\n");
+  const std::string uri = "file:///w/a.asm";
+  const std::string input =
+      frame(request(1, "initialize", {{"rootUri", nullptr}})) + frame(notice("initialized")) +
+      frame(notice("textDocument/didOpen",
+                   {{"textDocument",
+                     {{"uri", uri},
+                      {"languageId", "asm"},
+                      {"version", 1},
+                      {"text", "main PROC\nmain ENDP\nhelper PROC\nhelper ENDP\n"}}}})) +
+      kClose;
+  const Served served = serve(input, files, "/w");
+  EXPECT_EQ(shown(served), std::vector<Json>{});
+  const std::vector<Json> lists = published(served, uri);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0].size(), 1u) << lists[0];  // main, from the disk
+  EXPECT_EQ(lists[1].size(), 2u) << lists[1];  // main and helper, from the open text
 }
 
 TEST(Server, AnIncludeThatCannotBeReadIsAWarningAtItsLine) {
@@ -306,6 +356,30 @@ TEST(Server, AnIncludeThatCannotBeReadIsAWarningAtItsLine) {
   EXPECT_EQ(lists[0][1]["code"], "DS005");
   EXPECT_EQ(lists[0][1]["range"]["start"]["line"], 2);
   EXPECT_EQ(lists[0][1]["range"]["end"]["character"], 19);
+}
+
+// Under --each a header that two programs include by names of their own is one file: its
+// outline lists each procedure once, and a definition in it is one place.
+TEST(Server, AHeaderOfTwoProgramsIsOneFile) {
+  MemoryFileSystem files;
+  files.add("/p/.deadsym", "--masm\n--each\na/m.asm\nb/m.asm\n");
+  files.add("/p/inc/h.inc", "Helper PROC\n ret\nHelper ENDP\n");
+  for (const char* program : {"/p/a/m.asm", "/p/b/m.asm"})
+    files.add(program, "include ..\\inc\\h.inc\nstart PROC\n call Helper\nstart ENDP\n");
+  const Served served =
+      serve(kOpen +
+                frame(request(2, "textDocument/documentSymbol",
+                              {{"textDocument", {{"uri", "file:///p/inc/h.inc"}}}})) +
+                frame(request(3, "textDocument/definition",
+                              {{"textDocument", {{"uri", "file:///p/a/m.asm"}}},
+                               {"position", {{"line", 2}, {"character", 7}}}})) +
+                kClose,
+            files);
+  std::vector<size_t> sizes;
+  for (const Json& m : served.messages) {
+    if (m.contains("id") && (m["id"] == 2 || m["id"] == 3)) sizes.push_back(m["result"].size());
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{1, 1}));
 }
 
 }  // namespace
