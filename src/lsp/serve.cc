@@ -396,12 +396,18 @@ class Server {
 
   void analyse() {
     ProjectArguments project = projectArguments(files_, documents_);
+    // A project file that cannot be read is told once, not again at every edit while it
+    // stays so.
     if (!project.error.empty()) {
-      writer_.write(dump({{"jsonrpc", "2.0"},
-                          {"method", "window/showMessage"},
-                          {"params", {{"type", kMessageError}, {"message", project.error}}}}));
+      if (project.error != projectError_) {
+        writer_.write(dump({{"jsonrpc", "2.0"},
+                            {"method", "window/showMessage"},
+                            {"params", {{"type", kMessageError}, {"message", project.error}}}}));
+      }
+      projectError_ = std::move(project.error);
       return;
     }
+    projectError_.clear();
     Job job;
     job.generation = ++generation_;
     job.arguments = std::move(project.arguments);
@@ -428,6 +434,7 @@ class Server {
   ServeOptions options_;
   FileSystem& files_;
   OpenDocuments documents_;
+  std::string projectError_;  // the project file's problem last shown, if it has one now
   bool initialized_ = false;
   bool shutDown_ = false;
   uint64_t generation_ = 0;

@@ -322,6 +322,37 @@ TEST(Server, ProjectFileProblemsAreShown) {
   }
 }
 
+// A project file the system lists but will not open, as one without read permission.
+class UnopenableProjectFile : public MemoryFileSystem {
+ public:
+  std::unique_ptr<InputFile> open(const std::string& name) override {
+    if (name == "/p/.deadsym") return nullptr;
+    return MemoryFileSystem::open(name);
+  }
+};
+
+TEST(Server, AProjectFileThatCannotBeReadIsShownOnceWhileItStaysSo) {
+  UnopenableProjectFile files;
+  files.add("/p/.deadsym", "--masm\nmain.asm\n");
+  files.add("/p/main.asm", "x PROC\nx ENDP\n");
+  const std::string uri = "file:///p/main.asm";
+  std::string input =
+      kOpen + frame(notice(
+                  "textDocument/didOpen",
+                  {{"textDocument",
+                    {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", "y PROC\n"}}}}));
+  for (int version = 2; version < 5; ++version) {
+    input += frame(
+        notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                          {"contentChanges", {{{"text", "z PROC\n"}}}}}));
+  }
+  const std::vector<Json> messages = shown(serve(input + kClose, files));
+  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+  EXPECT_EQ(messages[0][0], 1);
+  EXPECT_EQ(messages[0][1].get<std::string>().rfind("deadsym: cannot read /p/.deadsym: ", 0), 0u)
+      << messages[0][1];
+}
+
 // An editor on a single file names no folder: the project is the working folder's, and the
 // open document's text is what its run reads.
 TEST(Server, WithoutAFolderTheWorkingFolderIsTheProject) {
