@@ -58,12 +58,15 @@ TEST(BadInput, HundredMegabytesWithoutALineFeed) {
     for (int i = 0; i < 100; ++i)
       file.write(block.data(), block.size());
   }
+  dir.write("tiny.asm", "x\n");
   const RunResult run = runBinary(dir, {"huge.asm"});
   EXPECT_EQ(run.output,
             banner() + fourPasses(processing("huge.asm")) + totalAndReport(102501, {}, {}));
   EXPECT_EQ(run.status, 0);
-  // The file is read through a fixed buffer, never held whole.
-  EXPECT_LT(run.peakKiB, 64 * 1024);
+  // The file is read through a fixed buffer, never held whole: the run takes hardly more memory
+  // than one over a line, whatever the build adds to every run (a sanitizer's own tables).
+  const RunResult tiny = runBinary(dir, {"tiny.asm"});
+  EXPECT_LT(run.peakKiB - tiny.peakKiB, 32 * 1024);
 }
 
 TEST(BadInput, LongLastLinesWithoutALineFeed) {
