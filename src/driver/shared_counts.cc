@@ -55,24 +55,23 @@ void addKeys(std::string_view line, WordRule rule, std::string& folded,
   }
 }
 
-// Whether a name may be referenced in lines whose runs have `keys` (sorted; null when they
-// cannot tell).
-bool mayOccur(std::string_view name, WordRule rule, const std::vector<uint64_t>* keys,
+// Whether a name may be referenced in lines whose runs have `keys` (sorted).
+bool mayOccur(std::string_view name, WordRule rule, const std::vector<uint64_t>& keys,
               std::string& folded) {
-  if (keys == nullptr || name.empty() ||
+  if (name.empty() ||
       !std::all_of(name.begin(), name.end(), [&](char c) { return runCharacter(c, rule); })) {
     return true;
   }
   const std::string_view key =
       rule == WordRule::kMasm ? name : name.substr(name.size() - std::min(name.size(), kPlainTail));
-  return std::binary_search(keys->begin(), keys->end(), foldedHash(key, folded));
+  return std::binary_search(keys.begin(), keys.end(), foldedHash(key, folded));
 }
 
 // A record of each name of the records of `records` that are labels or not as `labels` says
 // and that `counts` has no count of, each name once. A name that the lines cannot reference
 // by `keys` (see mayOccur) gets its count of 0 at once.
 void addNewNames(const SymbolList& records, SharedCounts::Counts& counts, bool labels,
-                 WordRule rule, const std::vector<uint64_t>* keys, SymbolList& names) {
+                 WordRule rule, const std::vector<uint64_t>& keys, SymbolList& names) {
   std::unordered_set<std::string_view> seen;
   std::string folded;
   for (const Symbol& record : records) {
@@ -152,7 +151,7 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
 void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
   SymbolList globals;
   SymbolList procsAndLabels;
-  const std::vector<uint64_t>* keys = &header.keys;
+  const std::vector<uint64_t>& keys = header.keys;
   const WordRule rule = state.references.wordRule();
   addNewNames(state.globalVars, header.globals, false, rule, keys, globals);
   addNewNames(state.procsAndLabels, header.procedures, false, rule, keys, procsAndLabels);
