@@ -8,6 +8,7 @@ std::unique_ptr<AnalysisState> helperState(const AnalysisState& state, int pass,
   box->masm = state.masm;
   // Only pass 3 makes records, which a line's comment may ask to keep.
   box->keepComments = pass == 3 && state.keepComments;
+  box->keepsReferencedLocals = pass == 3 && state.keepsReferencedLocals;
   box->references.setWordRule(state.references.wordRule());
   if (pass == 3) box->datatypes = state.datatypes;
   if (pass == 4) box->anonymousLabels = state.anonymousLabels;

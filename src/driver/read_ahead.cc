@@ -102,6 +102,7 @@ void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files
         reading.globalVars.swap(box.globalVars);
         reading.procsAndLabels.swap(box.procsAndLabels);
         reading.unrefLocals.swap(box.unrefLocals);
+        reading.referencedLocals.swap(box.referencedLocals);
         reading.anonymousLabels.swap(box.anonymousLabels);
         reading.standing = box.standing;
         reading.lines = box.lineNumber;
@@ -134,9 +135,12 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   // are open only inside a procedure); a local declared before the file's first procedure
   // took no procedure name, where pass 3 would give it the name of the last procedure before
   // the file.
+  const auto withoutProc = [](const SymbolList& locals) {
+    return std::any_of(locals.begin(), locals.end(),
+                       [](const Symbol& symbol) { return symbol.procName.empty(); });
+  };
   const bool localWithoutProc =
-      std::any_of(reading.unrefLocals.begin(), reading.unrefLocals.end(),
-                  [](const Symbol& symbol) { return symbol.procName.empty(); });
+      withoutProc(reading.unrefLocals) || withoutProc(reading.referencedLocals);
   const bool stands = reading.closed && !state.standing.insideProc &&
                       state.standing.structDepth == 0 &&
                       (!localWithoutProc || state.standing.currentProc.empty());
@@ -149,6 +153,7 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   takeOverRecords(state, reading.globalVars, state.globalVars);
   takeOverRecords(state, reading.procsAndLabels, state.procsAndLabels);
   takeOverRecords(state, reading.unrefLocals, state.unrefLocals);
+  takeOverRecords(state, reading.referencedLocals, state.referencedLocals);
   // The labels' records are copies now, further on in the list.
   for (AnonymousLabel label : reading.anonymousLabels) {
     label.record += firstRecord;

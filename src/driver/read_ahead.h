@@ -44,6 +44,7 @@ class ReadAhead {
     bool opened = false;
     bool closed = false;  // it ended with no locals open: it may stand
     SymbolList globalVars, procsAndLabels, unrefLocals;
+    SymbolList referencedLocals;                  // kept only for a run that hands its records back
     std::vector<AnonymousLabel> anonymousLabels;  // --masm
     Standing standing;  // where it left pass 3; the procedure in the helper's names
     int64_t lines = 0;

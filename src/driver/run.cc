@@ -295,11 +295,9 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       if (options.record != nullptr) finishRecord(state, findings, *options.record);
     }
   } else {
-    // A helper thread's locals would not be kept: a run that hands its records back reads on
-    // one.
-    const size_t twoThreadLines = options.record != nullptr ? SIZE_MAX : options.twoThreadLines;
     state.keepsReferencedLocals = options.record != nullptr;
-    const PassOptions passes{options.readEveryPass, twoThreadLines, options.stats, longSwitches,
+    const PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats,
+                             longSwitches,
                              notes.report.strict || notes.report.format != ReportFormat::kText};
     Findings findings;
     MergedFindings merged;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/run_record.h"
 #include "gtest/gtest.h"
 #include "support/run_in_process.h"
 #include "text/file_system.h"
@@ -76,19 +77,29 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"@list.lst"},
                                                  {"@list.lst", "--format=json"},
                                                  {"@list.lst", "--masm"}}) {
+      // The records a run hands back (to the language server) come out alike too, the
+      // locals found referenced among them.
+      RunRecord expectedRecord;
       RunOptions read;
       read.files = &files;
       read.readEveryPass = true;
       read.matching.testEveryRecord = true;
+      read.record = &expectedRecord;
       const RunResult expected = runWithOptions(args, read);
       for (const size_t smallList : {size_t{8}, size_t{0}}) {
+        RunRecord record;
         RunOptions ahead;
         ahead.files = &files;
         ahead.twoThreadLines = 0;
         ahead.matching.smallList = smallList;
+        ahead.record = &record;
         const RunResult result = runWithOptions(args, ahead);
         EXPECT_EQ(result.output, expected.output) << c.what << ", " << args.size();
         EXPECT_EQ(result.status, expected.status) << c.what << ", " << args.size();
+        EXPECT_EQ(record.declarations, expectedRecord.declarations)
+            << c.what << ", " << args.size();
+        EXPECT_EQ(record.unreferenced, expectedRecord.unreferenced)
+            << c.what << ", " << args.size();
         // Under --masm each file begins outside any procedure and structure, as a module is
         // assembled on its own: every reading ahead stands.
         const int64_t takenOver =
