@@ -30,9 +30,8 @@ bool earlier(const Declaration& a, const Declaration& b) {
 }
 
 // Sorts `all` by file and line, each record once. A project's records name a few dozen files
-// by long names, mostly in runs of one file: comparing pairs of names made two thirds of the
-// sorting (17 ms of 25 for 122,000 records), so each record's file is ranked once and the
-// records are sorted by rank.
+// by long names, mostly in runs of one file, and comparing pairs of such names was most of the
+// sorting: each record's file is ranked once, and the records sorted by rank.
 void sortOnce(std::vector<Declaration>& all) {
   std::map<std::string_view, uint32_t> ranks;
   const std::string* last = nullptr;
