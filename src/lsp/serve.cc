@@ -207,15 +207,25 @@ class Analysis {
     }
     shown_ = std::move(messages);
     // Files that had diagnostics and have none now are told so.
-    for (const std::string& path : published_) {
+    for (const auto& [path, list] : published_) {
       if (!diagnostics.contains(path)) diagnostics[path] = Json::array();
     }
-    published_.clear();
+    // The client keeps a file's diagnostics until they are replaced: a file whose list is what
+    // it was is not sent again. Most edits change one file's list, and sending all of them
+    // (5,400 diagnostics in 29 files on the bench project) delayed the one that changed.
     for (auto& [path, list] : diagnostics) {
-      if (!list.empty()) published_.insert(path);
-      writer_.write(dump({{"jsonrpc", "2.0"},
-                          {"method", "textDocument/publishDiagnostics"},
-                          {"params", {{"uri", uriFromPath(path)}, {"diagnostics", list}}}}));
+      std::string text = dump(list);
+      const auto it = published_.find(path);
+      if (it != published_.end() && it->second == text) continue;
+      // The list is written as dumped once, in the place the library would write it.
+      writer_.write(
+          R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":)" +
+          text + R"(,"uri":)" + dump(uriFromPath(path)) + "}}");
+      if (list.empty()) {
+        if (it != published_.end()) published_.erase(it);
+      } else {
+        published_.insert_or_assign(path, std::move(text));
+      }
     }
   }
 
@@ -234,7 +244,8 @@ class Analysis {
   uint64_t asked_ GUARDED_BY(lock_) = 0;
   uint64_t answered_ GUARDED_BY(lock_) = 0;
   std::shared_ptr<const Snapshot> snapshot_ GUARDED_BY(lock_) = std::make_shared<Snapshot>();
-  std::set<std::string> published_ GUARDED_BY(lock_);
+  // The diagnostics on the client's screen: each file's list as sent, files without any left out.
+  std::map<std::string, std::string> published_ GUARDED_BY(lock_);
   std::set<Shown> shown_ GUARDED_BY(lock_);  // the messages of the last run published
   std::thread thread_;                       // last: started once everything above is made
 };

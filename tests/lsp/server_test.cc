@@ -197,7 +197,8 @@ TEST(Server, DiagnosticsFollowTheOpenDocument) {
   const Served served = serve(input, files);
   const Json start = hint(0, 0, 5, "DS001", "procedure 'start' is never referenced");
   const Json helper = hint(1, 0, 6, "DS001", "procedure 'helper' is never referenced");
-  EXPECT_EQ(published(served, uri), (std::vector<Json>{{start}, {start}, {start}, {start}}));
+  // The open file's own list never changes: it is sent once, not again after each run.
+  EXPECT_EQ(published(served, uri), (std::vector<Json>{{start}}));
   // The use deleted and restored: the helper faded, then cleared with an empty list (a file
   // that never had any gets none).
   EXPECT_EQ(published(served, "file:///p/lib.asm"), (std::vector<Json>{{helper}, Json::array()}));
