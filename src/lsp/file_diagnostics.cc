@@ -49,7 +49,8 @@ class FileLines {
 
 }  // namespace
 
-std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files) {
+std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files,
+                                                      const std::set<std::string>* only) {
   std::map<std::string, nlohmann::json> byFile;
   std::map<std::string, std::unique_ptr<FileLines>> texts;
   const auto linesOf = [&](const std::string& path) -> const FileLines& {
@@ -59,6 +60,7 @@ std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, 
   };
   for (const Declaration& item : snapshot.unreferenced) {
     const std::string path = absoluteName(snapshot.folder, item.file);
+    if (only != nullptr && !only->contains(path)) continue;
     const std::string_view line = linesOf(path).line(item.line);
     const ByteSpan name =
         findName(line, item.name, snapshot.rule).value_or(ByteSpan{0, line.size()});
@@ -74,6 +76,7 @@ std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, 
   for (const UnreadableSource& file : snapshot.unreadable) {
     if (file.includer.empty()) continue;
     const std::string path = absoluteName(snapshot.folder, file.includer);
+    if (only != nullptr && !only->contains(path)) continue;
     const std::string_view line = linesOf(path).line(file.includerLine);
     nlohmann::json& list = byFile[path];
     if (list.is_null()) list = nlohmann::json::array();

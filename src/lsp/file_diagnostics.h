@@ -4,6 +4,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "lsp/snapshot.h"
@@ -14,8 +15,10 @@ namespace deadsym {
 // By absolute file name: for every reported item a Hint tagged Unnecessary over its name on
 // the declaring line (the whole line where the name is not found there), and for every
 // include that could not be read a Warning over the include line. `files` gives the texts
-// the run read, relative names from the snapshot's folder.
-std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files);
+// the run read, relative names from the snapshot's folder. Where `only` is given, the files it
+// names alone are read and given their lists.
+std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files,
+                                                      const std::set<std::string>* only = nullptr);
 
 }  // namespace deadsym
 

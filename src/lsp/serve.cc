@@ -20,6 +20,7 @@
 #include "lsp/message_stream.h"
 #include "lsp/open_documents.h"
 #include "lsp/project.h"
+#include "lsp/published_files.h"
 #include "lsp/snapshot.h"
 #include "lsp/uri.h"
 #include "text/output.h"
@@ -52,6 +53,7 @@ struct Job {
   std::vector<std::string> arguments;
   std::string folder;
   std::shared_ptr<FileSystem> files;
+  std::map<std::string, uint64_t> openEdits;  // the open documents, each by its last edit
 };
 
 // A window/showMessage: its type and text.
@@ -128,12 +130,19 @@ class Analysis {
       }
       Finished finished = run(job);
       auto snapshot = std::make_shared<Snapshot>(std::move(finished.snapshot));
-      auto diagnostics = fileDiagnostics(*snapshot, *job.files);
+      std::map<std::string, FileItems> items = itemsByFile(*snapshot);
+      const std::set<std::string> make = published_.toMake(items, [&](const std::string& path) {
+        const auto open = job.openEdits.find(path);
+        if (open != job.openEdits.end()) return FileStamp{open->second, std::nullopt};
+        const std::unique_ptr<InputFile> file = job.files->open(path);
+        return FileStamp{0, file != nullptr ? file->version() : std::nullopt};
+      });
+      auto diagnostics = fileDiagnostics(*snapshot, *job.files, &make);
       {
         MutexHold hold(lock_);
         // A newer edit makes this run's answer stale: the next run publishes.
         if (asked_ != job.generation || stopping_) continue;
-        publish(diagnostics, std::move(finished.messages));
+        publish(make, diagnostics, items, std::move(finished.messages));
         snapshot_ = std::move(snapshot);
         answered_ = job.generation;
       }
@@ -199,33 +208,27 @@ class Analysis {
     return finished;
   }
 
-  void publish(std::map<std::string, Json>& diagnostics, std::set<Shown> messages) REQUIRES(lock_) {
+  void publish(const std::set<std::string>& make, std::map<std::string, Json>& diagnostics,
+               std::map<std::string, FileItems>& items, std::set<Shown> messages) REQUIRES(lock_) {
     // Each run finds the project's problems again: a message already on the screen from the
     // last run published is not shown once more.
     for (const Shown& message : messages) {
       if (!shown_.contains(message)) showMessage(message.type, message.text);
     }
     shown_ = std::move(messages);
-    // Files that had diagnostics and have none now are told so.
-    for (const auto& [path, list] : published_) {
-      if (!diagnostics.contains(path)) diagnostics[path] = Json::array();
-    }
-    // The client keeps a file's diagnostics until they are replaced: a file whose list is what
-    // it was is not sent again. Most edits change one file's list, and sending all of them
-    // (5,400 diagnostics in 29 files on the bench project) delayed the one that changed.
-    for (auto& [path, list] : diagnostics) {
-      std::string text = dump(list);
-      const auto it = published_.find(path);
-      if (it != published_.end() && it->second == text) continue;
-      // The list is written as dumped once, in the place the library would write it.
+    // The client keeps a file's diagnostics until new ones replace them: only the files whose
+    // lists were made again are sent, and of those only the ones whose lists changed (a file
+    // that has none now and had some is sent an empty list).
+    for (const std::string& path : make) {
+      const auto list = diagnostics.find(path);
+      std::string text = list != diagnostics.end() ? dump(list->second) : "[]";
+      const auto made = items.find(path);
+      if (!published_.sent(path, text, made != items.end() ? std::move(made->second) : FileItems()))
+        continue;
+      // The list is written as dumped, in the place the library would write it.
       writer_.write(
           R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":)" +
           text + R"(,"uri":)" + dump(uriFromPath(path)) + "}}");
-      if (list.empty()) {
-        if (it != published_.end()) published_.erase(it);
-      } else {
-        published_.insert_or_assign(path, std::move(text));
-      }
     }
   }
 
@@ -244,8 +247,7 @@ class Analysis {
   uint64_t asked_ GUARDED_BY(lock_) = 0;
   uint64_t answered_ GUARDED_BY(lock_) = 0;
   std::shared_ptr<const Snapshot> snapshot_ GUARDED_BY(lock_) = std::make_shared<Snapshot>();
-  // The diagnostics on the client's screen: each file's list as sent, files without any left out.
-  std::map<std::string, std::string> published_ GUARDED_BY(lock_);
+  PublishedFiles published_;                 // on the analysis thread alone
   std::set<Shown> shown_ GUARDED_BY(lock_);  // the messages of the last run published
   std::thread thread_;                       // last: started once everything above is made
 };
@@ -392,6 +394,7 @@ class Server {
     if (method == "textDocument/didOpen") {
       if (!document.contains("text") || !document["text"].is_string()) return false;
       documents_.put(*path, document["text"].get<std::string>());
+      documentEdits_[*path] = ++edits_;
     } else if (method == "textDocument/didChange") {
       const auto changes = params.find("contentChanges");
       if (changes == params.end() || !changes->is_array() || changes->empty()) return false;
@@ -399,8 +402,10 @@ class Server {
       const Json& last = changes->back();
       if (!last.is_object() || !last.contains("text") || !last["text"].is_string()) return false;
       documents_.put(*path, last["text"].get<std::string>());
+      documentEdits_[*path] = ++edits_;
     } else if (method == "textDocument/didClose") {
       documents_.remove(*path);
+      documentEdits_.erase(*path);
     }
     return true;
   }
@@ -424,6 +429,7 @@ class Server {
     job.arguments = std::move(project.arguments);
     job.folder = documents_.folder();
     job.files = documents_.overlay();
+    job.openEdits = documentEdits_;
     analysis_.ask(std::move(job));
   }
 
@@ -449,6 +455,8 @@ class Server {
   bool initialized_ = false;
   bool shutDown_ = false;
   uint64_t generation_ = 0;
+  std::map<std::string, uint64_t> documentEdits_;  // each open document's last edit
+  uint64_t edits_ = 0;
   Analysis analysis_;  // last: its thread goes first
 };
 

@@ -204,6 +204,41 @@ TEST(Server, DiagnosticsFollowTheOpenDocument) {
   EXPECT_EQ(published(served, "file:///p/lib.asm"), (std::vector<Json>{{helper}, Json::array()}));
 }
 
+// A file is sent its list again when its text changed though its items did not: the names
+// moved on their lines. Each text of the file is told by the edit that put it, or, once it is
+// closed, by the file on disk.
+TEST(Server, AListIsSentAgainWhenItsTextMovesTheNames) {
+  MemoryFileSystem files;
+  files.add("/p/main.asm", "start PROC\n ret\nstart ENDP\nEND start\n");
+  files.add("/p/lib.asm", "helper PROC\n ret\nhelper ENDP\n");
+  const std::string uri = "file:///p/lib.asm";
+  const auto lib = [](const std::string& indent) {
+    return indent + "helper PROC\n ret\nhelper ENDP\n";
+  };
+  const auto change = [&](int version, const std::string& text) {
+    return frame(
+        notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                          {"contentChanges", {{{"text", text}}}}}));
+  };
+  const std::string input =
+      kOpen +
+      frame(
+          notice("textDocument/didOpen",
+                 {{"textDocument",
+                   {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", lib("  ")}}}})) +
+      change(2, lib("    ")) + change(3, lib("    ")) +
+      frame(notice("textDocument/didClose", {{"textDocument", {{"uri", uri}}}})) + kClose;
+  const Served served = serve(input, files);
+  const auto helper = [](int start) {
+    return Json::array(
+        {hint(0, start, start + 6, "DS001", "procedure 'helper' is never referenced")});
+  };
+  // The same text again is no new list; the main file's list never changes.
+  EXPECT_EQ(published(served, uri),
+            (std::vector<Json>{helper(0), helper(2), helper(4), helper(0)}));
+  EXPECT_EQ(published(served, "file:///p/main.asm").size(), 0u);
+}
+
 TEST(Server, AnItemsRangeIsItsNameOnTheDeclaringLine) {
   MemoryFileSystem files;
   files.add("/p/main.asm",
