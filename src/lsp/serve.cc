@@ -138,12 +138,15 @@ class Analysis {
         return FileStamp{0, file != nullptr ? file->version() : std::nullopt};
       });
       auto diagnostics = fileDiagnostics(*snapshot, *job.files, &make);
+      // The snapshot this run replaces: a project's records take some 15 ms to free, which
+      // requests need not wait for.
+      std::shared_ptr<const Snapshot> replaced;
       {
         MutexHold hold(lock_);
         // A newer edit makes this run's answer stale: the next run publishes.
         if (asked_ != job.generation || stopping_) continue;
         publish(make, diagnostics, items, std::move(finished.messages));
-        snapshot_ = std::move(snapshot);
+        replaced = std::exchange(snapshot_, std::move(snapshot));
         answered_ = job.generation;
       }
       wake_.notify_all();
