@@ -84,6 +84,18 @@ const std::string kOpen =
     frame(request(1, "initialize", {{"rootUri", "file:///p"}})) + frame(notice("initialized"));
 const std::string kClose = frame(request(99, "shutdown")) + frame(notice("exit"));
 
+// The editor opens `uri` with `text`, or changes its whole text to `text`.
+std::string didOpen(const std::string& uri, const std::string& text) {
+  return frame(notice(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", text}}}}));
+}
+std::string didChange(const std::string& uri, int version, const std::string& text) {
+  return frame(
+      notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                        {"contentChanges", {{{"text", text}}}}}));
+}
+
 TEST(Server, LifecycleAndBadInputs) {
   struct Case {
     const char* what;
@@ -183,17 +195,8 @@ TEST(Server, DiagnosticsFollowTheOpenDocument) {
   files.add("/p/main.asm", used);
   files.add("/p/lib.asm", "; the helper\nhelper PROC\n ret\nhelper ENDP\n");
   const std::string uri = "file:///p/main.asm";
-  const auto change = [&](int version, const std::string& text) {
-    return frame(
-        notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
-                                          {"contentChanges", {{{"text", text}}}}}));
-  };
   const std::string input =
-      kOpen +
-      frame(notice("textDocument/didOpen",
-                   {{"textDocument",
-                     {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", used}}}})) +
-      change(2, unused) + change(3, used) + kClose;
+      kOpen + didOpen(uri, used) + didChange(uri, 2, unused) + didChange(uri, 3, used) + kClose;
   const Served served = serve(input, files);
   const Json start = hint(0, 0, 5, "DS001", "procedure 'start' is never referenced");
   const Json helper = hint(1, 0, 6, "DS001", "procedure 'helper' is never referenced");
@@ -215,25 +218,16 @@ TEST(Server, AListIsSentAgainWhenItsTextMovesTheNames) {
   const auto lib = [](const std::string& indent) {
     return indent + "helper PROC\n ret\nhelper ENDP\n";
   };
-  const auto change = [&](int version, const std::string& text) {
-    return frame(
-        notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
-                                          {"contentChanges", {{{"text", text}}}}}));
-  };
   const std::string input =
-      kOpen +
-      frame(
-          notice("textDocument/didOpen",
-                 {{"textDocument",
-                   {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", lib("  ")}}}})) +
-      change(2, lib("    ")) + change(3, lib("    ")) +
+      kOpen + didOpen(uri, lib("  ")) + didChange(uri, 2, lib("    ")) +
+      didChange(uri, 3, lib("    ")) +
       frame(notice("textDocument/didClose", {{"textDocument", {{"uri", uri}}}})) + kClose;
   const Served served = serve(input, files);
   const auto helper = [](int start) {
     return Json::array(
         {hint(0, start, start + 6, "DS001", "procedure 'helper' is never referenced")});
   };
-  // The same text again is no new list; the main file's list never changes.
+  // The same text again is no new list; the main file, which has no items, is sent none.
   EXPECT_EQ(published(served, uri),
             (std::vector<Json>{helper(0), helper(2), helper(4), helper(0)}));
   EXPECT_EQ(published(served, "file:///p/main.asm").size(), 0u);
