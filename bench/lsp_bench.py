@@ -3,7 +3,8 @@
 about 300,000 lines (bench/gen_corpus.py), it opens one module and replays edits, each a full
 text change: delete the only use of a global, restore it, add a label elsewhere. For each kind
 of edit it prints the time from sending the change to receiving the diagnostics that answer it
-(median and max), and the server's memory (peak and current resident set) after the first edits
+(median and max), the server's CPU time an edit (which a loaded machine does not inflate as it
+does the times), and the server's memory (peak and current resident set) after the first edits
 and after all of them: the memory should be bounded by the project, not by the number of edits.
 
     bench/lsp_bench.py --tool build/deadsym [--work DIR] [--cycles 30] [--modules 28]
@@ -90,6 +91,12 @@ class Server:
             if wanted(message):
                 return arrived, message
 
+    def cpu_seconds(self):
+        """User and system time the server has taken so far, all threads (Linux)."""
+        with open("/proc/%d/stat" % self.process.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def memory_kib(self):
         """Peak and current resident set of the server, in KiB (Linux)."""
         fields = {}
@@ -169,10 +176,14 @@ def main():
                 total_lines += f.read().count(b"\n")
 
     # The same project as one run of the command line, for comparison.
+    before = os.times()
     started = time.perf_counter()
     subprocess.run([tool, "--masm", "--quiet", "@project.lst"], cwd=root,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     command_line = time.perf_counter() - started
+    after = os.times()
+    command_line_cpu = (after.children_user - before.children_user +
+                        after.children_system - before.children_system)
 
     module = os.path.join(root, "mod%03d.asm" % (args.modules // 2))
     uri = pathlib.Path(module).as_uri()
@@ -204,6 +215,7 @@ def main():
     version = 1
     times = {"delete a use": [], "restore it": [], "add a label elsewhere": []}
     memory_early = None
+    cpu_before = server.cpu_seconds()
     for cycle in range(args.cycles):
         label = "Lbench_%d" % cycle
         with_label = "\r\n".join(lines[:elsewhere] + [label + ":"] + lines[elsewhere:])
@@ -221,6 +233,7 @@ def main():
         if cycle == 0:
             memory_early = server.memory_kib()
     memory_late = server.memory_kib()
+    cpu_per_edit = (server.cpu_seconds() - cpu_before) / (3 * args.cycles)
 
     ident = server.request("shutdown", None)
     server.wait(lambda m: m.get("id") == ident and "method" not in m, args.timeout)
@@ -229,13 +242,16 @@ def main():
 
     print("project: %s lines in %d modules and one include file (%s)" %
           (format(total_lines, ","), args.modules, root))
-    print("command line run (--masm --quiet @project.lst): %.0f ms" % (command_line * 1000))
+    print("command line run (--masm --quiet @project.lst): %.0f ms, CPU %.0f ms" %
+          (command_line * 1000, command_line_cpu * 1000))
     print("initialize to the opened file's first diagnostics: %.0f ms" % (opening * 1000))
     print("one module open (%s lines); from didChange to its diagnostics:" %
           format(len(lines), ","))
     for kind, values in times.items():
         print("  %-22s %s" % (kind, summary(values)))
     print("  %-22s %s" % ("all", summary([t for v in times.values() for t in v])))
+    # On a loaded machine the times above wait for the cores; the CPU time does not.
+    print("server CPU time an edit (all threads): %.0f ms" % (cpu_per_edit * 1000))
     print("server memory after %d edits: peak %.1f MiB, resident %.1f MiB" %
           (3, memory_early[0] / 1024, memory_early[1] / 1024))
     print("server memory after %d edits: peak %.1f MiB, resident %.1f MiB" %

@@ -66,14 +66,32 @@ void sortOnce(std::vector<Declaration>& all) {
     const Declaration& y = all[b.index];
     return std::tie(x.kind, x.name, x.procedure) < std::tie(y.kind, y.name, y.procedure);
   });
-  std::vector<Declaration> sorted;
-  sorted.reserve(all.size());
-  for (const Key& key : keys) {
-    Declaration& declaration = all[key.index];
-    if (!sorted.empty() && sorted.back() == declaration) continue;
-    sorted.push_back(std::move(declaration));
+  // The records are put in place by following the permutation's cycles: a second vector of
+  // them would be some 14 MB of fresh memory to fault in on a large project.
+  std::vector<uint32_t> from(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    from[i] = keys[i].index;
+  for (size_t start = 0; start < from.size(); ++start) {
+    if (from[start] == start) continue;
+    Declaration held = std::move(all[start]);
+    size_t at = start;
+    while (from[at] != start) {
+      const size_t next = from[at];
+      all[at] = std::move(all[next]);
+      from[at] = static_cast<uint32_t>(at);
+      at = next;
+    }
+    all[at] = std::move(held);
+    from[at] = static_cast<uint32_t>(at);
   }
-  all = std::move(sorted);
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+}
+
+// Whether `all` is sorted by file and line with each record once, as sortOnce leaves it.
+bool sortedOnce(const std::vector<Declaration>& all) {
+  return std::adjacent_find(all.begin(), all.end(), [](const Declaration& a, const Declaration& b) {
+           return !earlier(a, b);
+         }) == all.end();
 }
 
 }  // namespace
@@ -138,7 +156,9 @@ void renameFiles(RunRecord& record, const std::function<std::string(const std::s
   record.files = std::move(files);
   for (Declaration& declaration : record.declarations)
     renameOnce(declaration.file);
-  sortOnce(record.declarations);
+  // Names made absolute in one folder keep their order: the records need sorting again only
+  // where two names of one file came together or the order changed.
+  if (!sortedOnce(record.declarations)) sortOnce(record.declarations);
   // The reported items keep the report's order.
   std::set<Declaration, decltype(&earlier)> reported(earlier);
   std::vector<Declaration> items;
