@@ -6,6 +6,8 @@
 #include "analysis/suppression.h"
 #include "lsp/positions.h"
 #include "lsp/request_text.h"
+#include "lsp/run_lines.h"
+#include "text/line_reader.h"
 
 namespace deadsym {
 namespace {
@@ -18,14 +20,38 @@ bool isUnreferencedItem(const nlohmann::json& diagnostic) {
   return code == "DS001" || code == "DS002" || code == "DS003" || code == "DS004";
 }
 
-// The line a range starts or ends on, if it is one.
-std::optional<int64_t> lineOf(const nlohmann::json& range, const char* end) {
+// The place a range starts or ends at, if it is one (column 0 where it gives none).
+std::optional<LinePosition> placeOf(const nlohmann::json& range, const char* end) {
   if (!range.is_object()) return std::nullopt;
   const auto position = range.find(end);
   if (position == range.end() || !position->is_object()) return std::nullopt;
   const auto line = position->find("line");
   if (line == position->end() || !line->is_number_integer()) return std::nullopt;
-  return line->get<int64_t>();
+  const auto character = position->find("character");
+  const bool column = character != position->end() && character->is_number_integer();
+  return LinePosition{line->get<int64_t>(), column ? character->get<int64_t>() : 0};
+}
+
+std::optional<int64_t> lineOf(const nlohmann::json& range, const char* end) {
+  const std::optional<LinePosition> place = placeOf(range, end);
+  if (!place) return std::nullopt;
+  return place->line;
+}
+
+// The comment to add at the end of the editor's line `line` so that the run keeps what its
+// line `declaring` declares; nothing where the run would not read it there. The run reads a
+// comment on each of its lines alone, and a long line is several of them: the comment must
+// land in the declaring one, so that must end the editor's line, and stay within one read of
+// the run with the comment added.
+std::optional<std::string> keepCommentFor(const RunLines& lines, int64_t line, int64_t declaring) {
+  const std::string_view text = lines.editorLines()[static_cast<size_t>(line)];
+  const std::string_view runLine = lines.line(declaring);
+  if (lines.runPlace(line, text.size()) != RunPlace{declaring, runLine.size()}) return std::nullopt;
+  std::string comment = keepComment(text);
+  // The editor's line may have its ';' in an earlier piece, which the run reads apart.
+  if (!asksToKeep(std::string(runLine) + comment)) comment = " ; deadsym: keep";
+  if (runLine.size() + comment.size() >= kSourceReadLimit) return std::nullopt;
+  return comment;
 }
 
 }  // namespace
@@ -59,32 +85,42 @@ nlohmann::json answerCodeAction(const nlohmann::json& params, const RequestConte
   // The run decides whether it reads the comments: the switches may stand in any of the
   // command line's forms ('--keep=FILE', or '--keep' and FILE as two arguments).
   if (!context.snapshot.keepComments) return actions;
-  const std::vector<std::string_view> lines = splitLines(file->text);
+  const RunLines lines(file->text);
+  const std::span<const std::string_view> editor = lines.editorLines();
   // One action a line: a comment keeps everything its line declares.
-  std::map<int64_t, nlohmann::json> byLine;
+  struct Keep {
+    std::string comment;
+    nlohmann::json linked = nlohmann::json::array();
+  };
+  std::map<int64_t, Keep> byLine;
   for (const nlohmann::json& diagnostic : diagnostics) {
     if (!isUnreferencedItem(diagnostic)) continue;
-    const std::optional<int64_t> line =
-        lineOf(diagnostic.value("range", nlohmann::json()), "start");
-    if (!line || *line < *first || *line > *last || *line >= static_cast<int64_t>(lines.size()))
+    const std::optional<LinePosition> start =
+        placeOf(diagnostic.value("range", nlohmann::json()), "start");
+    if (!start || start->line < *first || start->line > *last ||
+        start->line >= static_cast<int64_t>(editor.size()))
       continue;
-    const std::string_view text = lines[static_cast<size_t>(*line)];
-    if (asksToKeep(text)) continue;
-    nlohmann::json& linked = byLine[*line];
-    if (linked.is_null()) linked = nlohmann::json::array();
-    linked.push_back(diagnostic);
+    const std::string_view text = editor[static_cast<size_t>(start->line)];
+    // The run's line that declares the item: the piece of a long line its name stands in.
+    const int64_t declaring = lines.runPlace(start->line, byteOffset(text, start->character)).line;
+    if (asksToKeep(lines.line(declaring))) continue;
+    std::optional<std::string> comment = keepCommentFor(lines, start->line, declaring);
+    if (!comment) continue;
+    Keep& keep = byLine[start->line];
+    keep.comment = std::move(*comment);
+    keep.linked.push_back(diagnostic);
   }
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-  for (auto& [line, linked] : byLine) {
-    const std::string_view text = lines[static_cast<size_t>(line)];
+  for (auto& [line, keep] : byLine) {
+    const std::string_view text = editor[static_cast<size_t>(line)];
     const nlohmann::json end = positionOn(line, text, text.size());
     const nlohmann::json edit = {{"range", {{"start", end}, {"end", end}}},
-                                 {"newText", keepComment(text)}};
+                                 {"newText", keep.comment}};
     nlohmann::json changes = nlohmann::json::object();
     changes[uri] = nlohmann::json::array({edit});
     actions.push_back({{"title", "Keep this item"},
                        {"kind", "quickfix"},
-                       {"diagnostics", std::move(linked)},
+                       {"diagnostics", std::move(keep.linked)},
                        {"isPreferred", true},
                        {"edit", {{"changes", std::move(changes)}}}});
   }

@@ -18,8 +18,10 @@ std::string keepComment(std::string_view line);
 
 // textDocument/codeAction: a quickfix "Keep this item" for each of deadsym's diagnostics of
 // unreferenced items (DS001 to DS004) in params.context.diagnostics on the lines of the
-// request's range, with the edit that inserts the comment. None where the run would not read
-// the comment, or the line asks to keep already.
+// request's range, with the edit that inserts the comment at the end of the editor's line. None
+// where the run would not read the comment (it reads no such comments, or the item stands in a
+// piece of a long line that the run reads as a line of its own before the last, or the comment
+// would make the line long), or the line asks to keep already.
 nlohmann::json answerCodeAction(const nlohmann::json& params, const RequestContext& context);
 
 }  // namespace deadsym

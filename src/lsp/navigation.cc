@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "analysis/references.h"
 #include "lsp/positions.h"
 #include "lsp/request_text.h"
+#include "lsp/run_lines.h"
 #include "lsp/uri.h"
 #include "text/clean.h"
 
@@ -35,27 +37,27 @@ class FileTexts {
     return found->second;
   }
 
-  // The lines of a file now, empty if it cannot be read. They view texts this object keeps.
-  const std::vector<std::string_view>& lines(const std::string& name) {
+  // The lines of a file now, none if it cannot be read. They view texts this object keeps.
+  const RunLines& lines(const std::string& name) {
     const std::string& path = absolute(name);
     auto found = lines_.find(path);
     if (found != lines_.end()) return found->second;
     std::optional<std::string> text = context_.documents.text(path);
-    std::vector<std::string_view> lines;
-    if (text) lines = splitLines(texts_.emplace_back(std::move(*text)));
-    return lines_.emplace(path, std::move(lines)).first->second;
+    const std::string_view kept =
+        text ? std::string_view(texts_.emplace_back(std::move(*text))) : std::string_view();
+    return lines_.emplace(path, RunLines(kept)).first->second;
   }
 
  private:
   const RequestContext& context_;
   std::map<std::string, std::string, std::less<>> absolute_;
-  std::map<std::string, std::vector<std::string_view>, std::less<>> lines_;
+  std::map<std::string, RunLines, std::less<>> lines_;
   std::deque<std::string> texts_;  // keeps each text where it is while more are added
 };
 
-// The number (from 1) of the line that ends the procedure declared on line `from`: the next
-// line whose second word is ENDP, else the file's last line.
-int64_t procedureEnd(const std::vector<std::string_view>& lines, int64_t from) {
+// The number (from 1) of the run's line that ends the procedure declared on its line `from`:
+// the next line whose second word is ENDP, else the file's last line.
+int64_t procedureEnd(std::span<const std::string_view> lines, int64_t from) {
   for (auto n = static_cast<size_t>(from); n < lines.size(); ++n) {
     std::string_view rest = cleanView(lines[n]);
     takeCleanWord(rest);
@@ -80,16 +82,25 @@ std::optional<Target> targetAt(const nlohmann::json& params, const RequestContex
   const std::optional<RequestedFile> file = requestedFile(params, context);
   const std::optional<LinePosition> position = requestedPosition(params);
   if (!file || !position) return std::nullopt;
-  const std::vector<std::string_view> lines = splitLines(file->text);
-  if (position->line >= static_cast<int64_t>(lines.size())) return std::nullopt;
-  const std::string_view line = lines[static_cast<size_t>(position->line)];
+  const RunLines runLines(file->text);
+  const std::span<const std::string_view> editor = runLines.editorLines();
+  if (position->line >= static_cast<int64_t>(editor.size())) return std::nullopt;
+  const std::string_view editorLine = editor[static_cast<size_t>(position->line)];
+  const size_t offset = byteOffset(editorLine, position->character);
+  // The name is read in the run's line the cursor stands in, as the run read it; a cursor
+  // right after a name that ends a piece of a long line stands at the start of the next.
+  RunPlace place = runLines.runPlace(position->line, offset);
   const Snapshot& snapshot = context.snapshot;
-  const std::optional<ByteSpan> word =
-      wordAt(line, byteOffset(line, position->character), snapshot.rule);
+  std::optional<ByteSpan> word = wordAt(runLines.line(place.line), place.offset, snapshot.rule);
+  if (!word && place.offset == 0 && offset > 0) {
+    place = {place.line - 1, runLines.line(place.line - 1).size()};
+    word = wordAt(runLines.line(place.line), place.offset, snapshot.rule);
+  }
   if (!word) return std::nullopt;
+  const std::string_view line = runLines.line(place.line);
   Target target;
   target.name = std::string(line.substr(word->begin, word->end - word->begin));
-  const int64_t at = position->line + 1;
+  const int64_t at = place.line;
 
   // The procedure the cursor stands in: the last one declared in the file before it, unless an
   // ENDP came between. The closing line is still the procedure's: it may name its locals.
@@ -100,7 +111,7 @@ std::optional<Target> targetAt(const nlohmann::json& params, const RequestContex
     if (texts.absolute(declaration.file) == file->path) procedure = &declaration;
   }
   if (procedure != nullptr) {
-    const int64_t end = procedureEnd(lines, procedure->line);
+    const int64_t end = procedureEnd(runLines.lines(), procedure->line);
     if (at <= end) {
       for (const Declaration& declaration : snapshot.declarations) {
         if (declaration.kind == ItemKind::kLocal && declaration.name == target.name &&
@@ -127,21 +138,15 @@ std::optional<Target> targetAt(const nlohmann::json& params, const RequestContex
   return target;
 }
 
-// The Location of the name on line `line` (from 1) of a file; the whole line where the name
-// is not found in it now.
+// The Location of the name on the run's line `line` (from 1) of a file; the whole line where
+// the name is not found in it now.
 nlohmann::json locationOf(const std::string& file, int64_t line, std::string_view name,
                           const RequestContext& context, FileTexts& texts) {
-  const std::vector<std::string_view>& lines = texts.lines(file);
-  nlohmann::json range;
-  if (line >= 1 && line <= static_cast<int64_t>(lines.size())) {
-    const std::string_view text = lines[static_cast<size_t>(line - 1)];
-    const ByteSpan span =
-        findName(text, name, context.snapshot.rule).value_or(ByteSpan{0, text.size()});
-    range = rangeOn(line - 1, text, span);
-  } else {
-    range = rangeOn(std::max<int64_t>(line - 1, 0), {}, {});
-  }
-  return {{"uri", uriFromPath(texts.absolute(file))}, {"range", std::move(range)}};
+  const RunLines& lines = texts.lines(file);
+  const std::string_view text = lines.line(line);
+  const ByteSpan span =
+      findName(text, name, context.snapshot.rule).value_or(ByteSpan{0, text.size()});
+  return {{"uri", uriFromPath(texts.absolute(file))}, {"range", rangeOn(lines, line, span)}};
 }
 
 nlohmann::json declarationLocations(const Target& target, const RequestContext& context,
@@ -161,7 +166,7 @@ bool wantsDeclaration(const nlohmann::json& params) {
   return include != context->end() && include->is_boolean() && include->get<bool>();
 }
 
-// Whether line `line` (from 1) of the file named `path` declares the target.
+// Whether the run's line `line` (from 1) of the file named `path` declares the target.
 bool declaresTarget(const Target& target, const std::string& path, int64_t line, FileTexts& texts) {
   return std::any_of(
       target.declarations.begin(), target.declarations.end(), [&](const Declaration* declaration) {
@@ -169,11 +174,11 @@ bool declaresTarget(const Target& target, const std::string& path, int64_t line,
       });
 }
 
-// The lines of the file `file` from `first` to `last` (from 1) that reference the target, as
-// the pass that counts its references counts them.
+// The run's lines of the file `file` from `first` to `last` (from 1) that reference the target,
+// as the pass that counts its references counts them.
 void addReferences(const Target& target, const std::string& file, int64_t first, int64_t last,
                    const RequestContext& context, FileTexts& texts, nlohmann::json& locations) {
-  const std::vector<std::string_view>& lines = texts.lines(file);
+  const std::span<const std::string_view> lines = texts.lines(file).lines();
   const Snapshot& snapshot = context.snapshot;
   const std::vector<std::string> counted = countedLines(lines, snapshot.masm, target.local ? 3 : 4);
   const bool global =
@@ -217,20 +222,19 @@ nlohmann::json::number_integer_t symbolKind(ItemKind kind) {
   return 13;
 }
 
-// A DocumentSymbol for a declaration on line `line` (from 1) of `lines`, spanning it to line
-// `last`.
-nlohmann::json documentSymbol(const Declaration& declaration, int64_t last,
-                              const std::vector<std::string_view>& lines, WordRule rule) {
-  const std::string_view text = lines[static_cast<size_t>(declaration.line - 1)];
-  const std::string_view end = lines[static_cast<size_t>(last - 1)];
+// A DocumentSymbol for a declaration on the run's line `declaration.line` of `lines`, spanning
+// it to the run's line `last` (both from 1).
+nlohmann::json documentSymbol(const Declaration& declaration, int64_t last, const RunLines& lines,
+                              WordRule rule) {
+  const std::string_view text = lines.line(declaration.line);
   const ByteSpan name = findName(text, declaration.name, rule).value_or(ByteSpan{0, text.size()});
   return {{"name", declaration.name},
           {"detail", kindName(declaration.kind)},
           {"kind", symbolKind(declaration.kind)},
           {"range",
-           {{"start", positionOn(declaration.line - 1, text, 0)},
-            {"end", positionOn(last - 1, end, end.size())}}},
-          {"selectionRange", rangeOn(declaration.line - 1, text, name)}};
+           {{"start", positionOn(lines, declaration.line, 0)},
+            {"end", positionOn(lines, last, lines.line(last).size())}}},
+          {"selectionRange", rangeOn(lines, declaration.line, name)}};
 }
 
 }  // namespace
@@ -267,8 +271,8 @@ nlohmann::json answerDocumentSymbol(const nlohmann::json& params, const RequestC
   const std::optional<RequestedFile> file = requestedFile(params, context);
   if (!file) return nullptr;
   FileTexts texts(context);
-  const std::vector<std::string_view> lines = splitLines(file->text);
-  const auto lineCount = static_cast<int64_t>(lines.size());
+  const RunLines lines(file->text);
+  const auto lineCount = static_cast<int64_t>(lines.lines().size());
   std::vector<const Declaration*> declarations;
   for (const Declaration& declaration : context.snapshot.declarations) {
     if (declaration.line < 1 || declaration.line > lineCount || declaration.name == "@@") continue;
@@ -285,7 +289,7 @@ nlohmann::json answerDocumentSymbol(const nlohmann::json& params, const RequestC
   for (const Declaration* declaration : declarations) {
     const bool inside = open && declaration->line <= openEnd;
     if (declaration->kind == ItemKind::kProcedure) {
-      const int64_t end = procedureEnd(lines, declaration->line);
+      const int64_t end = procedureEnd(lines.lines(), declaration->line);
       nlohmann::json symbol = documentSymbol(*declaration, end, lines, rule);
       symbol["children"] = nlohmann::json::array();
       open = symbols.size();

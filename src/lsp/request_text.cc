@@ -42,4 +42,18 @@ nlohmann::json rangeOn(int64_t line, std::string_view text, ByteSpan span) {
   return {{"start", positionOn(line, text, span.begin)}, {"end", positionOn(line, text, span.end)}};
 }
 
+nlohmann::json positionOn(const RunLines& lines, int64_t line, size_t offset) {
+  const EditorPlace place = lines.editorPlace(line, offset);
+  const std::span<const std::string_view> editor = lines.editorLines();
+  const std::string_view text = place.line < static_cast<int64_t>(editor.size())
+                                    ? editor[static_cast<size_t>(place.line)]
+                                    : std::string_view();
+  return positionOn(place.line, text, place.offset);
+}
+
+nlohmann::json rangeOn(const RunLines& lines, int64_t line, ByteSpan span) {
+  return {{"start", positionOn(lines, line, span.begin)},
+          {"end", positionOn(lines, line, span.end)}};
+}
+
 }  // namespace deadsym

@@ -11,6 +11,7 @@
 
 #include "lsp/handlers.h"
 #include "lsp/names_in_line.h"
+#include "lsp/run_lines.h"
 
 namespace deadsym {
 
@@ -35,6 +36,11 @@ nlohmann::json positionOn(int64_t line, std::string_view text, size_t offset);
 
 // The range of bytes `span` of `text`, which is line `line` (from 0).
 nlohmann::json rangeOn(int64_t line, std::string_view text, ByteSpan span);
+
+// The position of byte `offset` of the run's line `line` (from 1) of `lines`, and the range of
+// bytes `span` of it, in the editor's lines and columns.
+nlohmann::json positionOn(const RunLines& lines, int64_t line, size_t offset);
+nlohmann::json rangeOn(const RunLines& lines, int64_t line, ByteSpan span);
 
 }  // namespace deadsym
 

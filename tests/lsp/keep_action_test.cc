@@ -124,5 +124,40 @@ TEST_F(KeepActionTest, OfferedOnlyWhereTheRunReadsTheComment) {
   EXPECT_EQ(actions(request(0, 5, unused)).size(), 0U) << "a run that reads no comments";
 }
 
+// A line longer than one read of the run is several of its lines, and the run reads a keep
+// comment on the one that declares the item alone: the comment goes at the end of the editor's
+// line where that is the declaring one's end and the comment keeps within one read, and is not
+// offered otherwise.
+TEST_F(KeepActionTest, OnLongLinesTheCommentGoesWhereTheRunReadsIt) {
+  const std::string longLine = "first dd 0 ;" + std::string(1011, 'x') + "second dd 0";
+  const std::string nearlyFull = "nearly dd 0 ; " + std::string(998, 'y');
+  const std::string text = longLine + "\n" + nearlyFull + "\nthird dd 0\n";
+  disk_.add("/p/main.asm", text);
+  ASSERT_EQ(runInMemory(disk_, {"--masm", "/p/main.asm"}).status, 4);
+  struct Case {
+    int line;
+    int character;
+    std::string edited;  // the line after the edit; empty: none offered
+  };
+  const Case cases[] = {
+      {0, 0, ""},  // first: the run reads the line's end apart
+      {0, 1023, longLine + " ; deadsym: keep"},
+      {1, 0, ""},  // the comment would not fit in one read
+      {2, 0, "third dd 0 ; deadsym: keep"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json diagnostic = diagnosticOn(c.line);
+    diagnostic["range"]["start"]["character"] = c.character;
+    const nlohmann::json offered = actions(request(0, 2, {diagnostic}));
+    ASSERT_EQ(offered.size(), c.edited.empty() ? 0U : 1U) << c.line << ":" << c.character;
+    if (c.edited.empty()) continue;
+    const std::string edited = applied(text, offered[0]);
+    EXPECT_EQ(splitLines(edited)[static_cast<size_t>(c.line)], c.edited);
+    MemoryFileSystem files;
+    files.add("/p/main.asm", edited);
+    EXPECT_EQ(runInMemory(files, {"--masm", "/p/main.asm"}).status, 3) << c.edited;
+  }
+}
+
 }  // namespace
 }  // namespace deadsym

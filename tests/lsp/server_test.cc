@@ -419,6 +419,102 @@ TEST(Server, AnIncludeThatCannotBeReadIsAWarningAtItsLine) {
   EXPECT_EQ(lists[0][1]["range"]["end"]["character"], 19);
 }
 
+// A line longer than a read of the run is more than one of the run's lines: the diagnostics
+// still stand on the editor's line of the item.
+TEST(Server, DiagnosticsStandOnTheItemsLineAfterALongLine) {
+  MemoryFileSystem files;
+  files.add("/p/a.asm", "data db " + std::string(1500, '1') +
+                            "\nstart PROC\n call data\n ret\nstart ENDP\nunused PROC\n ret\n"
+                            "unused ENDP\n");
+  const Served served = serve(kOpen + kClose, files);
+  const std::vector<Json> lists = published(served, "file:///p/a.asm");
+  ASSERT_EQ(lists.size(), 1u);
+  std::vector<int> lines;
+  for (const Json& d : lists[0])
+    lines.push_back(d["range"]["start"]["line"].get<int>());
+  EXPECT_EQ(lines, (std::vector<int>{1, 5}));  // start, unused
+}
+
+// "line:from-to" of a range, in the editor's lines and UTF-16 columns.
+std::string placeOf(const Json& range) {
+  EXPECT_EQ(range["start"]["line"], range["end"]["line"]) << range;
+  return range["start"]["line"].dump() + ":" + range["start"]["character"].dump() + "-" +
+         range["end"]["character"].dump();
+}
+
+// The run reads the first line below as two: a comment of 1,023 bytes (510 two-byte
+// characters among them), then a declaration of its own. The second is two as well. Every
+// answer speaks the editor's lines, and the name in the second piece has the editor's column.
+TEST(Server, AnswersSpeakTheEditorsLinesAcrossLongLines) {
+  std::string text = "; ";
+  for (int i = 0; i < 510; ++i)
+    text += "\xC3\xA9";
+  text += "a";
+  ASSERT_EQ(text.size(), 1023u);
+  text += "second dd 0\n";                                     // 0
+  text += "data db " + std::string(1500, '1') + "\n";          // 1
+  text += "start PROC\n call helper\n ret\nstart ENDP\n";      // 2-5
+  text += "helper PROC\n mov eax, data\n ret\nhelper ENDP\n";  // 6-9
+  text += "unused PROC\n ret\nunused ENDP\n";                  // 10-12
+  MemoryFileSystem files;
+  files.add("/p/a.asm", text);
+  const std::string uri = "file:///p/a.asm";
+  const auto at = [&](int line, int character) {
+    return Json{{"textDocument", {{"uri", uri}}},
+                {"position", {{"line", line}, {"character", character}}}};
+  };
+  Json references = at(7, 11);  // data, in helper
+  references["context"] = {{"includeDeclaration", true}};
+  std::string input = kOpen;
+  input += frame(request(2, "textDocument/definition", at(3, 8)));  // helper
+  input += frame(request(3, "textDocument/definition", at(0, 515)));
+  input += frame(request(4, "textDocument/references", references));
+  input += frame(request(5, "textDocument/references", at(6, 2)));  // helper
+  const Served served = serve(input + kClose, files);
+
+  const std::vector<Json> lists = published(served, uri);
+  ASSERT_EQ(lists.size(), 1u);
+  std::vector<std::string> diagnostics;
+  for (const Json& d : lists[0])
+    diagnostics.push_back(d["code"].get<std::string>() + " " + placeOf(d["range"]));
+  std::sort(diagnostics.begin(), diagnostics.end());
+  EXPECT_EQ(diagnostics,
+            (std::vector<std::string>{"DS001 10:0-6", "DS001 2:0-5", "DS002 0:513-519"}));
+
+  std::vector<std::vector<std::string>> answers;
+  for (const Json& m : served.messages) {
+    if (!m.contains("id") || m["id"] == 1 || m["id"] == 99) continue;
+    std::vector<std::string> places;
+    for (const Json& location : m["result"]) {
+      EXPECT_EQ(location["uri"], uri);
+      places.push_back(placeOf(location["range"]));
+    }
+    answers.push_back(places);
+  }
+  EXPECT_EQ(answers, (std::vector<std::vector<std::string>>{
+                         {"6:0-6"}, {"0:513-519"}, {"1:0-4", "7:10-14"}, {"3:6-12"}}));
+
+  // "Keep this item" writes its comment on the item's line: after the long lines, and at the
+  // end of the line whose last piece declares it.
+  Json keep = {
+      {"textDocument", {{"uri", uri}}},
+      {"range",
+       {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 12}, {"character", 0}}}}},
+      {"context", {{"diagnostics", lists[0]}}}};
+  const Served kept =
+      serve(kOpen + frame(request(2, "textDocument/codeAction", keep)) + kClose, files);
+  std::vector<std::string> edits;
+  for (const Json& m : kept.messages) {
+    if (m.value("id", 0) != 2) continue;
+    for (const Json& action : m["result"]) {
+      const Json& edit = action["edit"]["changes"][uri][0];
+      edits.push_back(placeOf(edit["range"]) + edit["newText"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(edits, (std::vector<std::string>{"0:524-524 ; deadsym: keep", "2:10-10 ; deadsym: keep",
+                                             "10:11-11 ; deadsym: keep"}));
+}
+
 // Under --each a header that two programs include by names of their own is one file: its
 // outline lists each procedure once, and a definition in it is one place.
 TEST(Server, AHeaderOfTwoProgramsIsOneFile) {
