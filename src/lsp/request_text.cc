@@ -38,10 +38,6 @@ nlohmann::json positionOn(int64_t line, std::string_view text, size_t offset) {
   return {{"line", line}, {"character", utf16Column(text, offset)}};
 }
 
-nlohmann::json rangeOn(int64_t line, std::string_view text, ByteSpan span) {
-  return {{"start", positionOn(line, text, span.begin)}, {"end", positionOn(line, text, span.end)}};
-}
-
 nlohmann::json positionOn(const RunLines& lines, int64_t line, size_t offset) {
   const EditorPlace place = lines.editorPlace(line, offset);
   const std::span<const std::string_view> editor = lines.editorLines();

@@ -34,9 +34,6 @@ std::optional<LinePosition> requestedPosition(const nlohmann::json& params);
 // {"line": line, "character": the UTF-16 column of byte `offset` of `text`}.
 nlohmann::json positionOn(int64_t line, std::string_view text, size_t offset);
 
-// The range of bytes `span` of `text`, which is line `line` (from 0).
-nlohmann::json rangeOn(int64_t line, std::string_view text, ByteSpan span);
-
 // The position of byte `offset` of the run's line `line` (from 1) of `lines`, and the range of
 // bytes `span` of it, in the editor's lines and columns.
 nlohmann::json positionOn(const RunLines& lines, int64_t line, size_t offset);

@@ -26,18 +26,22 @@ RunLines::RunLines(std::string_view text) : text_(text) {
   }
   // An empty last line is the end of the text, which the run reads no line from.
   textLines_ = editor_.back().empty() ? editor_.size() - 1 : editor_.size();
-  if (same) return;
+  // The run reads a line's text up to its first NUL, though the NUL ends no line.
+  if (same && text_.find('\0') == std::string_view::npos) return;
   size_t at = 0;
   while (at < text_.size()) {
     const size_t feed = text_.find('\n', at);
     const bool ended = feed != std::string_view::npos;
     size_t end = ended ? feed : text_.size();
     if (ended && end > at && text_[end - 1] == '\r') --end;
-    while (end - at >= kSourceReadLimit) {
-      pieces_.push_back(text_.substr(at, kSourceReadLimit));
-      at += kSourceReadLimit;
-    }
-    if (ended || at < end) pieces_.push_back(text_.substr(at, end - at));
+    const auto addPiece = [&](size_t length) {
+      const std::string_view piece = text_.substr(at, length);
+      pieces_.push_back(piece.substr(0, piece.find('\0')));
+      at += length;
+    };
+    while (end - at >= kSourceReadLimit)
+      addPiece(kSourceReadLimit);
+    if (ended || at < end) addPiece(end - at);
     at = ended ? feed + 1 : text_.size();
   }
 }

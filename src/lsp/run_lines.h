@@ -4,7 +4,8 @@
 // ends its lines, where an editor ends one at a lone CR too; and a UTF-8 byte-order mark is no
 // part of the first line for either. The server answers in the editor's lines, so a line and
 // byte that a run gives go through this map, and a position an editor gives comes back through
-// it. Files without such lines, the usual case, map each line to itself and keep no pieces.
+// it. Files without such lines (or NULs), the usual case, map each line to itself and keep no
+// pieces.
 #ifndef DEADSYM_LSP_RUN_LINES_H_
 #define DEADSYM_LSP_RUN_LINES_H_
 
@@ -38,7 +39,7 @@ class RunLines {
   explicit RunLines(std::string_view text);
 
   // The run's lines, the first numbered 1, without their line ends (a piece that the run cut
-  // from a longer line ends where it was cut).
+  // from a longer line ends where it was cut), each up to its first NUL as the run reads it.
   std::span<const std::string_view> lines() const;
   // The run's line `number` (from 1); empty past the end.
   std::string_view line(int64_t number) const;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/file_system.h"
+#include "support/line_reads.h"
 #include "text/line_reader.h"
 
 namespace deadsym {
@@ -16,15 +16,9 @@ namespace {
 
 // The lines a run reads from `text`, as it numbers them, without their line ends.
 std::vector<std::string> readerLines(const std::string& text) {
-  MemoryFileSystem files;
-  files.add("a.asm", text);
-  LineReader reader(files);
-  EXPECT_TRUE(reader.open("a.asm"));
-  std::vector<std::string> lines;
-  std::string_view piece;
-  while (reader.read(kSourceReadLimit, &piece)) {
-    if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
-    lines.emplace_back(piece);
+  std::vector<std::string> lines = lineReads(text, kSourceReadLimit);
+  for (std::string& line : lines) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
   }
   return lines;
 }
@@ -47,7 +41,7 @@ void expectTheReadersLines(const std::string& text, const std::string& what) {
   for (size_t i = 0; i < expected.size(); ++i) {
     const auto number = static_cast<int64_t>(i + 1);
     const std::string_view piece = lines.lines()[i];
-    EXPECT_EQ(piece.substr(0, piece.find('\0')), expected[i]) << what << ", line " << number;
+    EXPECT_EQ(piece, expected[i]) << what << ", line " << number;
     const EditorPlace place = lines.editorPlace(number, 0);
     ASSERT_LT(place.line, static_cast<int64_t>(lines.editorLines().size())) << what;
     const std::string_view editorLine = lines.editorLines()[static_cast<size_t>(place.line)];
@@ -86,6 +80,7 @@ TEST(RunLines, AreTheLinesTheRunReads) {
       {"no long line", "a\r\nb\n\nc"},
       {"an empty text", ""},
       {"a byte-order mark before a long line", "\xEF\xBB\xBF" + longLine(1500, 'b') + "\nx\n"},
+      {"a NUL in a short line", std::string("ab\0cd\nef\n", 9)},
       {"a NUL in a long line", longLine(1000, 'n') + '\0' + longLine(1000, 'm') + "\nx\n"},
       {"a lone CR", "a\rb\n" + longLine(1100, 'c') + "\rd\r\n"},
       {"a CR ending the line's text",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "support/line_reads.h"
 #include "support/temp_dir.h"
 
 namespace deadsym {
@@ -13,43 +14,31 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> readAll(const std::string& bytes, size_t limit) {
-  MemoryFileSystem files;
-  files.add("f", bytes);
-  LineReader reader(files);
-  EXPECT_TRUE(reader.open("f"));
-  std::vector<std::string> reads;
-  std::string_view text;
-  while (reader.read(limit, &text))
-    reads.emplace_back(text);
-  return reads;
-}
-
 using Reads = std::vector<std::string>;
 
 TEST(LineReader, ReadsLikeAWindowsTextModeLineRead) {
-  EXPECT_EQ(readAll("", 1023), Reads{});
-  EXPECT_EQ(readAll("a\nb", 1023), (Reads{"a\n", "b"}));
-  EXPECT_EQ(readAll("a\r\nb\r\n", 1023), (Reads{"a\n", "b\n"}));
-  EXPECT_EQ(readAll("a\r\r\nb\rc\r", 1023), (Reads{"a\r\n", "b\rc\r"}));
-  EXPECT_EQ(readAll("\n\n", 1023), (Reads{"\n", "\n"}));
-  EXPECT_EQ(readAll("ab\0cd\nef\n"s, 1023), (Reads{"ab", "ef\n"}));
-  EXPECT_EQ(readAll("\0\0\0\n"s, 1023), (Reads{
-                                            "",
-                                        }));
-  EXPECT_EQ(readAll("abcdefg\n", 3), (Reads{"abc", "def", "g\n"}));
-  EXPECT_EQ(readAll("abc\n", 3), (Reads{"abc", "\n"}));
+  EXPECT_EQ(lineReads("", 1023), Reads{});
+  EXPECT_EQ(lineReads("a\nb", 1023), (Reads{"a\n", "b"}));
+  EXPECT_EQ(lineReads("a\r\nb\r\n", 1023), (Reads{"a\n", "b\n"}));
+  EXPECT_EQ(lineReads("a\r\r\nb\rc\r", 1023), (Reads{"a\r\n", "b\rc\r"}));
+  EXPECT_EQ(lineReads("\n\n", 1023), (Reads{"\n", "\n"}));
+  EXPECT_EQ(lineReads("ab\0cd\nef\n"s, 1023), (Reads{"ab", "ef\n"}));
+  EXPECT_EQ(lineReads("\0\0\0\n"s, 1023), (Reads{
+                                              "",
+                                          }));
+  EXPECT_EQ(lineReads("abcdefg\n", 3), (Reads{"abc", "def", "g\n"}));
+  EXPECT_EQ(lineReads("abc\n", 3), (Reads{"abc", "\n"}));
   // The limit counts the text after CR LF became LF.
-  EXPECT_EQ(readAll("ab\r\n", 3), (Reads{"ab\n"}));
+  EXPECT_EQ(lineReads("ab\r\n", 3), (Reads{"ab\n"}));
 }
 
 // What Notepad writes first: no part of the first line, in either kind of read.
 TEST(LineReader, AByteOrderMarkAtTheStartIsPassedOver) {
-  EXPECT_EQ(readAll("\xEF\xBB\xBFinclude a.inc\n", 1023), (Reads{"include a.inc\n"}));
-  EXPECT_EQ(readAll("\xEF\xBB\xBF", 1023), Reads{});
-  EXPECT_EQ(readAll("\xEF\xBBx\n", 1023), (Reads{"\xEF\xBBx\n"}));
+  EXPECT_EQ(lineReads("\xEF\xBB\xBFinclude a.inc\n", 1023), (Reads{"include a.inc\n"}));
+  EXPECT_EQ(lineReads("\xEF\xBB\xBF", 1023), Reads{});
+  EXPECT_EQ(lineReads("\xEF\xBBx\n", 1023), (Reads{"\xEF\xBBx\n"}));
   // Only at the start of the file.
-  EXPECT_EQ(readAll("a\n\xEF\xBB\xBF\n", 1023), (Reads{"a\n", "\xEF\xBB\xBF\n"}));
+  EXPECT_EQ(lineReads("a\n\xEF\xBB\xBF\n", 1023), (Reads{"a\n", "\xEF\xBB\xBF\n"}));
 }
 
 // Keep and module-definition files are read a whole line at a time, however long.
@@ -72,7 +61,7 @@ TEST(LineReader, WholeLines) {
 }
 
 TEST(LineReader, LongLinesArriveInPieces) {
-  const Reads reads = readAll(std::string(2500, 'x') + "\nnext\n", kSourceReadLimit);
+  const Reads reads = lineReads(std::string(2500, 'x') + "\nnext\n", kSourceReadLimit);
   ASSERT_EQ(reads.size(), 4u);
   EXPECT_EQ(reads[0].size(), 1023u);
   EXPECT_EQ(reads[1].size(), 1023u);
@@ -104,7 +93,7 @@ TEST(LineReader, CarriageReturnsAndNulsAcrossBufferRefills) {
       expected.push_back(read.substr(0, read.find('\0')));
       at += length;
     }
-    EXPECT_EQ(readAll(bytes, limit), expected) << limit;
+    EXPECT_EQ(lineReads(bytes, limit), expected) << limit;
   }
 }
 
