@@ -456,6 +456,8 @@ TEST(Server, AnswersSpeakTheEditorsLinesAcrossLongLines) {
   text += "start PROC\n call helper\n ret\nstart ENDP\n";      // 2-5
   text += "helper PROC\n mov eax, data\n ret\nhelper ENDP\n";  // 6-9
   text += "unused PROC\n ret\nunused ENDP\n";                  // 10-12
+  // A use that ends its line's first piece: the cursor right after it still stands on it.
+  text += std::string(1009, ' ') + " mov eax, data ; in the next piece\n";  // 13
   MemoryFileSystem files;
   files.add("/p/a.asm", text);
   const std::string uri = "file:///p/a.asm";
@@ -470,6 +472,8 @@ TEST(Server, AnswersSpeakTheEditorsLinesAcrossLongLines) {
   input += frame(request(3, "textDocument/definition", at(0, 515)));
   input += frame(request(4, "textDocument/references", references));
   input += frame(request(5, "textDocument/references", at(6, 2)));  // helper
+  input += frame(request(6, "textDocument/definition", at(13, 1023)));
+  input += frame(request(7, "textDocument/documentSymbol", at(0, 0)));
   const Served served = serve(input + kClose, files);
 
   const std::vector<Json> lists = published(served, uri);
@@ -482,8 +486,16 @@ TEST(Server, AnswersSpeakTheEditorsLinesAcrossLongLines) {
             (std::vector<std::string>{"DS001 10:0-6", "DS001 2:0-5", "DS002 0:513-519"}));
 
   std::vector<std::vector<std::string>> answers;
+  std::vector<std::string> outline;
   for (const Json& m : served.messages) {
     if (!m.contains("id") || m["id"] == 1 || m["id"] == 99) continue;
+    if (m["id"] == 7) {  // the outline: the globals first, on the pieces that declare them
+      for (const Json& symbol : m["result"]) {
+        if (symbol["kind"] == 13)
+          outline.push_back(placeOf(symbol["range"]) + " " + placeOf(symbol["selectionRange"]));
+      }
+      continue;
+    }
     std::vector<std::string> places;
     for (const Json& location : m["result"]) {
       EXPECT_EQ(location["uri"], uri);
@@ -491,8 +503,11 @@ TEST(Server, AnswersSpeakTheEditorsLinesAcrossLongLines) {
     }
     answers.push_back(places);
   }
-  EXPECT_EQ(answers, (std::vector<std::vector<std::string>>{
-                         {"6:0-6"}, {"0:513-519"}, {"1:0-4", "7:10-14"}, {"3:6-12"}}));
+  EXPECT_EQ(
+      answers,
+      (std::vector<std::vector<std::string>>{
+          {"6:0-6"}, {"0:513-519"}, {"1:0-4", "7:10-14", "13:1019-1023"}, {"3:6-12"}, {"1:0-4"}}));
+  EXPECT_EQ(outline, (std::vector<std::string>{"0:513-524 0:513-519", "1:0-1023 1:0-4"}));
 
   // "Keep this item" writes its comment on the item's line: after the long lines, and at the
   // end of the line whose last piece declares it.
