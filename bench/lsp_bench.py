@@ -9,6 +9,11 @@ and after all of them: the memory should be bounded by the project, not by the n
 
     bench/lsp_bench.py --tool build/deadsym [--work DIR] [--cycles 30] [--modules 28]
                        [--module-lines 10000] [--include-lines 20000]
+    bench/lsp_bench.py --tool build/deadsym --project DIR --module FILE [--cycles 30]
+
+With --project, an existing workspace folder is served as it stands (its .deadsym, or every .asm
+under it with --masm) and FILE (relative to it) is opened; the edits add an unused label at its
+start and take it away again.
 
 The time includes the server's debounce (it waits for a pause in typing before it runs) and
 the framing of a whole module's text as JSON both ways, as an editor would see it.
@@ -159,7 +164,11 @@ def main():
     parser.add_argument("--module-lines", type=int, default=10000)
     parser.add_argument("--include-lines", type=int, default=20000)
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--project", help="an existing workspace folder, served as it stands")
+    parser.add_argument("--module", help="with --project: the file to open, relative to it")
     args = parser.parse_args()
+    if args.project:
+        return existing_project(args)
     tool = os.path.abspath(args.tool)
     work = args.work or tempfile.mkdtemp(prefix="lsp_bench_")
     root = os.path.join(work, "project")
@@ -256,6 +265,58 @@ def main():
           (3, memory_early[0] / 1024, memory_early[1] / 1024))
     print("server memory after %d edits: peak %.1f MiB, resident %.1f MiB" %
           (3 * args.cycles, memory_late[0] / 1024, memory_late[1] / 1024))
+    print("exit status after shutdown and exit: %d" % status)
+
+
+def existing_project(args):
+    tool = os.path.abspath(args.tool)
+    root = os.path.abspath(args.project)
+    module = os.path.join(root, args.module)
+    uri = pathlib.Path(module).as_uri()
+    with open(module, "rb") as f:
+        text = f.read().decode("utf-8", "replace")
+    ending = "\r\n" if "\r\n" in text else "\n"
+    log = open(os.devnull, "w")
+    server = Server(tool, log)
+    started = time.perf_counter()
+    ident = server.request("initialize", {"processId": os.getpid(),
+                                          "rootUri": pathlib.Path(root).as_uri(),
+                                          "capabilities": {}})
+    server.wait(lambda m: m.get("id") == ident and "method" not in m, args.timeout)
+    server.notify("initialized", {})
+    server.notify("textDocument/didOpen", {"textDocument": {
+        "uri": uri, "languageId": "masm", "version": 1, "text": text}})
+    # A file without items is sent no list: the first list of any file ends the first run.
+    arrived, _ = server.wait(lambda m: m.get("method") == "textDocument/publishDiagnostics",
+                             args.timeout)
+    opening = arrived - started
+    times = {"add a label": [], "take it away": []}
+    version = 1
+    cpu_before = server.cpu_seconds()
+    for cycle in range(args.cycles):
+        label = "Lbench_%d" % cycle
+        edits = [("add a label", label + ":" + ending + text, lambda n: label in n),
+                 ("take it away", text, lambda n: label not in n)]
+        for kind, new_text, expected in edits:
+            version += 1
+            sent = server.notify("textDocument/didChange", {
+                "textDocument": {"uri": uri, "version": version},
+                "contentChanges": [{"text": new_text}]})
+            arrived, _ = server.wait(diagnostics_for(uri, lambda d: expected(names_in(d))),
+                                     args.timeout)
+            times[kind].append(arrived - sent)
+    cpu_per_edit = (server.cpu_seconds() - cpu_before) / (2 * args.cycles)
+    memory = server.memory_kib()
+    ident = server.request("shutdown", None)
+    server.wait(lambda m: m.get("id") == ident and "method" not in m, args.timeout)
+    server.notify("exit", None)
+    status = server.process.wait(timeout=args.timeout)
+    print("project: %s, %s open" % (root, args.module))
+    print("initialize to the first diagnostics: %.0f ms" % (opening * 1000))
+    for kind, values in times.items():
+        print("  %-22s %s" % (kind, summary(values)))
+    print("server CPU time an edit (all threads): %.0f ms" % (cpu_per_edit * 1000))
+    print("server memory: peak %.1f MiB, resident %.1f MiB" % (memory[0] / 1024, memory[1] / 1024))
     print("exit status after shutdown and exit: %d" % status)
 
 
