@@ -87,19 +87,15 @@ void sortOnce(std::vector<Declaration>& all) {
   all.erase(std::unique(all.begin(), all.end()), all.end());
 }
 
-// Whether `all` is sorted by file and line with each record once, as sortOnce leaves it.
-bool sortedOnce(const std::vector<Declaration>& all) {
-  return std::adjacent_find(all.begin(), all.end(), [](const Declaration& a, const Declaration& b) {
-           return !earlier(a, b);
-         }) == all.end();
-}
-
 }  // namespace
 
 void recordDeclarations(const AnalysisState& state, RunRecord& record) {
   std::vector<Declaration>& into = record.declarations;
-  into.reserve(into.size() + state.procsAndLabels.size() + state.globalVars.size() +
-               state.unrefLocals.size() + state.referencedLocals.size());
+  // Under --each every program adds its records: the vector grows by doubling, not to each
+  // program's end exactly.
+  const size_t needed = into.size() + state.procsAndLabels.size() + state.globalVars.size() +
+                        state.unrefLocals.size() + state.referencedLocals.size();
+  if (needed > into.capacity()) into.reserve(std::max(needed, 2 * into.capacity()));
   for (const Symbol& symbol : state.procsAndLabels)
     into.push_back(declarationOf(symbol, symbol.isLabel ? ItemKind::kLabel : ItemKind::kProcedure));
   for (const Symbol& symbol : state.globalVars)
@@ -126,27 +122,39 @@ void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord&
                                                  std::string(file.includer), file.includerLine,
                                                  std::string(file.reason)});
   }
-  // A file that the list names twice, or that several programs include, is declared in once.
-  sortOnce(record.declarations);
   record.masm = run.masm.names;
   record.rule = run.masm.names ? WordRule::kMasm : WordRule::kPlain;
   record.keepComments = run.keepComments;
 }
 
-void renameFiles(RunRecord& record, const std::function<std::string(const std::string&)>& rename) {
-  // Each file is renamed once: its records follow one another, mostly.
-  std::map<std::string, std::string, std::less<>> renamed;
-  const std::string* lastName = nullptr;
-  const std::string* lastRenamed = nullptr;
-  const auto renameOnce = [&](std::string& file) {
-    if (lastName == nullptr || file != *lastName) {
-      auto it = renamed.find(file);
-      if (it == renamed.end()) it = renamed.emplace(file, rename(file)).first;
-      lastName = &it->first;
-      lastRenamed = &it->second;
+namespace {
+
+// `rename` called once a name: a file's records follow one another, mostly.
+class RenameOnce {
+ public:
+  explicit RenameOnce(const std::function<std::string(const std::string&)>& rename)
+      : rename_(rename) {}
+  void operator()(std::string& file) {
+    if (lastName_ == nullptr || file != *lastName_) {
+      auto it = renamed_.find(file);
+      if (it == renamed_.end()) it = renamed_.emplace(file, rename_(file)).first;
+      lastName_ = &it->first;
+      lastRenamed_ = &it->second;
     }
-    file = *lastRenamed;
-  };
+    file = *lastRenamed_;
+  }
+
+ private:
+  const std::function<std::string(const std::string&)>& rename_;
+  std::map<std::string, std::string, std::less<>> renamed_;
+  const std::string* lastName_ = nullptr;
+  const std::string* lastRenamed_ = nullptr;
+};
+
+}  // namespace
+
+void renameFiles(RunRecord& record, const std::function<std::string(const std::string&)>& rename) {
+  RenameOnce renameOnce(rename);
   std::vector<std::string> files;
   std::set<std::string> named;
   for (std::string& file : record.files) {
@@ -154,11 +162,6 @@ void renameFiles(RunRecord& record, const std::function<std::string(const std::s
     if (named.insert(file).second) files.push_back(std::move(file));
   }
   record.files = std::move(files);
-  for (Declaration& declaration : record.declarations)
-    renameOnce(declaration.file);
-  // Names made absolute in one folder keep their order: the records need sorting again only
-  // where two names of one file came together or the order changed.
-  if (!sortedOnce(record.declarations)) sortOnce(record.declarations);
   // The reported items keep the report's order.
   std::set<Declaration, decltype(&earlier)> reported(earlier);
   std::vector<Declaration> items;
@@ -167,6 +170,14 @@ void renameFiles(RunRecord& record, const std::function<std::string(const std::s
     if (reported.insert(item).second) items.push_back(std::move(item));
   }
   record.unreferenced = std::move(items);
+}
+
+void sortDeclarations(std::vector<Declaration>& declarations,
+                      const std::function<std::string(const std::string&)>& rename) {
+  RenameOnce renameOnce(rename);
+  for (Declaration& declaration : declarations)
+    renameOnce(declaration.file);
+  sortOnce(declarations);
 }
 
 }  // namespace deadsym

@@ -37,8 +37,11 @@ struct UnreadableSource {
 
 // Filled by runDeadsym when RunOptions::record is set.
 struct RunRecord {
-  std::vector<std::string> files;            // the sources read, in list order, as named, once each
-  std::vector<Declaration> declarations;     // every procedure, label, global and local
+  std::vector<std::string> files;  // the sources read, in list order, as named, once each
+  // Every procedure, label, global and local, in the order the run made them: a file the list
+  // names twice, or that several programs include, gives its records again. sortDeclarations()
+  // puts them by file and line, each once.
+  std::vector<Declaration> declarations;
   std::vector<Declaration> unreferenced;     // the reported items (those kept out are left out)
   std::vector<UnreadableSource> unreadable;  // sources and includes that could not be read
   bool masm = false;                         // --masm: names matched as the assembler reads them
@@ -55,14 +58,19 @@ struct Findings;
 void recordDeclarations(const AnalysisState& state, RunRecord& record);
 
 // Finishes `record` once the run has found `findings`: its sources (from `run`, the run's
-// state), the reported items, the files it could not read, and the declarations sorted by
-// file and line with those that a repeated reading made again left out.
+// state), the reported items and the files it could not read.
 void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord& record);
 
-// Names the files of `record` (its sources, the files of its declarations and reported items)
-// by `rename`, and leaves out what a file read by two names made twice: under --each, a header
-// that two programs include by names of their own (a/../inc/h.inc, b/../inc/h.inc).
+// Names the sources and reported items of `record` by `rename`, each once: under --each, a
+// header that two programs include by names of their own (a/../inc/h.inc, b/../inc/h.inc) is
+// one file.
 void renameFiles(RunRecord& record, const std::function<std::string(const std::string&)>& rename);
+
+// Names the files of `declarations` by `rename`, and sorts them by file, line and kind, each
+// record once. Apart from renameFiles: a project's records (122,000 on a 300,000-line one)
+// take the language server some 15 ms to sort, which the diagnostics need not wait for.
+void sortDeclarations(std::vector<Declaration>& declarations,
+                      const std::function<std::string(const std::string&)>& rename);
 
 }  // namespace deadsym
 

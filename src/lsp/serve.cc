@@ -138,14 +138,21 @@ class Analysis {
         return FileStamp{0, file != nullptr ? file->version() : std::nullopt};
       });
       auto diagnostics = fileDiagnostics(*snapshot, *job.files, &make);
-      // The snapshot this run replaces: a project's records take some 15 ms to free, which
-      // requests need not wait for.
-      std::shared_ptr<const Snapshot> replaced;
       {
         MutexHold hold(lock_);
         // A newer edit makes this run's answer stale: the next run publishes.
         if (asked_ != job.generation || stopping_) continue;
         publish(make, diagnostics, items, std::move(finished.messages));
+      }
+      // The diagnostics are out; the records navigation needs are sorted after them, and until
+      // then requests are answered from the last snapshot.
+      sortDeclarations(snapshot->declarations,
+                       [&](const std::string& name) { return absoluteName(job.folder, name); });
+      // The snapshot this run replaces: a project's records take some 15 ms to free, which
+      // requests need not wait for.
+      std::shared_ptr<const Snapshot> replaced;
+      {
+        MutexHold hold(lock_);
         replaced = std::exchange(snapshot_, std::move(snapshot));
         answered_ = job.generation;
       }
@@ -177,7 +184,8 @@ class Analysis {
     options.record = &record;
     const int64_t result =
         runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
-    // One file is one name: the absolute one, which the editor's URIs name too.
+    // One file is one name: the absolute one, which the editor's URIs name too (the
+    // declarations are named so when they are sorted, after the diagnostics are out).
     renameFiles(record, [&](const std::string& name) { return absoluteName(job.folder, name); });
     snapshot.files = std::move(record.files);
     snapshot.declarations = std::move(record.declarations);

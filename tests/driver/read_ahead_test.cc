@@ -96,6 +96,9 @@ TEST(ReadAhead, ReadingsAheadStandOnlyWhereTheyWouldBeRead) {
         const RunResult result = runWithOptions(args, ahead);
         EXPECT_EQ(result.output, expected.output) << c.what << ", " << args.size();
         EXPECT_EQ(result.status, expected.status) << c.what << ", " << args.size();
+        const auto same = [](const std::string& name) { return name; };
+        sortDeclarations(record.declarations, same);
+        sortDeclarations(expectedRecord.declarations, same);
         EXPECT_EQ(record.declarations, expectedRecord.declarations)
             << c.what << ", " << args.size();
         EXPECT_EQ(record.unreferenced, expectedRecord.unreferenced)

@@ -62,6 +62,7 @@ TEST(ReferencesAgreeWithTheRun, NoneForEachReportedItemAndSomeForTheRest) {
     Snapshot snapshot;
     snapshot.files = record.files;
     snapshot.declarations = record.declarations;
+    sortDeclarations(snapshot.declarations, [](const std::string& name) { return name; });
     snapshot.unreferenced = record.unreferenced;
     snapshot.masm = record.masm;
     snapshot.rule = record.rule;
