@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Times the language server (deadsym --lsp) as an editor uses it: on a generated project of
 about 300,000 lines (bench/gen_corpus.py), it opens one module and replays edits, each a full
-text change: delete the only use of a global, restore it, add a label elsewhere. For each kind
-of edit it prints the time from sending the change to receiving the diagnostics that answer it
-(median and max), the server's CPU time an edit (which a loaded machine does not inflate as it
-does the times), and the server's memory (peak and current resident set) after the first edits
+text change: delete the only use of a global, restore it, add a label elsewhere, and type a
+label a key at a time (--key-interval apart, each key a change). For each kind of edit it prints
+the time from sending the change (the last key) to receiving the diagnostics that answer it
+(median and max), the server's CPU time a cycle of the four (which a loaded machine does not
+inflate as it does the times), and the server's memory (peak and current resident set) after the first edits
 and after all of them: the memory should be bounded by the project, not by the number of edits.
 
     bench/lsp_bench.py --tool build/deadsym [--work DIR] [--cycles 30] [--modules 28]
@@ -164,6 +165,8 @@ def main():
     parser.add_argument("--module-lines", type=int, default=10000)
     parser.add_argument("--include-lines", type=int, default=20000)
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--key-interval", type=float, default=80.0,
+                        help="milliseconds between the keys of the typed label")
     parser.add_argument("--project", help="an existing workspace folder, served as it stands")
     parser.add_argument("--module", help="with --project: the file to open, relative to it")
     args = parser.parse_args()
@@ -222,7 +225,8 @@ def main():
     without_use = "\r\n".join(lines[:use] + lines[use + 1:])
 
     version = 1
-    times = {"delete a use": [], "restore it": [], "add a label elsewhere": []}
+    times = {"delete a use": [], "restore it": [], "add a label elsewhere": [],
+             "type a label": []}
     memory_early = None
     cpu_before = server.cpu_seconds()
     for cycle in range(args.cycles):
@@ -239,10 +243,24 @@ def main():
             arrived, _ = server.wait(diagnostics_for(uri, lambda d: expected(names_in(d))),
                                      args.timeout)
             times[kind].append(arrived - sent)
+        # A label typed a key at a time, as fast as a quick typist: each key a change, whose
+        # run the next key makes stale; the time runs from the last key.
+        typed = "Ltyped_%d" % cycle
+        for end in range(1, len(typed) + 1):
+            version += 1
+            partial = "\r\n".join(lines[:elsewhere] + [typed[:end] + ":"] + lines[elsewhere:])
+            sent = server.notify("textDocument/didChange", {
+                "textDocument": {"uri": uri, "version": version},
+                "contentChanges": [{"text": partial}]})
+            if end < len(typed):
+                time.sleep(args.key_interval / 1000)
+        arrived, _ = server.wait(diagnostics_for(uri, lambda d: typed in names_in(d)),
+                                 args.timeout)
+        times["type a label"].append(arrived - sent)
         if cycle == 0:
             memory_early = server.memory_kib()
     memory_late = server.memory_kib()
-    cpu_per_edit = (server.cpu_seconds() - cpu_before) / (3 * args.cycles)
+    cpu_per_cycle = server.cpu_seconds() - cpu_before
 
     ident = server.request("shutdown", None)
     server.wait(lambda m: m.get("id") == ident and "method" not in m, args.timeout)
@@ -258,13 +276,15 @@ def main():
           format(len(lines), ","))
     for kind, values in times.items():
         print("  %-22s %s" % (kind, summary(values)))
-    print("  %-22s %s" % ("all", summary([t for v in times.values() for t in v])))
+    print("  %-22s %s" % ("all", summary([t for k, v in times.items() if k != "type a label"
+                                           for t in v])))
     # On a loaded machine the times above wait for the cores; the CPU time does not.
-    print("server CPU time an edit (all threads): %.0f ms" % (cpu_per_edit * 1000))
-    print("server memory after %d edits: peak %.1f MiB, resident %.1f MiB" %
-          (3, memory_early[0] / 1024, memory_early[1] / 1024))
-    print("server memory after %d edits: peak %.1f MiB, resident %.1f MiB" %
-          (3 * args.cycles, memory_late[0] / 1024, memory_late[1] / 1024))
+    print("server CPU time a cycle of edits (all threads): %.0f ms" %
+          (cpu_per_cycle * 1000 / args.cycles))
+    print("server memory after 1 cycle of edits: peak %.1f MiB, resident %.1f MiB" %
+          (memory_early[0] / 1024, memory_early[1] / 1024))
+    print("server memory after %d cycles (%d edits): peak %.1f MiB, resident %.1f MiB" %
+          (args.cycles, version - 1, memory_late[0] / 1024, memory_late[1] / 1024))
     print("exit status after shutdown and exit: %d" % status)
 
 

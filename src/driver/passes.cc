@@ -239,6 +239,7 @@ bool sharesDeclarations(const AnalysisState& state, size_t i, const PassRun& run
 void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
   state.out.print(kPass, state.pass);
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
+    if (run.options.stop && run.options.stop()) return;
     if (!takeUpEntry(state, i)) continue;
     state.masmFile = MasmFileState();
     state.out.print(kProcessingFile, state.currentFile);
@@ -400,6 +401,7 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
   PassRun run{options, unreadable, texts, {}, std::nullopt, std::nullopt, {}, {}};
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= options.lastPass; ++pass) {
+    if (options.stop && options.stop()) break;
     state.pass = pass;
     if (pass == 2 && !readEveryPass && !state.readingNotes.full()) {
       replayPassTwo(state, run);

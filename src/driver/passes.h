@@ -8,6 +8,7 @@
 #define DEADSYM_DRIVER_PASSES_H_
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,9 @@ struct PassOptions {
   SharedDeclarations* sharedDeclarations = nullptr;
   // Where pass 4 finds and keeps the counts of included files across runs; null for nowhere.
   SharedCounts* sharedCounts = nullptr;
+  // Asked before each pass and each file this thread reads, where set: true stops the passes
+  // (see RunOptions::stop).
+  std::function<bool()> stop = nullptr;
 };
 
 // Runs passes 1 to 4 over state.sourceFiles with `reader`. A source file that cannot be opened

@@ -157,6 +157,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   PathStats stats;
   const auto count = static_cast<int64_t>(programs.size());
   for (int64_t at = 0; at < count; ++at) {
+    if (passes.stop && passes.stop()) break;
     const Program& entries = programs[at];
     run.out.print(kProgram, at + 1, count, entries.name);
     AnalysisState program(run.out, run.files, matching);

@@ -296,9 +296,9 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
     }
   } else {
     state.keepsReferencedLocals = options.record != nullptr;
-    const PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats,
-                             longSwitches,
-                             notes.report.strict || notes.report.format != ReportFormat::kText};
+    PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats, longSwitches,
+                       notes.report.strict || notes.report.format != ReportFormat::kText};
+    passes.stop = options.stop;
     Findings findings;
     MergedFindings merged;
     if (notes.report.each != EachMode::kNone) {

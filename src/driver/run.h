@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,9 +43,13 @@ struct RunOptions {
   // the run.
   PathStats* stats = nullptr;
   // Where to hand back every record the run made and what it reported, for a caller that goes
-  // on using them (the language server); null for nowhere. Passes 3 and 4 then read on one
-  // thread, which keeps every local. Nothing the run prints changes.
+  // on using them (the language server); null for nowhere. The run then keeps the locals it
+  // found referenced too. Nothing the run prints changes.
   RunRecord* record = nullptr;
+  // Asked before each pass and each file the run's own thread reads, where set: once it says
+  // true, the run reads no more (a language server's run that a newer edit made stale, whose
+  // answer nobody will read). What such a run prints and records is of no use.
+  std::function<bool()> stop = nullptr;
 };
 
 // Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes

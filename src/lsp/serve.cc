@@ -1,7 +1,9 @@
 #include "lsp/serve.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -54,6 +56,7 @@ struct Job {
   std::string folder;
   std::shared_ptr<FileSystem> files;
   std::map<std::string, uint64_t> openEdits;  // the open documents, each by its last edit
+  std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when asked
 };
 
 // A window/showMessage: its type and text.
@@ -80,6 +83,7 @@ class Analysis {
       MutexHold hold(lock_);
       stopping_ = true;
     }
+    latest_ = kStopping;
     wake_.notify_all();
     thread_.join();
   }
@@ -92,6 +96,7 @@ class Analysis {
     {
       MutexHold hold(lock_);
       asked_ = job.generation;
+      latest_ = job.generation;
       pending_ = std::move(job);
     }
     wake_.notify_all();
@@ -116,10 +121,11 @@ class Analysis {
         MutexHold hold(lock_);
         wake_.wait(hold.unique(), [&]() REQUIRES(lock_) { return stopping_ || pending_; });
         if (stopping_) return;
-        // Edits in quick succession make one run: wait until they pause.
+        // Edits in quick succession make one run: wait until they pause, counted from the
+        // last edit (which may have come while the last run was under way).
         while (!stopping_) {
           const uint64_t seen = pending_->generation;
-          wake_.wait_for(hold.unique(), debounce_, [&]() REQUIRES(lock_) {
+          wake_.wait_until(hold.unique(), pending_->at + debounce_, [&]() REQUIRES(lock_) {
             return stopping_ || pending_->generation != seen;
           });
           if (pending_->generation == seen) break;
@@ -128,7 +134,9 @@ class Analysis {
         job = std::move(*pending_);
         pending_.reset();
       }
-      Finished finished = run(job);
+      // A run that a newer edit makes stale stops where it stands: its answer would be dropped,
+      // and the run that answers the newer edit waits for it.
+      Finished finished = run(job, [&] { return latest_ != job.generation; });
       auto snapshot = std::make_shared<Snapshot>(std::move(finished.snapshot));
       std::map<std::string, FileItems> items = itemsByFile(*snapshot);
       const std::set<std::string> make = published_.toMake(items, [&](const std::string& path) {
@@ -160,7 +168,7 @@ class Analysis {
     }
   }
 
-  static Finished run(const Job& job) {
+  static Finished run(const Job& job, std::function<bool()> stop) {
     Finished finished;
     Snapshot& snapshot = finished.snapshot;
     snapshot.arguments = job.arguments;
@@ -182,6 +190,7 @@ class Analysis {
     options.files = job.files.get();
     options.errors = &errors;
     options.record = &record;
+    options.stop = std::move(stop);
     const int64_t result =
         runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
     // One file is one name: the absolute one, which the editor's URIs name too (the
@@ -258,6 +267,10 @@ class Analysis {
   uint64_t asked_ GUARDED_BY(lock_) = 0;
   uint64_t answered_ GUARDED_BY(lock_) = 0;
   std::shared_ptr<const Snapshot> snapshot_ GUARDED_BY(lock_) = std::make_shared<Snapshot>();
+  // The last run asked for, or kStopping: read by a run under way, without the lock, to stop
+  // once it is stale.
+  static constexpr uint64_t kStopping = UINT64_MAX;
+  std::atomic<uint64_t> latest_{0};
   PublishedFiles published_;                 // on the analysis thread alone
   std::set<Shown> shown_ GUARDED_BY(lock_);  // the messages of the last run published
   std::thread thread_;                       // last: started once everything above is made

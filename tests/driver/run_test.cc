@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "analysis/reading_notes.h"
+#include "driver/run_record.h"
+#include "driver/two_threads.h"
 #include "gtest/gtest.h"
 #include "support/expected.h"
 #include "support/run_in_process.h"
@@ -363,6 +365,75 @@ TEST(Run, AFileChangedBetweenReadingsIsReadAgain) {
     // Three readings of inc.inc in pass 4, each naming one more global.
     EXPECT_EQ(runDeadsym(static_cast<int>(argv.size()), argv.data(), out, options), 12 - 3)
         << output;
+  }
+}
+
+// Counts the files opened.
+class CountingFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> open(const std::string& name) override {
+    ++opened;
+    return files.open(name);
+  }
+  std::optional<FileIdentity> identify(const std::string& name) override {
+    return files.identify(name);
+  }
+  std::vector<std::string> list(const std::string& dir) override { return files.list(dir); }
+
+  MemoryFileSystem files;
+  int opened = 0;
+};
+
+// A run told to stop reads no further file: none when told before it begins, and the more
+// files the later it is told, on one thread or two, flat or under --each, with its records
+// handed back as the language server takes them. Never told, it reads what a run without the
+// question reads.
+TEST(Run, AStoppedRunReadsNoFurther) {
+  for (const std::vector<const char*>& switches :
+       {std::vector<const char*>{"--quiet"}, {"--quiet", "--masm"}, {"--quiet", "--each=file"}}) {
+    for (const size_t twoThreadLines : {size_t{0}, kTwoThreadLines}) {
+      int before = -1;
+      for (const int asks : {0, 1, 3, 8, 1000}) {
+        CountingFileSystem counting;
+        std::vector<const char*> argv{"deadsym"};
+        argv.insert(argv.end(), switches.begin(), switches.end());
+        std::vector<std::string> names;
+        for (int k = 0; k < 6; ++k)
+          names.push_back("m" + std::to_string(k) + ".asm");
+        for (const std::string& name : names) {
+          counting.files.add(name, "g" + name.substr(0, 2) + " DWORD 0\nP" + name.substr(0, 2) +
+                                       " PROC\nLOCAL x:DWORD\nmov eax, x\nP" + name.substr(0, 2) +
+                                       " ENDP\n");
+          argv.push_back(name.c_str());
+        }
+        RunRecord record;
+        RunOptions options;
+        options.files = &counting;
+        options.twoThreadLines = twoThreadLines;
+        options.record = &record;
+        int asked = 0;
+        options.stop = [&] { return ++asked > asks; };
+        Output nowhere;
+        runDeadsym(static_cast<int>(argv.size()), argv.data(), nowhere, options);
+        if (asks == 0) {
+          EXPECT_EQ(counting.opened, 0) << switches.back();
+        }
+        EXPECT_GE(counting.opened, before) << switches.back() << " " << asks;
+        before = counting.opened;
+      }
+      // Never told: every file read in every pass that reads it.
+      CountingFileSystem whole;
+      std::vector<const char*> argv{"deadsym"};
+      argv.insert(argv.end(), switches.begin(), switches.end());
+      const std::string name = "m.asm";
+      whole.files.add(name, "P PROC\nP ENDP\n");
+      argv.push_back(name.c_str());
+      RunOptions options;
+      options.files = &whole;
+      options.stop = [] { return false; };
+      Output nowhere;
+      EXPECT_EQ(runDeadsym(static_cast<int>(argv.size()), argv.data(), nowhere, options), 1);
+    }
   }
 }
 
