@@ -331,12 +331,11 @@ TEST(Run, FilesOfMoreAliasesThanTheNotesHoldAreReadAgain) {
   }
 }
 
-// Every opening of inc.inc finds another text, as if the file were written between readings:
-// no reading may then stand for another.
-class ChangingFileSystem : public FileSystem {
+// Counts the files opened.
+class CountingFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> open(const std::string& name) override {
-    if (name == "inc.inc") files.add(name, "mov eax, G" + std::to_string(++opened) + "\n");
+    ++opened;
     return files.open(name);
   }
   std::optional<FileIdentity> identify(const std::string& name) override {
@@ -346,6 +345,18 @@ class ChangingFileSystem : public FileSystem {
 
   MemoryFileSystem files;
   int opened = 0;
+};
+
+// Every opening of inc.inc finds another text, as if the file were written between readings:
+// no reading may then stand for another.
+class ChangingFileSystem : public CountingFileSystem {
+ public:
+  std::unique_ptr<InputFile> open(const std::string& name) override {
+    if (name == "inc.inc") files.add(name, "mov eax, G" + std::to_string(++changes) + "\n");
+    return CountingFileSystem::open(name);
+  }
+
+  int changes = 0;
 };
 
 TEST(Run, AFileChangedBetweenReadingsIsReadAgain) {
@@ -367,22 +378,6 @@ TEST(Run, AFileChangedBetweenReadingsIsReadAgain) {
         << output;
   }
 }
-
-// Counts the files opened.
-class CountingFileSystem : public FileSystem {
- public:
-  std::unique_ptr<InputFile> open(const std::string& name) override {
-    ++opened;
-    return files.open(name);
-  }
-  std::optional<FileIdentity> identify(const std::string& name) override {
-    return files.identify(name);
-  }
-  std::vector<std::string> list(const std::string& dir) override { return files.list(dir); }
-
-  MemoryFileSystem files;
-  int opened = 0;
-};
 
 // A run told to stop reads no further file: none when told before it begins, and the more
 // files the later it is told, on one thread or two, flat or under --each, with its records
