@@ -137,6 +137,7 @@ class Analysis {
       // A run that a newer edit makes stale stops where it stands: its answer would be dropped,
       // and the run that answers the newer edit waits for it.
       Finished finished = run(job, [&] { return latest_ != job.generation; });
+      if (latest_ != job.generation) continue;  // stale: no diagnostics are made for it
       auto snapshot = std::make_shared<Snapshot>(std::move(finished.snapshot));
       std::map<std::string, FileItems> items = itemsByFile(*snapshot);
       const std::set<std::string> make = published_.toMake(items, [&](const std::string& path) {
