@@ -1,9 +1,11 @@
 #include "lsp/project.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 
+#include "lsp/uri.h"
 #include "text/match.h"
 
 namespace deadsym {
@@ -15,11 +17,11 @@ namespace {
 // ancestor leads to a folder already read and is passed over; without that, two such links
 // would double the names at every level. The depth bounds the walk where a folder's identity
 // cannot be told.
-void addSources(FileSystem& files, const OpenDocuments& documents, const std::string& dir,
+void addSources(FileSystem& files, const std::string& root, const std::string& dir,
                 std::vector<std::string>& into, std::set<FileIdentity>& seen, int depth) {
   constexpr int kDeepest = 64;
   if (depth > kDeepest) return;
-  const std::string folder = documents.absolute(dir.empty() ? "." : dir);
+  const std::string folder = absoluteName(root, dir.empty() ? "." : dir);
   if (const std::optional<FileIdentity> identity = files.identify(folder)) {
     if (!seen.insert(*identity).second) return;
   }
@@ -30,8 +32,8 @@ void addSources(FileSystem& files, const OpenDocuments& documents, const std::st
     std::string relative = dir;
     if (!relative.empty()) relative += '/';
     relative += name;
-    if (files.isFolder(documents.absolute(relative))) {
-      if (name[0] != '.') addSources(files, documents, relative, into, seen, depth + 1);
+    if (files.isFolder(absoluteName(root, relative))) {
+      if (name[0] != '.') addSources(files, root, relative, into, seen, depth + 1);
     } else if (name.size() > 4 &&
                equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".asm")) {
       into.push_back(relative);
@@ -58,12 +60,16 @@ std::vector<std::string> argumentsOf(std::string_view text) {
   return arguments;
 }
 
-ProjectArguments projectArguments(FileSystem& files, const OpenDocuments& documents) {
+ProjectArguments projectArguments(FileSystem& files, const std::string& folder) {
   ProjectArguments project;
-  const std::string name = documents.absolute(".deadsym");
-  if (files.identify(name).has_value() || documents.isOpen(name)) {
-    if (const std::optional<std::string> text = documents.text(name)) {
-      project.arguments = argumentsOf(*text);
+  const std::string name = absoluteName(folder, ".deadsym");
+  if (files.identify(name).has_value()) {
+    if (const std::unique_ptr<InputFile> file = files.open(name)) {
+      std::string text;
+      char chunk[1 << 14];
+      while (const size_t count = file->read(chunk, sizeof chunk))
+        text.append(chunk, count);
+      project.arguments = argumentsOf(text);
     } else {
       project.error = "deadsym: cannot read " + name + ": " + files.whyNotOpened(name);
     }
@@ -71,7 +77,7 @@ ProjectArguments projectArguments(FileSystem& files, const OpenDocuments& docume
   }
   project.arguments.emplace_back("--masm");
   std::set<FileIdentity> seen;
-  addSources(files, documents, "", project.arguments, seen, 0);
+  addSources(files, folder, "", project.arguments, seen, 0);
   return project;
 }
 

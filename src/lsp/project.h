@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lsp/open_documents.h"
+#include "text/file_system.h"
 
 namespace deadsym {
 
@@ -16,12 +16,13 @@ struct ProjectArguments {
   std::string error;                   // set when `.deadsym` could not be read
 };
 
-// The arguments of `.deadsym` in the folder, one a line: a CR before the line end is dropped,
-// and so are blanks (spaces, tabs) at either end; a line left empty is passed over. Without
-// that file, "--masm" and every `.asm` file under the folder (any case of the ending; folders
-// whose names begin with '.' passed over, and a folder reached again through a link read
-// once), sorted, as names relative to it.
-ProjectArguments projectArguments(FileSystem& files, const OpenDocuments& documents);
+// The arguments of `.deadsym` in `folder` (absolute, '/' separated), one a line: a CR before
+// the line end is dropped, and so are blanks (spaces, tabs) at either end; a line left empty is
+// passed over. Without that file, "--masm" and every `.asm` file under the folder (any case of
+// the ending; folders whose names begin with '.' passed over, and a folder reached again
+// through a link read once), sorted, as names relative to it. `files` is asked by absolute
+// names: the open documents' overlay, so that an unsaved .deadsym or source counts.
+ProjectArguments projectArguments(FileSystem& files, const std::string& folder);
 
 // The arguments of a `.deadsym` text.
 std::vector<std::string> argumentsOf(std::string_view text);

@@ -52,7 +52,6 @@ std::string dump(const Json& message) {
 // One run the analysis thread is asked for: what it reads, as it stood when asked.
 struct Job {
   uint64_t generation = 0;
-  std::vector<std::string> arguments;
   std::string folder;
   std::shared_ptr<FileSystem> files;
   std::map<std::string, uint64_t> openEdits;  // the open documents, each by its last edit
@@ -69,6 +68,7 @@ struct Shown {
 // What one run leaves: the snapshot and the messages that tell what went wrong with the
 // project. A run dropped as stale takes its messages with it.
 struct Finished {
+  bool ran = false;  // false when the project's file could not be read: nothing was run
   Snapshot snapshot;
   std::set<Shown> messages;
 };
@@ -138,6 +138,17 @@ class Analysis {
       // and the run that answers the newer edit waits for it.
       Finished finished = run(job, [&] { return latest_ != job.generation; });
       if (latest_ != job.generation) continue;  // stale: no diagnostics are made for it
+      if (!finished.ran) {
+        // The project's file cannot be read: it is told, and what was shown stays.
+        {
+          MutexHold hold(lock_);
+          if (asked_ != job.generation || stopping_) continue;
+          showMessages(std::move(finished.messages));
+          answered_ = job.generation;
+        }
+        wake_.notify_all();
+        continue;
+      }
       auto snapshot = std::make_shared<Snapshot>(std::move(finished.snapshot));
       std::map<std::string, FileItems> items = itemsByFile(*snapshot);
       const std::set<std::string> make = published_.toMake(items, [&](const std::string& path) {
@@ -171,14 +182,22 @@ class Analysis {
 
   static Finished run(const Job& job, std::function<bool()> stop) {
     Finished finished;
+    // The project's command line is read here rather than at each edit: without a .deadsym it
+    // is a walk of the whole folder, which on a folder of 10,000 entries took some 90 ms.
+    ProjectArguments project = projectArguments(*job.files, job.folder);
+    if (!project.error.empty()) {
+      finished.messages.insert({kMessageError, std::move(project.error)});
+      return finished;
+    }
+    finished.ran = true;
     Snapshot& snapshot = finished.snapshot;
-    snapshot.arguments = job.arguments;
+    snapshot.arguments = std::move(project.arguments);
     snapshot.folder = job.folder;
     snapshot.generation = job.generation;
     // --quiet: the runs print nothing, and, as any run with a switch of ours, tell why a file
     // could not be read.
     std::vector<std::string> arguments{"deadsym", "--quiet"};
-    arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
+    arguments.insert(arguments.end(), snapshot.arguments.begin(), snapshot.arguments.end());
     std::vector<const char*> pointers;
     pointers.reserve(arguments.size());
     for (const std::string& argument : arguments)
@@ -229,14 +248,18 @@ class Analysis {
     return finished;
   }
 
-  void publish(const std::set<std::string>& make, std::map<std::string, Json>& diagnostics,
-               std::map<std::string, FileItems>& items, std::set<Shown> messages) REQUIRES(lock_) {
-    // Each run finds the project's problems again: a message already on the screen from the
-    // last run published is not shown once more.
+  // Each run finds the project's problems again: a message already on the screen from the last
+  // run published is not shown once more.
+  void showMessages(std::set<Shown> messages) REQUIRES(lock_) {
     for (const Shown& message : messages) {
       if (!shown_.contains(message)) showMessage(message.type, message.text);
     }
     shown_ = std::move(messages);
+  }
+
+  void publish(const std::set<std::string>& make, std::map<std::string, Json>& diagnostics,
+               std::map<std::string, FileItems>& items, std::set<Shown> messages) REQUIRES(lock_) {
+    showMessages(std::move(messages));
     // The client keeps a file's diagnostics until new ones replace them: only the files whose
     // lists were made again are sent, and of those only the ones whose lists changed (a file
     // that has none now and had some is sent an empty list).
@@ -436,22 +459,8 @@ class Server {
   }
 
   void analyse() {
-    ProjectArguments project = projectArguments(files_, documents_);
-    // A project file that cannot be read is told once, not again at every edit while it
-    // stays so.
-    if (!project.error.empty()) {
-      if (project.error != projectError_) {
-        writer_.write(dump({{"jsonrpc", "2.0"},
-                            {"method", "window/showMessage"},
-                            {"params", {{"type", kMessageError}, {"message", project.error}}}}));
-      }
-      projectError_ = std::move(project.error);
-      return;
-    }
-    projectError_.clear();
     Job job;
     job.generation = ++generation_;
-    job.arguments = std::move(project.arguments);
     job.folder = documents_.folder();
     job.files = documents_.overlay();
     job.openEdits = documentEdits_;
@@ -476,7 +485,6 @@ class Server {
   ServeOptions options_;
   FileSystem& files_;
   OpenDocuments documents_;
-  std::string projectError_;  // the project file's problem last shown, if it has one now
   bool initialized_ = false;
   bool shutDown_ = false;
   uint64_t generation_ = 0;

@@ -25,9 +25,7 @@ TEST(Project, FoldersReachedAgainThroughLinksAreReadOnce) {
   std::filesystem::create_directory_symlink("src", dir.path() / "more", failed);
   if (failed) GTEST_SKIP() << "links cannot be made here: " << failed.message();
   DiskFileSystem disk(nullptr);
-  OpenDocuments documents(disk);
-  documents.setFolder(dir.path().generic_string());
-  const ProjectArguments project = projectArguments(disk, documents);
+  const ProjectArguments project = projectArguments(disk, dir.path().generic_string());
   EXPECT_EQ(project.error, "");
   EXPECT_EQ(project.arguments, (std::vector<std::string>{"--masm", "a.asm", "more/b.asm"}));
 }
