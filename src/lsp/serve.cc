@@ -307,7 +307,6 @@ class Server {
       : writer_(writer),
         log_(log),
         options_(options),
-        files_(files),
         documents_(files),
         analysis_(writer, std::chrono::milliseconds(options.debounceMilliseconds)) {}
 
@@ -483,7 +482,6 @@ class Server {
   MessageWriter& writer_;
   std::FILE* log_;
   ServeOptions options_;
-  FileSystem& files_;
   OpenDocuments documents_;
   bool initialized_ = false;
   bool shutDown_ = false;
