@@ -1,7 +1,7 @@
 // Fuzzes the language server: each input is one session, served in process against a small
 // project in memory (two sources in a folder and below it, an include, and by the first byte's
-// choice a `.deadsym` of one kind or another). Whatever comes in, the server must end and write
-// nothing but whole Content-Length frames of JSON-RPC messages.
+// choice a `.deadsym` of one kind or another). Whatever comes in, the server must end, write
+// nothing but whole Content-Length frames of JSON-RPC messages, and answer every request.
 //
 // The first byte picks the session: bit 0 sends the rest as it stands (the framing itself is
 // fuzzed); otherwise the rest is message bodies separated by a line "--" and each is framed
@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lsp/serve.h"
 #include "text/file_system.h"
@@ -60,22 +62,39 @@ void addProject(deadsym::MemoryFileSystem& files, unsigned kind) {
   }
 }
 
-// The session's bytes as the server reads them.
-std::string sessionInput(std::string_view rest, unsigned mode) {
+// The ids of the requests a session must answer, as JSON text, and how many of each: every
+// request up to the first `exit` notification, after which the server reads no more.
+using Ids = std::map<std::string, int>;
+
+// The session's bytes as the server reads them; `asked` gets the requests in them when the
+// target frames the messages.
+std::string sessionInput(std::string_view rest, unsigned mode, Ids& asked) {
   if ((mode & 1) != 0) return std::string(rest);
-  std::string input;
+  std::vector<std::string_view> bodies;
   if ((mode & 16) != 0) {
-    input =
-        frame(
-            R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"rootUri":"file:///p"}})") +
-        frame(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+    bodies = {R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"rootUri":"file:///p"}})",
+              R"({"jsonrpc":"2.0","method":"initialized","params":{}})"};
   }
   constexpr std::string_view kSeparator = "\n--\n";
   while (true) {
     const size_t end = rest.find(kSeparator);
-    input += frame(rest.substr(0, end));
+    bodies.push_back(rest.substr(0, end));
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + kSeparator.size());
+  }
+  std::string input;
+  bool exited = false;
+  for (const std::string_view body : bodies) {
+    input += frame(body);
+    const nlohmann::json message = nlohmann::json::parse(body, nullptr, false);
+    if (exited || !message.is_object() || !message.contains("method") ||
+        !message["method"].is_string())
+      continue;
+    if (!message.contains("id")) {
+      exited = message["method"] == "exit";
+    } else if (message["id"].is_number_integer() || message["id"].is_string()) {
+      ++asked[message["id"].dump()];
+    }
   }
   return input;
 }
@@ -92,8 +111,9 @@ std::string readAll(std::FILE* file) {
 
 // Every byte of `output` belongs to a frame of one header line, "Content-Length: N", and a
 // body of N bytes that is a JSON-RPC 2.0 message: a response (an id, and a result or an error)
-// or a notification.
-void checkProtocolOnly(std::string_view output) {
+// or a notification; and every request `asked` has its answer.
+void checkProtocolOnly(std::string_view output, const Ids& asked) {
+  Ids answered;
   constexpr std::string_view kHeader = "Content-Length: ";
   while (!output.empty()) {
     check(output.substr(0, kHeader.size()) == kHeader);
@@ -114,9 +134,12 @@ void checkProtocolOnly(std::string_view output) {
       check(message["method"].is_string() && !message.contains("id"));
     } else {
       check(message.contains("id") && message.contains("result") != message.contains("error"));
+      ++answered[message["id"].dump()];
     }
     output.remove_prefix(length);
   }
+  for (const auto& [id, count] : asked)
+    check(answered[id] >= count);
 }
 
 }  // namespace
@@ -125,8 +148,9 @@ void checkProtocolOnly(std::string_view output) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const unsigned mode = data[0];
-  const std::string input =
-      sessionInput(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), mode);
+  Ids asked;
+  const std::string input = sessionInput(
+      std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), mode, asked);
   deadsym::MemoryFileSystem files;
   addProject(files, (mode >> 1) & 7);
 
@@ -142,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.waitForAnalysis = true;
   const int status = deadsym::serveLanguage(in, out, log, options);
   check(status == 0 || status == 1);
-  checkProtocolOnly(readAll(out));
+  checkProtocolOnly(readAll(out), asked);
   std::fclose(in);
   std::fclose(out);
   std::fclose(log);
