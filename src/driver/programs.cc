@@ -183,7 +183,10 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     }
     referenceFromOutside(counted, program);
     merged.addProgram(read, unreferencedItems(program));
-    if (record != nullptr) recordDeclarations(program, *record);
+    if (record != nullptr) {
+      recordDeclarations(program, *record);
+      recordProgramFiles(program, *record);
+    }
   }
   if (passes.stats != nullptr) *passes.stats = stats;
   // A file that several programs could not read is told once.

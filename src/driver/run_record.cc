@@ -106,6 +106,14 @@ void recordDeclarations(const AnalysisState& state, RunRecord& record) {
     into.push_back(declarationOf(symbol, ItemKind::kLocal));
 }
 
+void recordProgramFiles(const AnalysisState& program, RunRecord& record) {
+  std::vector<std::string>& files = record.programs.emplace_back();
+  std::set<std::string_view> named;
+  for (const SourceFile& source : program.sourceFiles) {
+    if (named.insert(source.name).second) files.emplace_back(source.name);
+  }
+}
+
 void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord& record) {
   std::set<std::string_view> named;
   for (const SourceFile& source : run.sourceFiles) {
@@ -162,6 +170,12 @@ void renameFiles(RunRecord& record, const std::function<std::string(const std::s
     if (named.insert(file).second) files.push_back(std::move(file));
   }
   record.files = std::move(files);
+  for (std::vector<std::string>& program : record.programs) {
+    std::set<std::string> inProgram;
+    for (std::string& file : program)
+      renameOnce(file);
+    std::erase_if(program, [&](const std::string& file) { return !inProgram.insert(file).second; });
+  }
   // The reported items keep the report's order.
   std::set<Declaration, decltype(&earlier)> reported(earlier);
   std::vector<Declaration> items;

@@ -47,6 +47,9 @@ struct RunRecord {
   bool masm = false;                         // --masm: names matched as the assembler reads them
   WordRule rule = WordRule::kPlain;          // the whole-word rule the run matched names by
   bool keepComments = false;                 // `deadsym: keep` comments were read (--masm, --keep)
+  // Under --each, the files each program read: its listed sources and what they include, as
+  // named, once each. Empty for a run of one program.
+  std::vector<std::vector<std::string>> programs;
 };
 
 struct AnalysisState;
@@ -57,13 +60,16 @@ struct Findings;
 // referenced ones.
 void recordDeclarations(const AnalysisState& state, RunRecord& record);
 
+// Adds the files that one program of --each read, its state `program`, to `record.programs`.
+void recordProgramFiles(const AnalysisState& program, RunRecord& record);
+
 // Finishes `record` once the run has found `findings`: its sources (from `run`, the run's
 // state), the reported items and the files it could not read.
 void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord& record);
 
-// Names the sources and reported items of `record` by `rename`, each once: under --each, a
-// header that two programs include by names of their own (a/../inc/h.inc, b/../inc/h.inc) is
-// one file.
+// Names the sources, the programs' files and the reported items of `record` by `rename`, each
+// once: under --each, a header that two programs include by names of their own (a/../inc/h.inc,
+// b/../inc/h.inc) is one file.
 void renameFiles(RunRecord& record, const std::function<std::string(const std::string&)>& rename);
 
 // Names the files of `declarations` by `rename`, and sorts them by file, line and kind, each

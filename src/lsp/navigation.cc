@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -55,6 +56,28 @@ class FileTexts {
   std::deque<std::string> texts_;  // keeps each text where it is while more are added
 };
 
+// Under --each, the files of the programs that read one file, in the order they read them, each
+// once: a procedure of another program that has the same name is another procedure. A header
+// that several programs include belongs to each of them.
+struct ProgramScope {
+  std::vector<std::string> files;
+  std::set<std::string, std::less<>> named;
+};
+
+// The scope of the file `path`; nothing in a run of one program, or for a file that no program
+// read, where every file of the run counts.
+std::optional<ProgramScope> scopeOf(const Snapshot& snapshot, const std::string& path) {
+  std::optional<ProgramScope> scope;
+  for (const std::vector<std::string>& program : snapshot.programs) {
+    if (std::find(program.begin(), program.end(), path) == program.end()) continue;
+    if (!scope) scope.emplace();
+    for (const std::string& file : program) {
+      if (scope->named.insert(file).second) scope->files.push_back(file);
+    }
+  }
+  return scope;
+}
+
 // The number (from 1) of the run's line that ends the procedure declared on its line `from`:
 // the next line whose second word is ENDP, else the file's last line.
 int64_t procedureEnd(std::span<const std::string_view> lines, int64_t from) {
@@ -71,8 +94,9 @@ struct Target {
   std::string name;
   std::vector<const Declaration*> declarations;
   bool local = false;
-  std::string file;   // locals: the file of their procedure
-  int64_t first = 0;  // locals: the procedure's lines, from 1
+  std::optional<ProgramScope> scope;  // under --each: where its declarations and uses are
+  std::string file;                   // locals: the file of their procedure
+  int64_t first = 0;                  // locals: the procedure's lines, from 1
   int64_t last = 0;
 };
 
@@ -129,8 +153,10 @@ std::optional<Target> targetAt(const nlohmann::json& params, const RequestContex
       }
     }
   }
+  target.scope = scopeOf(snapshot, file->path);
   for (const Declaration& declaration : snapshot.declarations) {
-    if (declaration.kind != ItemKind::kLocal && declaration.name == target.name) {
+    if (declaration.kind != ItemKind::kLocal && declaration.name == target.name &&
+        (!target.scope || target.scope->named.contains(texts.absolute(declaration.file)))) {
       target.declarations.push_back(&declaration);
     }
   }
@@ -260,7 +286,7 @@ nlohmann::json answerReferences(const nlohmann::json& params, const RequestConte
     return locations;
   }
   std::set<std::string> read;
-  for (const std::string& file : context.snapshot.files) {
+  for (const std::string& file : target->scope ? target->scope->files : context.snapshot.files) {
     if (!read.insert(texts.absolute(file)).second) continue;
     addReferences(*target, file, 1, std::numeric_limits<int64_t>::max(), context, texts, locations);
   }

@@ -220,6 +220,7 @@ class Analysis {
     snapshot.declarations = std::move(record.declarations);
     snapshot.unreferenced = std::move(record.unreferenced);
     snapshot.unreadable = std::move(record.unreadable);
+    snapshot.programs = std::move(record.programs);
     snapshot.masm = record.masm;
     snapshot.rule = record.rule;
     snapshot.keepComments = record.keepComments;

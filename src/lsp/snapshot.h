@@ -21,6 +21,9 @@ struct Snapshot {
   std::vector<Declaration> declarations;  // procedures, labels, globals, locals: every record
   std::vector<Declaration> unreferenced;  // the reported items (kept ones left out)
   std::vector<UnreadableSource> unreadable;
+  // Under --each, the files each program read, by absolute name: a name declared in one
+  // program is not the same name in another. Empty for a run of one program.
+  std::vector<std::vector<std::string>> programs;
   bool masm = false;                 // names matched as the assembler reads them
   WordRule rule = WordRule::kPlain;  // the whole-word rule of the run
   bool keepComments = false;         // the run read `deadsym: keep` comments

@@ -554,5 +554,66 @@ TEST(Server, AHeaderOfTwoProgramsIsOneFile) {
   EXPECT_EQ(sizes, (std::vector<size_t>{1, 1}));
 }
 
+// Under --each each program is a program of its own: a procedure of one is not one of the same
+// name in another, and a header that two programs include belongs to both.
+TEST(Server, UnderEachNavigationStaysInTheProgramsThatReadTheFile) {
+  MemoryFileSystem files;
+  files.add("/p/.deadsym", "--masm\n--each\na/m.asm\nb/m.asm\n");
+  files.add("/p/inc/h.inc", "Helper PROC\n call Helper\n ret\nHelper ENDP\n");
+  for (const char* program : {"/p/a/m.asm", "/p/b/m.asm"}) {
+    files.add(program,
+              "include ..\\inc\\h.inc\n"  // 0
+              "Foo PROC\n"                // 1
+              " ret\n"                    // 2
+              "Foo ENDP\n"                // 3
+              "start PROC\n"              // 4
+              " call Foo\n"               // 5
+              " call Helper\n"            // 6
+              "start ENDP\n");            // 7
+  }
+  struct Case {
+    const char* method;
+    const char* file;
+    int line;
+    int character;
+    std::vector<std::string> places;  // file and line (from 0) of each location, in order
+  };
+  const std::vector<Case> cases = {
+      {"textDocument/definition", "a/m.asm", 5, 7, {"a/m.asm:1"}},
+      {"textDocument/definition", "b/m.asm", 5, 7, {"b/m.asm:1"}},
+      {"textDocument/references", "a/m.asm", 1, 0, {"a/m.asm:1", "a/m.asm:5"}},
+      {"textDocument/references", "b/m.asm", 5, 7, {"b/m.asm:1", "b/m.asm:5"}},
+      {"textDocument/definition", "b/m.asm", 6, 7, {"inc/h.inc:0"}},
+      // From the header: the uses in both programs, and in the header itself.
+      {"textDocument/references",
+       "inc/h.inc",
+       0,
+       0,
+       {"inc/h.inc:0", "a/m.asm:6", "inc/h.inc:1", "b/m.asm:6"}},
+  };
+  std::string input = kOpen;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    input += frame(request(static_cast<int>(k + 2), c.method,
+                           {{"textDocument", {{"uri", std::string("file:///p/") + c.file}}},
+                            {"position", {{"line", c.line}, {"character", c.character}}},
+                            {"context", {{"includeDeclaration", true}}}}));
+  }
+  const Served served = serve(input + kClose, files);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    std::vector<std::string> places;
+    for (const Json& m : served.messages) {
+      if (m.value("id", 0) != static_cast<int>(k + 2)) continue;
+      for (const Json& location : m["result"]) {
+        places.push_back(
+            location["uri"].get<std::string>().substr(std::string("file:///p/").size()) + ":" +
+            location["range"]["start"]["line"].dump());
+      }
+    }
+    EXPECT_EQ(places, c.places) << c.method << " " << c.file << ":" << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace deadsym
