@@ -11,25 +11,33 @@ namespace deadsym {
 
 namespace {
 
-using Texts = std::map<std::string, std::shared_ptr<const std::string>, std::less<>>;
+// The absolute name of `name` in `folder` as names of one file compare.
+std::string keyOf(std::string_view folder, std::string_view name, bool ignoreCase) {
+  return fileNameKey(absoluteName(folder, name), ignoreCase);
+}
+
+using Texts = std::map<std::string, OpenDocument, std::less<>>;
 
 // The open documents in front of the base, as they stood when it was made.
 class Overlay : public FileSystem {
  public:
-  Overlay(FileSystem& base, std::string folder, Texts texts)
-      : base_(base), folder_(std::move(folder)), texts_(std::move(texts)) {}
+  Overlay(FileSystem& base, std::string folder, bool ignoreCase, Texts texts)
+      : base_(base),
+        folder_(std::move(folder)),
+        ignoreCase_(ignoreCase),
+        texts_(std::move(texts)) {}
 
   std::unique_ptr<InputFile> open(const std::string& name) override {
     const std::string path = absoluteName(folder_, name);
-    const auto it = texts_.find(path);
+    const auto it = texts_.find(fileNameKey(path, ignoreCase_));
     if (it == texts_.end()) return base_.open(path);
     // A document is one version for the whole run: the run may repeat a reading of it.
-    const FileVersion version{identityOf(path, it), it->second->size(), 0, 0};
-    return sharedTextFile(it->second, version);
+    const FileVersion version{identityOf(path, it), it->second.text->size(), 0, 0};
+    return sharedTextFile(it->second.text, version);
   }
   std::optional<FileIdentity> identify(const std::string& name) override {
     const std::string path = absoluteName(folder_, name);
-    const auto it = texts_.find(path);
+    const auto it = texts_.find(fileNameKey(path, ignoreCase_));
     if (it == texts_.end()) return base_.identify(path);
     return identityOf(path, it);
   }
@@ -37,13 +45,16 @@ class Overlay : public FileSystem {
     // A document not yet saved is listed in its folder too.
     const std::string folder = absoluteName(folder_, dir);
     std::vector<std::string> names = base_.list(folder);
-    const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
-    for (const auto& [path, text] : texts_) {
-      if (!path.starts_with(prefix)) continue;
-      std::string entry = path.substr(prefix.size());
-      if (entry.find('/') != std::string::npos) continue;
-      if (std::find(names.begin(), names.end(), entry) == names.end())
-        names.push_back(std::move(entry));
+    const std::string prefix =
+        fileNameKey(folder.ends_with('/') ? folder : folder + "/", ignoreCase_);
+    for (const auto& [key, document] : texts_) {
+      if (!key.starts_with(prefix) || key.find('/', prefix.size()) != std::string::npos) continue;
+      // Case folding keeps the length of a name: the key's entry is the name's.
+      const std::string entryKey = key.substr(prefix.size());
+      const bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return fileNameKey(name, ignoreCase_) == entryKey;
+      });
+      if (!listed) names.push_back(document.path.substr(prefix.size()));
     }
     return names;
   }
@@ -63,21 +74,23 @@ class Overlay : public FileSystem {
 
   FileSystem& base_;
   std::string folder_;
+  bool ignoreCase_;
   Texts texts_;
 };
 
 }  // namespace
 
 void OpenDocuments::put(const std::string& path, std::string text) {
-  texts_[path] = std::make_shared<const std::string>(std::move(text));
+  texts_[keyOf(folder_, path, ignoreCase_)] = OpenDocument{
+      absoluteName(folder_, path), std::make_shared<const std::string>(std::move(text))};
 }
 
 void OpenDocuments::remove(const std::string& path) {
-  texts_.erase(path);
+  texts_.erase(keyOf(folder_, path, ignoreCase_));
 }
 
 bool OpenDocuments::isOpen(const std::string& path) const {
-  return texts_.contains(path);
+  return texts_.contains(keyOf(folder_, path, ignoreCase_));
 }
 
 std::string OpenDocuments::absolute(std::string_view name) const {
@@ -86,18 +99,13 @@ std::string OpenDocuments::absolute(std::string_view name) const {
 
 std::optional<std::string> OpenDocuments::text(std::string_view name) const {
   const std::string path = absolute(name);
-  if (const auto it = texts_.find(path); it != texts_.end()) return *it->second;
-  const std::unique_ptr<InputFile> file = base_.open(path);
-  if (file == nullptr) return std::nullopt;
-  std::string text;
-  char chunk[1 << 14];
-  while (const size_t count = file->read(chunk, sizeof chunk))
-    text.append(chunk, count);
-  return text;
+  if (const auto it = texts_.find(fileNameKey(path, ignoreCase_)); it != texts_.end())
+    return *it->second.text;
+  return readWholeFile(base_, path);
 }
 
 std::unique_ptr<FileSystem> OpenDocuments::overlay() const {
-  return std::make_unique<Overlay>(base_, folder_, texts_);
+  return std::make_unique<Overlay>(base_, folder_, ignoreCase_, texts_);
 }
 
 }  // namespace deadsym

@@ -10,15 +10,25 @@
 #include <string_view>
 
 #include "text/file_system.h"
+#include "text/platform.h"
 
 namespace deadsym {
 
+// A document the editor has open: its absolute name as the editor gave it, and its text.
+struct OpenDocument {
+  std::string path;
+  std::shared_ptr<const std::string> text;
+};
+
 // Texts by absolute name ('/' separated, as uri.h makes them), in front of `base` (the disk).
-// Relative names are taken from the workspace folder. Used on the server's thread only; a run
-// on another thread reads through an overlay() made before it starts.
+// Relative names are taken from the workspace folder. Where the file system ignores case
+// (`ignoreCase`, Windows), names that differ only in case are one document. Used on the
+// server's thread only; a run on another thread reads through an overlay() made before it
+// starts.
 class OpenDocuments {
  public:
-  explicit OpenDocuments(FileSystem& base) : base_(base) {}
+  explicit OpenDocuments(FileSystem& base, bool ignoreCase = fileNamesIgnoreCase())
+      : base_(base), ignoreCase_(ignoreCase) {}
 
   // The folder relative names are read from; the working folder until set.
   void setFolder(std::string folder) { folder_ = std::move(folder); }
@@ -41,9 +51,11 @@ class OpenDocuments {
   std::unique_ptr<FileSystem> overlay() const;
 
  private:
-  using Texts = std::map<std::string, std::shared_ptr<const std::string>, std::less<>>;
+  // By fileNameKey of the absolute name.
+  using Texts = std::map<std::string, OpenDocument, std::less<>>;
 
   FileSystem& base_;
+  bool ignoreCase_;
   std::string folder_;
   Texts texts_;
 };

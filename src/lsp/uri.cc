@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "driver/diagnostics.h"
+
 namespace deadsym {
 
 namespace {
@@ -21,6 +23,16 @@ bool isLetter(char c) {
 bool hasDrive(std::string_view path) {
   return path.size() >= 2 && isLetter(path[0]) && path[1] == ':' &&
          (path.size() == 2 || path[2] == '/' || path[2] == '\\');
+}
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// "//server/share/..." (or with '\\'): a file on another machine, whose URI names the server
+// as its authority. Three slashes or more are one.
+bool isUnc(std::string_view path) {
+  return path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2]);
 }
 
 }  // namespace
@@ -57,23 +69,11 @@ std::optional<std::string> pathFromUri(std::string_view uri) {
 }
 
 std::string uriFromPath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  if (hasDrive(path)) uri += '/';
-  for (size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i] == '\\' ? '/' : path[i];
-    const bool plain = isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                       c == '~' || c == '/' || (c == ':' && i == 1 && hasDrive(path));
-    if (plain) {
-      uri += c;
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 15];
-    }
-  }
-  return uri;
+  // The same URIs as the SARIF report's. Among the names absoluteName makes, "//server/share/x"
+  // is a UNC name: handed over as Windows writes one, the form that encoder takes for it (from a
+  // command line on a POSIX system, "//x" names a file from the root).
+  if (isUnc(path)) return uriReference("\\\\" + std::string(path.substr(2)));
+  return uriReference(path);
 }
 
 std::string absoluteName(std::string_view folder, std::string_view name) {
@@ -84,9 +84,13 @@ std::string absoluteName(std::string_view folder, std::string_view name) {
   for (char& c : joined) {
     if (c == '\\') c = '/';
   }
-  // The first part ("" before a leading '/', or "c:") stays; "." and "dir/.." go.
+  // The first part ("" before a leading '/', or "c:") stays, and so do the server and the
+  // share of a UNC name, which ".." does not go above; "." and "dir/.." go.
   std::vector<std::string_view> parts;
-  const std::string_view all(joined);
+  std::string_view all(joined);
+  const bool unc = isUnc(all);
+  if (unc) all.remove_prefix(1);
+  const size_t root = unc ? 3 : 1;
   size_t at = 0;
   while (at <= all.size()) {
     const size_t end = std::min(all.find('/', at), all.size());
@@ -95,18 +99,28 @@ std::string absoluteName(std::string_view folder, std::string_view name) {
     if (!parts.empty() && (part.empty() || part == ".")) continue;
     if (part == ".." && !parts.empty()) {
       // Above the root is the root.
-      if (parts.size() > 1) parts.pop_back();
+      if (parts.size() > root) parts.pop_back();
       continue;
     }
     parts.push_back(part);
   }
-  std::string result;
+  std::string result = unc ? "/" : "";
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) result += '/';
     result += parts[i];
   }
   if (result.empty() || (parts.size() == 1 && parts[0].empty())) return "/";
   return result;
+}
+
+std::string fileNameKey(std::string_view path, bool ignoreCase) {
+  std::string key(path);
+  if (ignoreCase) {
+    for (char& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return key;
 }
 
 }  // namespace deadsym

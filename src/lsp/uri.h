@@ -15,12 +15,18 @@ namespace deadsym {
 std::optional<std::string> pathFromUri(std::string_view uri);
 
 // The `file:` URI of an absolute name ('/' or '\\' separated): bytes other than letters,
-// digits and "-._~/" percent-encoded, a drive letter given as "/c:".
+// digits and "-._~/" percent-encoded, a drive letter given as "/c:", the server of a UNC name
+// ("//server/share/x") as the URI's authority.
 std::string uriFromPath(std::string_view path);
 
-// `name` made absolute in `folder` (unless it already is: "/x", "c:/x", "c:\\x"), '\\' made
-// '/', and "." and "dir/.." parts removed.
+// `name` made absolute in `folder` (unless it already is: "/x", "c:/x", "c:\\x",
+// "//server/share/x"), '\\' made '/', and "." and "dir/.." parts removed.
 std::string absoluteName(std::string_view folder, std::string_view name);
+
+// An absolute name as names of one file compare: byte for byte, or, where the file system
+// ignores case (`ignoreCase`: Windows), with A to Z as a to z, the drive letter too
+// ("C:/Src/A.asm" and "c:/src/a.asm" are one file). Letters outside ASCII are left as they are.
+std::string fileNameKey(std::string_view path, bool ignoreCase);
 
 }  // namespace deadsym
 

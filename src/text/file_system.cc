@@ -66,6 +66,16 @@ std::string FileSystem::whyNotOpened(const std::string& /*name*/) {
   return "it cannot be opened";
 }
 
+std::optional<std::string> readWholeFile(FileSystem& files, const std::string& name) {
+  const std::unique_ptr<InputFile> file = files.open(name);
+  if (file == nullptr) return std::nullopt;
+  std::string text;
+  char chunk[1 << 14];
+  while (const size_t count = file->read(chunk, sizeof chunk))
+    text.append(chunk, count);
+  return text;
+}
+
 DiskFileSystem::DiskFileSystem(FILE* output) {
   if (output != nullptr) output_ = identityOf(output);
 }

@@ -48,6 +48,9 @@ class FileSystem {
   virtual std::string whyNotOpened(const std::string& name);
 };
 
+// The whole text of `name` as `files` opens it; nothing when it cannot be opened.
+std::optional<std::string> readWholeFile(FileSystem& files, const std::string& name);
+
 // A file whose bytes are `text`, shared with the caller, as of `version`.
 std::unique_ptr<InputFile> sharedTextFile(std::shared_ptr<const std::string> text,
                                           const FileVersion& version);

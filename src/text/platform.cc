@@ -237,8 +237,16 @@ std::optional<FileVersion> versionOf(FILE* file) {
 void useBinaryMode(FILE* file) {
   _setmode(_fileno(file), _O_BINARY);
 }
+
+bool fileNamesIgnoreCase() {
+  return true;
+}
 #else
 void useBinaryMode(FILE* /*file*/) {}
+
+bool fileNamesIgnoreCase() {
+  return false;
+}
 #endif
 
 }  // namespace deadsym

@@ -74,6 +74,10 @@ bool isRegularFile(FILE* file);
 // "\r\n" and stop at ^Z, which breaks the byte counts of a protocol. Nothing elsewhere.
 void useBinaryMode(FILE* file);
 
+// Whether two names that differ only in the case of their letters name one file, as on
+// Windows ("C:/Src/A.asm" and "c:/src/a.asm"); false elsewhere, where they are two.
+bool fileNamesIgnoreCase();
+
 // Asks the system to back the pages of [begin, begin + size) with large pages when they are
 // first touched. Nothing where it cannot.
 void adviseLargePages(void* begin, size_t size);
