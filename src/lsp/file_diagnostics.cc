@@ -1,6 +1,7 @@
 #include "lsp/file_diagnostics.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,23 +22,13 @@ constexpr int kUnnecessary = 1;
 class FileLines {
  public:
   FileLines(FileSystem& files, const std::string& name)
-      : text_(readAll(files, name)), lines_(text_) {}
+      : text_(readWholeFile(files, name).value_or(std::string())), lines_(text_) {}
   FileLines(const FileLines&) = delete;
   FileLines& operator=(const FileLines&) = delete;
 
   const RunLines& lines() const { return lines_; }
 
  private:
-  static std::string readAll(FileSystem& files, const std::string& name) {
-    std::string text;
-    const std::unique_ptr<InputFile> file = files.open(name);
-    if (file == nullptr) return text;
-    char chunk[1 << 14];
-    while (const size_t count = file->read(chunk, sizeof chunk))
-      text.append(chunk, count);
-    return text;
-  }
-
   std::string text_;
   RunLines lines_;  // views text_
 };
