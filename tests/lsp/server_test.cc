@@ -344,11 +344,12 @@ TEST(Server, ProjectFileProblemsAreShown) {
                    {{"uri", uri}, {"languageId", "asm"}, {"version", 1}, {"text", "y PROC\n"}}}})) +
       frame(notice("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
                                               {"contentChanges", {{{"text", "z PROC\n"}}}}}));
+  const std::string input = kOpen + edits + kClose;
   for (const Case& c : cases) {
     MemoryFileSystem files;
     files.add("/p/.deadsym", c.deadsym);
     files.add("/p/main.asm", "x PROC\nx ENDP\n");
-    EXPECT_EQ(shown(serve(kOpen + edits + kClose, files)), c.shown) << c.what;
+    EXPECT_EQ(shown(serve(input, files)), c.shown) << c.what;
   }
 }
 
