@@ -205,25 +205,16 @@ class Analysis {
     std::string mistakes;
     Output errors(&mistakes);
     Output nowhere;
-    RunRecord record;
     RunOptions options;
     options.files = job.files.get();
     options.errors = &errors;
-    options.record = &record;
+    options.record = &snapshot;
     options.stop = std::move(stop);
     const int64_t result =
         runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
     // One file is one name: the absolute one, which the editor's URIs name too (the
     // declarations are named so when they are sorted, after the diagnostics are out).
-    renameFiles(record, [&](const std::string& name) { return absoluteName(job.folder, name); });
-    snapshot.files = std::move(record.files);
-    snapshot.declarations = std::move(record.declarations);
-    snapshot.unreferenced = std::move(record.unreferenced);
-    snapshot.unreadable = std::move(record.unreadable);
-    snapshot.programs = std::move(record.programs);
-    snapshot.masm = record.masm;
-    snapshot.rule = record.rule;
-    snapshot.keepComments = record.keepComments;
+    renameFiles(snapshot, [&](const std::string& name) { return absoluteName(job.folder, name); });
     if (result == -2) {
       while (!mistakes.empty() && mistakes.back() == '\n')
         mistakes.pop_back();

@@ -9,26 +9,16 @@
 #include <vector>
 
 #include "driver/run_record.h"
-#include "text/match.h"
 
 namespace deadsym {
 
-struct Snapshot {
+// The run's record (driver/run_record.h) with every file named by its absolute name, each
+// once however the run named it, and the declarations sorted by file and line, each once; and
+// what the run was asked.
+struct Snapshot : RunRecord {
   std::vector<std::string> arguments;  // the run's command line (no program name)
-  // The sources it read, in list order, by absolute name, once each however the run named
-  // them; the declarations and reported items name their files so too, each record once.
-  std::vector<std::string> files;
-  std::vector<Declaration> declarations;  // procedures, labels, globals, locals: every record
-  std::vector<Declaration> unreferenced;  // the reported items (kept ones left out)
-  std::vector<UnreadableSource> unreadable;
-  // Under --each, the files each program read, by absolute name: a name declared in one
-  // program is not the same name in another. Empty for a run of one program.
-  std::vector<std::vector<std::string>> programs;
-  bool masm = false;                 // names matched as the assembler reads them
-  WordRule rule = WordRule::kPlain;  // the whole-word rule of the run
-  bool keepComments = false;         // the run read `deadsym: keep` comments
-  std::string folder;                // the workspace folder the run worked in ('/' separated)
-  uint64_t generation = 0;           // the edit it answers: 0 before the first run
+  std::string folder;                  // the workspace folder the run worked in ('/' separated)
+  uint64_t generation = 0;             // the edit it answers: 0 before the first run
 };
 
 }  // namespace deadsym
