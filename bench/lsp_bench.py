@@ -155,6 +155,20 @@ def summary(times):
     return "median %7.1f ms, max %7.1f ms (%d edits)" % (statistics.median(ms), max(ms), len(ms))
 
 
+def replay(server, uri, version, edits, times, timeout):
+    """Sends each edit (kind, text, wanted: a test of the names reported) as a full text change
+    of `uri` and waits for the diagnostics that answer it, noting the time under its kind.
+    Returns the document's version after them."""
+    for kind, new_text, expected in edits:
+        version += 1
+        sent = server.notify("textDocument/didChange", {
+            "textDocument": {"uri": uri, "version": version},
+            "contentChanges": [{"text": new_text}]})
+        arrived, _ = server.wait(diagnostics_for(uri, lambda d: expected(names_in(d))), timeout)
+        times[kind].append(arrived - sent)
+    return version
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", required=True)
@@ -235,14 +249,7 @@ def main():
         edits = [("delete a use", without_use, lambda n: name in n and label not in n),
                  ("restore it", text, lambda n: name not in n and label not in n),
                  ("add a label elsewhere", with_label, lambda n: label in n and name not in n)]
-        for kind, new_text, expected in edits:
-            version += 1
-            sent = server.notify("textDocument/didChange", {
-                "textDocument": {"uri": uri, "version": version},
-                "contentChanges": [{"text": new_text}]})
-            arrived, _ = server.wait(diagnostics_for(uri, lambda d: expected(names_in(d))),
-                                     args.timeout)
-            times[kind].append(arrived - sent)
+        version = replay(server, uri, version, edits, times, args.timeout)
         # A label typed a key at a time, as fast as a quick typist: each key a change, whose
         # run the next key makes stale; the time runs from the last key.
         typed = "Ltyped_%d" % cycle
@@ -317,14 +324,7 @@ def existing_project(args):
         label = "Lbench_%d" % cycle
         edits = [("add a label", label + ":" + ending + text, lambda n: label in n),
                  ("take it away", text, lambda n: label not in n)]
-        for kind, new_text, expected in edits:
-            version += 1
-            sent = server.notify("textDocument/didChange", {
-                "textDocument": {"uri": uri, "version": version},
-                "contentChanges": [{"text": new_text}]})
-            arrived, _ = server.wait(diagnostics_for(uri, lambda d: expected(names_in(d))),
-                                     args.timeout)
-            times[kind].append(arrived - sent)
+        version = replay(server, uri, version, edits, times, args.timeout)
     cpu_per_edit = (server.cpu_seconds() - cpu_before) / (2 * args.cycles)
     memory = server.memory_kib()
     ident = server.request("shutdown", None)

@@ -1,7 +1,6 @@
 #include "lsp/project.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <set>
 
@@ -64,12 +63,8 @@ ProjectArguments projectArguments(FileSystem& files, const std::string& folder) 
   ProjectArguments project;
   const std::string name = absoluteName(folder, ".deadsym");
   if (files.identify(name).has_value()) {
-    if (const std::unique_ptr<InputFile> file = files.open(name)) {
-      std::string text;
-      char chunk[1 << 14];
-      while (const size_t count = file->read(chunk, sizeof chunk))
-        text.append(chunk, count);
-      project.arguments = argumentsOf(text);
+    if (const std::optional<std::string> text = readWholeFile(files, name)) {
+      project.arguments = argumentsOf(*text);
     } else {
       project.error = "deadsym: cannot read " + name + ": " + files.whyNotOpened(name);
     }
