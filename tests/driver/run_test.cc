@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -331,7 +332,7 @@ TEST(Run, FilesOfMoreAliasesThanTheNotesHoldAreReadAgain) {
   }
 }
 
-// Counts the files opened.
+// Counts the files opened (on whichever thread: a run's helper opens files too).
 class CountingFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> open(const std::string& name) override {
@@ -344,7 +345,7 @@ class CountingFileSystem : public FileSystem {
   std::vector<std::string> list(const std::string& dir) override { return files.list(dir); }
 
   MemoryFileSystem files;
-  int opened = 0;
+  std::atomic<int> opened{0};
 };
 
 // Every opening of inc.inc finds another text, as if the file were written between readings:
