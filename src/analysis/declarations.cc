@@ -135,6 +135,7 @@ void DeclarationsTape::begin(const AnalysisState& state) {
   globals_[0] = state.globalVars.size();
   procsAndLabels_[0] = state.procsAndLabels.size();
   unrefLocals_[0] = state.unrefLocals.size();
+  referencedLocals_[0] = state.referencedLocals.size();
 }
 
 bool DeclarationsTape::end(const AnalysisState& state) {
@@ -142,6 +143,7 @@ bool DeclarationsTape::end(const AnalysisState& state) {
   globals_[1] = state.globalVars.size();
   procsAndLabels_[1] = state.procsAndLabels.size();
   unrefLocals_[1] = state.unrefLocals.size();
+  referencedLocals_[1] = state.referencedLocals.size();
   lines_ = state.lineNumber;
   if (start_.localsOpen) return end_.localsVersion == start_.localsVersion;
   return !end_.localsOpen;
@@ -155,7 +157,7 @@ namespace {
 
 // Copies of the records [from, to) of `list`, appended to it, as declared in the current file.
 // Nothing counted them yet: globals, procedures and labels are counted in pass 4, and the
-// locals here are those judged unreferenced.
+// locals here are those judged unreferenced, or, kept apart, referenced.
 void repeatRecords(AnalysisState& state, SymbolList& list, const size_t (&range)[2]) {
   for (size_t k = range[0]; k < range[1]; ++k) {
     Symbol symbol = list[k];
@@ -170,6 +172,7 @@ void DeclarationsTape::repeat(AnalysisState& state) const {
   repeatRecords(state, state.globalVars, globals_);
   repeatRecords(state, state.procsAndLabels, procsAndLabels_);
   repeatRecords(state, state.unrefLocals, unrefLocals_);
+  repeatRecords(state, state.referencedLocals, referencedLocals_);
   state.standing = end_.standing;
   state.lineNumber = lines_;
 }

@@ -67,6 +67,7 @@ class DeclarationsTape {
   size_t globals_[2] = {0, 0};
   size_t procsAndLabels_[2] = {0, 0};
   size_t unrefLocals_[2] = {0, 0};
+  size_t referencedLocals_[2] = {0, 0};  // kept only by a run that hands its records back
   int64_t lines_ = 0;
 };
 

@@ -38,8 +38,8 @@ struct PassRun {
   IndexTable unreadableSources;
   std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
   std::optional<ReadAhead> readAhead;        // pass 3's helper
-  // Pass 1: the version of each included entry it read or repeated, when pass 2 may share
-  // what the entry's alias lines make with other runs.
+  // Pass 1: the version of each shared entry (an include) it read or repeated, when pass 2 may
+  // share what the entry's alias lines make with other runs.
   std::map<size_t, FileVersion> includedVersions;
   PathStats stats;
 };
@@ -218,20 +218,28 @@ void shareReading(const AnalysisState& state, const LineReader& reader, SharedNo
   shared.notes.copyEntry(shared.entries++, state.readingNotes, state.currentEntry, *version);
 }
 
-// Whether pass 4 of entry `i` may be counted from the lines kept of it: an include, with no
-// line printed for each reference.
+// Whether the readings of entry `i` may be shared with other runs: an include, or any file
+// when the runs are of one project after one another; a file with a version.
+bool sharesEntry(const AnalysisState& state, size_t i, const PassRun& run,
+                 const LineReader& reader) {
+  return (state.sourceFiles[i].includedBy >= 0 || run.options.sharesListed) &&
+         reader.version().has_value();
+}
+
+// Whether pass 4 of entry `i` may be counted from the lines kept of it, with no line printed
+// for each reference.
 bool sharesCounts(const AnalysisState& state, size_t i, const PassRun& run,
                   const LineReader& reader) {
   return state.pass == 4 && run.options.sharedCounts != nullptr && !state.verbose &&
-         state.sourceFiles[i].includedBy >= 0 && reader.version().has_value();
+         sharesEntry(state, i, run, reader);
 }
 
-// Whether pass 3 of entry `i` may be repeated from, or taped for, the readings of other runs:
-// an include, with no line printed for each declaration.
+// Whether pass 3 of entry `i` may be repeated from, or taped for, the readings of other runs,
+// with no line printed for each declaration.
 bool sharesDeclarations(const AnalysisState& state, size_t i, const PassRun& run,
                         const LineReader& reader) {
   return state.pass == 3 && run.options.sharedDeclarations != nullptr && !state.verbose &&
-         state.sourceFiles[i].includedBy >= 0 && reader.version().has_value();
+         sharesEntry(state, i, run, reader);
 }
 
 // The list is read by index and its length looked at again before every entry: include
@@ -264,14 +272,17 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     bool repeated = false;
     bool shared = false;  // repeated from another run's notes
     RepeatedReading* taping = nullptr;
+    // Pass 4 of a file whose lines are to be kept reads it once, keeping its lines as it counts
+    // them; a later reading of the file, in this run or another, is counted from them.
+    bool keepsCounts = false;
     if (state.pass == 1) {
       state.sourceFiles[i].setIdentity(state.files.identify(name));
-      if (run.options.sharedAliases != nullptr && state.sourceFiles[i].includedBy >= 0 &&
-          reader.version().has_value()) {
+      const bool sharesReadings = sharesEntry(state, i, run, reader);
+      if (run.options.sharedAliases != nullptr && sharesReadings) {
         run.includedVersions.emplace(i, *reader.version());
       }
       repeated = !run.options.readEveryPass && repeatFirstPassReading(state, reader);
-      shared = !repeated && run.options.shared != nullptr && state.sourceFiles[i].includedBy >= 0 &&
+      shared = !repeated && run.options.shared != nullptr && sharesReadings &&
                repeatSharedReading(state, reader, *run.options.shared);
       repeated = repeated || shared;
       if (!repeated) state.readingNotes.beginEntry(i);
@@ -285,6 +296,9 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       ++run.stats.passThreeShared;
       reader.close();
       continue;
+    } else if (state.pass == 4 && sharesCounts(state, i, run, reader) &&
+               run.options.sharedCounts->mayKeep(*reader.version())) {
+      keepsCounts = true;
     } else if (run.repeated.has_value()) {
       repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
                                *run.repeated, taping);
@@ -298,18 +312,16 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     } else {
       const bool tapesShared = sharesDeclarations(state, i, run, reader);
       if (tapesShared) run.options.sharedDeclarations->begin(state, *reader.version());
-      const bool keepsCounts = sharesCounts(state, i, run, reader);
-      const std::vector<int64_t> anonymousBefore =
-          keepsCounts ? SharedCounts::anonymousCounts(state) : std::vector<int64_t>();
-      readSourceFile(state, reader);
+      if (keepsCounts) {
+        run.options.sharedCounts->readAndKeep(state, reader, *reader.version());
+      } else {
+        readSourceFile(state, reader);
+      }
       if (tapesShared) run.options.sharedDeclarations->end(state);
       endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
-      if (keepsCounts) {
-        run.options.sharedCounts->keep(state, name, *reader.version(), anonymousBefore);
-      }
       if (state.pass == 1) {
         state.readingNotes.endEntry(state.lineNumber, reader.version());
-        if (run.options.shared != nullptr && state.sourceFiles[i].includedBy >= 0) {
+        if (run.options.shared != nullptr && sharesEntry(state, i, run, reader)) {
           shareReading(state, reader, *run.options.shared);
         }
       }
@@ -408,16 +420,19 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
       run.stats.passTwoReplayed = true;
       continue;
     }
-    if (pass == 4 && !readEveryPass && runPassFourOnTwoThreads(state, run)) continue;
+    if (pass == 4 && !readEveryPass && !options.sharesListed && runPassFourOnTwoThreads(state, run))
+      continue;
     if (pass >= 3 && !readEveryPass && !state.verbose && !state.masm.names) {
       std::vector<size_t> entries(state.sourceFiles.size());
       std::iota(entries.begin(), entries.end(), size_t{0});
       run.repeated = filesNamedMoreThanOnce(state.sourceFiles, entries);
     }
-    if (pass == 3 && !readEveryPass && !state.verbose) {
+    if (pass == 3 && !readEveryPass && !state.verbose && !options.sharesListed) {
       run.readAhead.emplace(state, options.twoThreadLines);
     }
+    if (pass == 4 && options.sharedCounts != nullptr) options.sharedCounts->begin();
     runPass(state, reader, run);
+    if (pass == 4 && options.sharedCounts != nullptr) options.sharedCounts->settle(state);
     // A helper lives within its pass.
     run.readAhead.reset();
   }

@@ -69,6 +69,10 @@ struct PassOptions {
   SharedDeclarations* sharedDeclarations = nullptr;
   // Where pass 4 finds and keeps the counts of included files across runs; null for nowhere.
   SharedCounts* sharedCounts = nullptr;
+  // The four above keep and repeat the readings of every file, not only of includes: the runs
+  // that take them up are runs of one project after one another (run_cache.h). Passes 3 and 4
+  // then read on one thread, which keeps what it reads for the next run.
+  bool sharesListed = false;
   // Asked before each pass and each file this thread reads, where set: true stops the passes
   // (see RunOptions::stop).
   std::function<bool()> stop = nullptr;

@@ -305,7 +305,16 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       findings = runPrograms(state, files, notes, passes, options.matching, merged, options.record);
     } else {
       LineReader reader(state.files);
+      RunCache* cache = options.readEveryPass || state.verbose ? nullptr : options.cache;
+      if (cache != nullptr) {
+        cache->prepare(std::vector<std::string>(argv + 1, argv + argc));
+        passes.shared = &cache->notes();
+        passes.sharedDeclarations = &cache->declarations();
+        passes.sharedCounts = &cache->counts();
+        passes.sharesListed = true;
+      }
       runPasses(state, reader, passes, notes.unreadable, state.names);
+      if (cache != nullptr && !(options.stop && options.stop())) cache->finish();
       settleReferences(state);
       findings = gatherFindings(state, files, notes);
       if (options.record != nullptr) recordDeclarations(state, *options.record);

@@ -10,6 +10,7 @@
 
 #include "analysis/state.h"
 #include "driver/passes.h"
+#include "driver/run_cache.h"
 #include "driver/run_record.h"
 #include "text/file_system.h"
 #include "text/line_reader.h"
@@ -46,6 +47,10 @@ struct RunOptions {
   // on using them (the language server); null for nowhere. The run then keeps the locals it
   // found referenced too. Nothing the run prints changes.
   RunRecord* record = nullptr;
+  // Where the run finds what earlier runs of the same project kept of their readings, and
+  // keeps its own for later runs (the language server's runs after each edit); null for
+  // nowhere. Nothing the run prints changes. Must outlive the run; one run at a time.
+  RunCache* cache = nullptr;
   // Asked before each pass and each file the run's own thread reads, where set: once it says
   // true, the run reads no more (a language server's run that a newer edit made stale, whose
   // answer nobody will read). What such a run prints and records is of no use.

@@ -1,7 +1,6 @@
 #include "driver/shared_counts.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "analysis/references.h"
 #include "driver/read_source.h"
@@ -67,27 +66,6 @@ bool mayOccur(std::string_view name, WordRule rule, const std::vector<uint64_t>&
   return std::binary_search(keys.begin(), keys.end(), foldedHash(key, folded));
 }
 
-// A record of each name of the records of `records` that are labels or not as `labels` says
-// and that `counts` has no count of, each name once. A name that the lines cannot reference
-// by `keys` (see mayOccur) gets its count of 0 at once.
-void addNewNames(const SymbolList& records, SharedCounts::Counts& counts, bool labels,
-                 WordRule rule, const std::vector<uint64_t>& keys, SymbolList& names) {
-  std::unordered_set<std::string_view> seen;
-  std::string folded;
-  for (const Symbol& record : records) {
-    if (record.isLabel != labels || counts.contains(record.name)) continue;
-    if (!seen.insert(record.name).second) continue;
-    if (!mayOccur(record.name, rule, keys, folded)) {
-      counts.emplace(std::string(record.name), 0);
-      continue;
-    }
-    Symbol name;
-    name.name = record.name;
-    name.isLabel = labels;
-    names.push_back(name);
-  }
-}
-
 }  // namespace
 
 std::span<const AnonymousLabel> SharedCounts::anonymousLabelsOf(const AnalysisState& state) {
@@ -108,32 +86,41 @@ std::vector<int64_t> SharedCounts::anonymousCounts(const AnalysisState& state) {
   return counts;
 }
 
-void SharedCounts::keep(const AnalysisState& state, const std::string& name,
-                        const FileVersion& version, std::span<const int64_t> anonymousBefore) {
-  if (headers_.contains(version.identity)) return;
+bool SharedCounts::mayKeep(const FileVersion& version) const {
+  const auto it = headers_.find(version.identity);
+  const size_t replaced = it != headers_.end() ? it->second.text.size() : 0;
   // A file that cannot be kept is tried once: a header past the bound is read by every
-  // program, not read twice by every program.
-  Header& header = headers_.try_emplace(version.identity).first->second;
-  header.version = version;
-  LineReader reader(state.files);
-  if (!reader.open(name) || reader.version() != version) return;
+  // program, not tried by every program. Nor is a kept one kept again for another program's
+  // datatypes, unless the readings are of runs one after another.
+  if (it != headers_.end() && it->second.version == version &&
+      !(it->second.kept && replacesStale_)) {
+    return false;
+  }
+  // The kept text is at most the file.
+  return bytes_ - replaced + version.size <= kBound;
+}
+
+void SharedCounts::readAndKeep(AnalysisState& state, LineReader& reader,
+                               const FileVersion& version) {
+  Header& header = headers_[version.identity];
+  bytes_ -= header.text.size();
   Header kept;
-  // Read from a fresh start, as pass 4 read it, asking the same datatypes.
-  MasmFileState file;
-  bool fits = true;
+  kept.version = version;
+  const std::vector<int64_t> anonymousBefore = anonymousCounts(state);
   std::string folded;
   const WordRule rule = state.references.wordRule();
-  readPassFourLines(reader, state.masm.names ? &file : nullptr, state.datatypes, &kept.questions,
-                    kept.lastLine,
-                    [&](std::string_view, std::string_view counted, std::string_view word2) {
-                      fits = bytes_ + kept.text.size() + counted.size() <= kBound;
-                      if (!fits) return false;
+  const bool masm = state.masm.names;
+  readPassFourLines(reader, masm ? &state.masmFile : nullptr, state.datatypes, &kept.questions,
+                    state.lineNumber,
+                    [&](std::string_view line, std::string_view counted, std::string_view word2) {
                       kept.text.append(counted);
                       kept.lines.emplace_back(kept.text.size(), countsProcLabelRefs(word2));
                       addKeys(counted, rule, folded, kept.keys);
+                      // The anonymous labels are referenced by the file's own '@F' and '@B'.
+                      if (masm) countAnonymousLabelRefs(state, line);
                       return true;
                     });
-  if (!fits) return;
+  kept.lastLine = state.lineNumber;
   std::sort(kept.keys.begin(), kept.keys.end());
   kept.keys.erase(std::unique(kept.keys.begin(), kept.keys.end()), kept.keys.end());
   kept.keys.shrink_to_fit();
@@ -143,23 +130,51 @@ void SharedCounts::keep(const AnalysisState& state, const std::string& name,
     kept.anonymousRefs.push_back(labels[k].symbol->refCount - anonymousBefore[k]);
   }
   bytes_ += kept.text.size();
-  kept.version = version;
   kept.kept = true;
   header = std::move(kept);
+  // The other names are counted as a later reading's would be.
+  addCounts(header, state);
 }
 
-void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
-  SymbolList globals;
-  SymbolList procsAndLabels;
-  const std::vector<uint64_t>& keys = header.keys;
-  const WordRule rule = state.references.wordRule();
-  addNewNames(state.globalVars, header.globals, false, rule, keys, globals);
-  addNewNames(state.procsAndLabels, header.procedures, false, rule, keys, procsAndLabels);
-  addNewNames(state.procsAndLabels, header.labels, true, rule, keys, procsAndLabels);
-  if (globals.empty() && procsAndLabels.empty()) return;
-  // The program's own way of counting, over the kept lines and the new names alone.
-  ReferenceCounter counter(state.references.options());
+uint32_t SharedCounts::numberOf(std::string_view name, Kind kind) {
+  auto& numbers = numbers_[kind];
+  if (const auto it = numbers.find(name); it != numbers.end()) return it->second;
+  const auto number = static_cast<uint32_t>(named_.size());
+  // A map's keys stay where they are as it grows: the name views its key.
+  named_.push_back({numbers.emplace(std::string(name), number).first->first, kind});
+  return number;
+}
+
+void SharedCounts::numberRecords(const AnalysisState& state) {
+  recordNumbers_.clear();
+  recordNumbers_.reserve(state.globalVars.size() + state.procsAndLabels.size());
+  for (const Symbol& record : state.globalVars)
+    recordNumbers_.push_back(numberOf(record.name, kGlobal));
+  for (const Symbol& record : state.procsAndLabels)
+    recordNumbers_.push_back(numberOf(record.name, record.isLabel ? kLabel : kProcedure));
+  added_.assign(named_.size(), 0);
+  numbered_ = true;
+}
+
+SharedCounts::Counting::Counting(const AnalysisState& state) : counter(state.references.options()) {
   counter.setWordRule(state.references.wordRule());
+}
+
+void SharedCounts::Counting::add(const Named& named, uint32_t number) {
+  Symbol record;
+  record.name = named.name;
+  record.isLabel = named.kind == kLabel;
+  if (named.kind == kGlobal) {
+    globals.push_back(record);
+    globalNumbers.push_back(number);
+  } else {
+    procsAndLabels.push_back(record);
+    procNumbers.push_back(number);
+  }
+}
+
+void SharedCounts::Counting::countLines(Header& header, uint32_t from) {
+  if (globals.empty() && procsAndLabels.empty()) return;
   const std::string_view text = header.text;
   size_t begin = 0;
   for (const auto& [end, procedures] : header.lines) {
@@ -169,11 +184,55 @@ void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
     if (procedures && !procsAndLabels.empty()) counter.countProcsAndLabels(line, procsAndLabels);
   }
   counter.settle(globals, procsAndLabels);
-  counter.forgetIndexes();
-  for (const Symbol& name : globals)
-    header.globals.emplace(std::string(name.name), name.refCount);
-  for (const Symbol& name : procsAndLabels)
-    header.countsOf(name).emplace(std::string(name.name), name.refCount);
+  // The records stand for names, not declarations: their counts go to the header, and they
+  // start again from 0 for the next one.
+  const auto keep = [&](const SymbolList& records, const std::vector<uint32_t>& numbers) {
+    for (size_t k = 0; k < records.size(); ++k) {
+      if (records[k].refCount == 0) continue;
+      if (numbers[k] >= from) header.counts.emplace_back(numbers[k], records[k].refCount);
+      records[k].refCount = 0;
+    }
+  };
+  keep(globals, globalNumbers);
+  keep(procsAndLabels, procNumbers);
+}
+
+void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
+  const auto numbered = static_cast<uint32_t>(named_.size());
+  const uint32_t from = header.counted;
+  if (from == numbered) return;
+  header.counted = numbered;
+  // Counted for many names, a header's lines are counted for every name, by a counter whose
+  // index is built once a pass: a pass that keeps the lines of a whole project (the first
+  // run of the language server) would otherwise build one for each file.
+  if (numbered - from > kManyNames && ++manyCounted_ > 1) {
+    if (every_ == nullptr) every_ = std::make_unique<Counting>(state);
+    for (auto number = static_cast<uint32_t>(every_->size()); number < numbered; ++number)
+      every_->add(named_[number], number);
+    every_->countLines(header, from);
+    return;
+  }
+  // Otherwise the new names alone: a name the lines cannot reference by their keys (see
+  // mayOccur) is referenced nowhere in them, and needs no count.
+  Counting some(state);
+  const WordRule rule = state.references.wordRule();
+  std::string folded;
+  for (uint32_t number = from; number < numbered; ++number) {
+    if (mayOccur(named_[number].name, rule, header.keys, folded)) some.add(named_[number], number);
+  }
+  some.countLines(header, from);
+}
+
+void SharedCounts::addCounts(Header& header, const AnalysisState& state) {
+  if (!numbered_) numberRecords(state);
+  countNewNames(header, state);
+  for (const auto& [number, count] : header.counts)
+    added_[number] += count;
+}
+
+void SharedCounts::begin() {
+  numbered_ = false;
+  manyCounted_ = 0;
 }
 
 bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
@@ -187,15 +246,38 @@ bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
                   [](const AnonymousLabel& label, int64_t line) { return label.line == line; })) {
     return false;
   }
-  countNewNames(header, state);
-  for (const Symbol& record : state.globalVars)
-    record.refCount += header.globals.find(record.name)->second;
-  for (const Symbol& record : state.procsAndLabels)
-    record.refCount += header.countsOf(record).find(record.name)->second;
+  addCounts(header, state);
   for (size_t k = 0; k < labels.size(); ++k)
     labels[k].symbol->refCount += header.anonymousRefs[k];
   state.lineNumber = header.lastLine;
   return true;
+}
+
+void SharedCounts::settle(AnalysisState& state) {
+  // The index of every name takes as much memory as the state's own: it goes with the pass.
+  if (every_ != nullptr) every_->counter.forgetIndexes();
+  if (!numbered_) return;
+  numbered_ = false;
+  size_t k = 0;
+  for (const Symbol& record : state.globalVars)
+    record.refCount += added_[recordNumbers_[k++]];
+  for (const Symbol& record : state.procsAndLabels)
+    record.refCount += added_[recordNumbers_[k++]];
+}
+
+size_t SharedCounts::bytes() const {
+  size_t bytes = 0;
+  for (const auto& [identity, header] : headers_) {
+    bytes += header.text.size() + header.lines.size() * sizeof(header.lines[0]) +
+             header.keys.size() * sizeof(uint64_t) +
+             header.counts.size() * sizeof(header.counts[0]);
+  }
+  // A name, its key and its map node.
+  constexpr size_t kPerName = sizeof(Named) + sizeof(std::string) + 32;
+  size_t names = 0;
+  for (const Named& named : named_)
+    names += named.name.size() + kPerName;
+  return bytes + names;
 }
 
 }  // namespace deadsym

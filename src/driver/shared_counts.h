@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,36 +27,54 @@
 #include <vector>
 
 #include "analysis/masm_file.h"
+#include "analysis/reference_counter.h"
 #include "analysis/state.h"
 #include "text/datatypes.h"
 #include "text/hash.h"
+#include "text/line_reader.h"
 #include "text/platform.h"
 
 namespace deadsym {
 
 class SharedCounts {
  public:
-  // Counts by name, looked up by the views of a program's records without a copy of each.
-  using Counts = std::unordered_map<std::string, int64_t, StringViewHash, std::equal_to<>>;
-
   // What the kept lines may take at most, in bytes: many times a large system header, and a
   // bound that does not grow with the files. A header past it is read by every program.
   static constexpr size_t kBound = size_t{64} << 20;
 
+  // Called before pass 4 of `state` begins: a pass 4 that repeated kept lines ends with
+  // settle().
+  void begin();
   // Adds to the records of `state` the references that a pass 4 reading of the file at
-  // `version`, the current entry, would add, and sets the line number to its last line. False,
-  // having changed nothing, when its lines are not kept or do not stand for that reading.
+  // `version`, the current entry, would add, and sets the line number to its last line: the
+  // anonymous labels' at once, the others' by settle(). False, having changed nothing, when its
+  // lines are not kept or do not stand for that reading.
   bool repeat(AnalysisState& state, const FileVersion& version);
-  // The references of the anonymous labels of the current entry so far: taken before pass 4
-  // reads a file that keep() may keep, which keeps what the reading added to them.
-  static std::vector<int64_t> anonymousCounts(const AnalysisState& state);
-  // Keeps the lines of the file `name`, the current entry that pass 4 of `state` just read,
-  // as pass 4 counts them, when `version` is how it stands and it is not kept yet.
-  // `anonymousBefore` is what anonymousCounts() gave before the reading.
-  void keep(const AnalysisState& state, const std::string& name, const FileVersion& version,
-            std::span<const int64_t> anonymousBefore);
+  // Called once pass 4 of `state` is over (or stopped): gives its records the references that
+  // repeat() added up for them.
+  void settle(AnalysisState& state);
+  // Whether readAndKeep() keeps the lines of the file at `version`, which repeat() could not
+  // count from: false when it was tried as it stands (see replaceStale), or would take the
+  // kept lines past their bound.
+  bool mayKeep(const FileVersion& version) const;
+  // Reads the file open in `reader`, the current entry of `state`, which stands at `version`,
+  // as pass 4 does, keeps its lines as pass 4 counts them, and adds the references they make
+  // as repeat() does. REQUIRES: mayKeep(version).
+  void readAndKeep(AnalysisState& state, LineReader& reader, const FileVersion& version);
+  // Where the readings are of runs one after another (run_cache.h), whose datatypes change
+  // only by an edit: a file whose kept lines asked the datatypes what they now answer
+  // otherwise is kept again, rather than read in every run from then on.
+  void replaceStale() { replacesStale_ = true; }
+  // About what the kept lines and counts take, in bytes.
+  size_t bytes() const;
 
  private:
+  // How a name is counted: as a global, a procedure or a label.
+  enum Kind : uint8_t { kGlobal, kProcedure, kLabel };
+  struct Named {
+    std::string_view name;  // the key of its entry in numbers_
+    Kind kind = kGlobal;
+  };
   struct Header {
     FileVersion version;
     std::string text;  // the lines, one after another
@@ -72,18 +91,56 @@ class SharedCounts {
     // sorted, each once. A name whose key is not among them is referenced nowhere in the
     // lines, and is counted without going over them.
     std::vector<uint64_t> keys;
-    // The references a reading adds, by name: to a global; to a procedure; to a label.
-    Counts globals, procedures, labels;
-
-    Counts& countsOf(const Symbol& record) { return record.isLabel ? labels : procedures; }
+    // The names numbered below `counted` are counted: `counts` holds, by number, those the
+    // lines reference, with how many lines do; the others they reference nowhere.
+    uint32_t counted = 0;
+    std::vector<std::pair<uint32_t, int64_t>> counts;
   };
-  // Counts the lines of `header` for the names of `state` that it has no count of yet.
-  static void countNewNames(Header& header, const AnalysisState& state);
+  // Names, each with its number, as records that a counter of their own counts the lines of
+  // a header for.
+  struct Counting {
+    explicit Counting(const AnalysisState& state);
+    void add(const Named& named, uint32_t number);
+    size_t size() const { return globals.size() + procsAndLabels.size(); }
+    // Adds to the counts of `header` those of the names numbered from `from` on that its
+    // lines reference.
+    void countLines(Header& header, uint32_t from);
+
+    SymbolList globals, procsAndLabels;
+    std::vector<uint32_t> globalNumbers, procNumbers;
+    ReferenceCounter counter;
+  };
+  // Past this many new names, a header's lines are counted for every name (see every_).
+  static constexpr uint32_t kManyNames = 256;
+
+  // The number of `name` as `kind`, which it is given the first time it is met.
+  uint32_t numberOf(std::string_view name, Kind kind);
+  // Numbers the records of `state`, and makes room to add up their references.
+  void numberRecords(const AnalysisState& state);
+  // Counts the lines of `header` for the names numbered since they were last counted.
+  void countNewNames(Header& header, const AnalysisState& state);
+  // Adds up, by number, the references the lines of `header` make.
+  void addCounts(Header& header, const AnalysisState& state);
+  static std::vector<int64_t> anonymousCounts(const AnalysisState& state);
   // The anonymous labels of the current entry of `state`.
   static std::span<const AnonymousLabel> anonymousLabelsOf(const AnalysisState& state);
 
   std::map<FileIdentity, Header> headers_;
   size_t bytes_ = 0;
+  // Every name any reading that repeated the kept lines was counted for, each once by kind:
+  // the numbers a header's counts go by. By kind, the number of each name.
+  std::vector<Named> named_;
+  std::unordered_map<std::string, uint32_t, StringViewHash, std::equal_to<>> numbers_[3];
+  // While a pass 4 repeats kept lines: the number of each of its records (globals, then
+  // procedures and labels, in their lists' order), and the references added up by number.
+  bool numbered_ = false;
+  std::vector<uint32_t> recordNumbers_;
+  std::vector<int64_t> added_;
+  bool replacesStale_ = false;
+  // Every name numbered, to count a header's lines for all of them at once: from the second
+  // header of a pass that has many new names to count on.
+  std::unique_ptr<Counting> every_;
+  int manyCounted_ = 0;  // headers of this pass counted for many new names
 };
 
 }  // namespace deadsym

@@ -9,7 +9,8 @@ bool SharedDeclarations::fits(TapedReading& tape, const AnalysisState& state) {
   const Standing& now = state.standing;
   return now.insideProc == tape.start.insideProc && now.structDepth == tape.start.structDepth &&
          (!tape.usesStartProc || now.currentProc == tape.start.currentProc) &&
-         state.procLocals.empty() && tape.questions.answeredAlikeBy(state.datatypes);
+         state.procLocals.empty() && (tape.keptReferencedLocals || !state.keepsReferencedLocals) &&
+         tape.questions.answeredAlikeBy(state.datatypes);
 }
 
 bool SharedDeclarations::repeat(AnalysisState& state, const FileVersion& version) {
@@ -25,9 +26,15 @@ bool SharedDeclarations::repeat(AnalysisState& state, const FileVersion& version
       list.push_back(symbol);
     }
   };
+  const size_t procsAndLabels = state.procsAndLabels.size();
   append(tape->globals, state.globalVars);
   append(tape->procsAndLabels, state.procsAndLabels);
   append(tape->unrefLocals, state.unrefLocals);
+  if (state.keepsReferencedLocals) append(tape->referencedLocals, state.referencedLocals);
+  for (const auto& [line, record] : tape->anonymousLabels) {
+    const size_t at = procsAndLabels + record;
+    state.anonymousLabels.push_back({state.currentEntry, line, at, &state.procsAndLabels[at]});
+  }
   // A reading that declared no procedure leaves the one before it current.
   const std::string_view currentProc =
       tape->setsProc ? state.names.intern(tape->finish.currentProc) : state.standing.currentProc;
@@ -40,14 +47,16 @@ bool SharedDeclarations::repeat(AnalysisState& state, const FileVersion& version
 void SharedDeclarations::begin(AnalysisState& state, const FileVersion& version) {
   std::vector<TapedReading>& tapes = tapes_[version.identity];
   std::erase_if(tapes, [&](const TapedReading& tape) { return tape.version != version; });
+  if (replacesStale_ && tapes.size() >= kTapesPerFile) tapes.erase(tapes.begin());
   // Open locals count their references in the reading: it stands for no other program's.
   if (tapes.size() >= kTapesPerFile || bytes_ > kBound || !state.procLocals.empty()) return;
   taping_.emplace();
   taping_->version = version;
+  taping_->keptReferencedLocals = state.keepsReferencedLocals;
   taping_->start = state.standing;
   taping_->start.currentProc = names_.intern(state.standing.currentProc);
   marks_ = {state.globalVars.size(), state.procsAndLabels.size(), state.unrefLocals.size(),
-            state.anonymousLabels.size()};
+            state.referencedLocals.size(), state.anonymousLabels.size()};
   state.datatypeQuestions = &taping_->questions;
 }
 
@@ -69,12 +78,19 @@ void SharedDeclarations::end(AnalysisState& state) {
   state.datatypeQuestions = nullptr;
   TapedReading tape = std::move(*taping_);
   taping_.reset();
-  // Under --masm an anonymous label ('@@:') is noted by list entry for pass 4, which a
-  // header seldom holds: such a reading is not taped.
-  if (!state.procLocals.empty() || state.anonymousLabels.size() != marks_.anonymousLabels) return;
+  if (!state.procLocals.empty()) return;
   keepRecords(state.globalVars, marks_.globals, tape.globals);
   keepRecords(state.procsAndLabels, marks_.procsAndLabels, tape.procsAndLabels);
   keepRecords(state.unrefLocals, marks_.unrefLocals, tape.unrefLocals);
+  // A run that keeps the locals it found referenced tapes them, and only such a run gives
+  // them back: the others' tapes hold none.
+  keepRecords(state.referencedLocals, marks_.referencedLocals, tape.referencedLocals);
+  // Under --masm an anonymous label ('@@:') is noted by list entry for pass 4: the tape notes
+  // where its record is, for the entry that repeats it.
+  for (size_t k = marks_.anonymousLabels; k < state.anonymousLabels.size(); ++k) {
+    const AnonymousLabel& label = state.anonymousLabels[k];
+    tape.anonymousLabels.emplace_back(label.line, label.record - marks_.procsAndLabels);
+  }
   // The first procedure it declared, if any, made itself current: locals before its line took
   // the procedure that was current when the reading began.
   int64_t firstProc = std::numeric_limits<int64_t>::max();
@@ -84,8 +100,11 @@ void SharedDeclarations::end(AnalysisState& state) {
     tape.setsProc = true;
     break;
   }
-  tape.usesStartProc = std::any_of(tape.unrefLocals.begin(), tape.unrefLocals.end(),
-                                   [&](const Symbol& local) { return local.line < firstProc; });
+  const auto beforeFirstProc = [&](const std::vector<Symbol>& locals) {
+    return std::any_of(locals.begin(), locals.end(),
+                       [&](const Symbol& local) { return local.line < firstProc; });
+  };
+  tape.usesStartProc = beforeFirstProc(tape.unrefLocals) || beforeFirstProc(tape.referencedLocals);
   tape.finish = state.standing;
   tape.finish.currentProc = names_.intern(state.standing.currentProc);
   tape.lines = state.lineNumber;

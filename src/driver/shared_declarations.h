@@ -36,13 +36,18 @@ namespace deadsym {
 // One reading of pass 3, taped.
 struct TapedReading {
   FileVersion version;
-  Standing start, finish;      // names kept by the SharedDeclarations
-  bool usesStartProc = false;  // a local it left unreferenced took the starting procedure
-  bool setsProc = false;       // it declared a procedure, which finish.currentProc names
+  Standing start, finish;             // names kept by the SharedDeclarations
+  bool usesStartProc = false;         // a local it left unreferenced took the starting procedure
+  bool setsProc = false;              // it declared a procedure, which finish.currentProc names
+  bool keptReferencedLocals = false;  // it was read by a run that keeps them
   int64_t lines = 0;
   DatatypeQuestions questions;
-  // The records it made, names kept by the SharedDeclarations and no file name.
-  std::vector<Symbol> globals, procsAndLabels, unrefLocals;
+  // The records it made, names kept by the SharedDeclarations and no file name; the locals
+  // it found referenced, for a run that keeps them.
+  std::vector<Symbol> globals, procsAndLabels, unrefLocals, referencedLocals;
+  // --masm: its anonymous labels ('@@:'), each its line and where its record is among
+  // `procsAndLabels`.
+  std::vector<std::pair<int64_t, size_t>> anonymousLabels;
 };
 
 class SharedDeclarations {
@@ -63,11 +68,18 @@ class SharedDeclarations {
   // reading go to the tape through state.datatypeQuestions meanwhile.
   void begin(AnalysisState& state, const FileVersion& version);
   void end(AnalysisState& state);
+  // Where the readings are of runs one after another (run_cache.h): a file with as many tapes
+  // as it may have gives up its oldest for a new one, rather than being read in every run from
+  // then on.
+  void replaceStale() { replacesStale_ = true; }
+  // About what the tapes take, in bytes.
+  size_t bytes() const { return bytes_; }
 
  private:
   // Where the lists stood when the taped reading began.
   struct Marks {
-    size_t globals = 0, procsAndLabels = 0, unrefLocals = 0, anonymousLabels = 0;
+    size_t globals = 0, procsAndLabels = 0, unrefLocals = 0, referencedLocals = 0,
+           anonymousLabels = 0;
   };
 
   static bool fits(TapedReading& tape, const AnalysisState& state);
@@ -78,6 +90,7 @@ class SharedDeclarations {
   Marks marks_;
   NamePool names_;
   size_t bytes_ = 0;
+  bool replacesStale_ = false;
 };
 
 }  // namespace deadsym

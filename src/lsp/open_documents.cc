@@ -31,8 +31,11 @@ class Overlay : public FileSystem {
     const std::string path = absoluteName(folder_, name);
     const auto it = texts_.find(fileNameKey(path, ignoreCase_));
     if (it == texts_.end()) return base_.open(path);
-    // A document is one version for the whole run: the run may repeat a reading of it.
-    const FileVersion version{identityOf(path, it), it->second.text->size(), 0, 0};
+    // A text is one version, for the whole run (which may repeat a reading of it) and for the
+    // runs after it (which may repeat what the run kept of it). The edit that put it tells it
+    // from the document's other texts, and no file on a disk changed at a negative time.
+    const FileVersion version{identityOf(path, it), it->second.text->size(),
+                              static_cast<int64_t>(it->second.edit), -1};
     return sharedTextFile(it->second.text, version);
   }
   std::optional<FileIdentity> identify(const std::string& name) override {
@@ -82,7 +85,7 @@ class Overlay : public FileSystem {
 
 void OpenDocuments::put(const std::string& path, std::string text) {
   texts_[keyOf(folder_, path, ignoreCase_)] = OpenDocument{
-      absoluteName(folder_, path), std::make_shared<const std::string>(std::move(text))};
+      absoluteName(folder_, path), std::make_shared<const std::string>(std::move(text)), ++puts_};
 }
 
 void OpenDocuments::remove(const std::string& path) {

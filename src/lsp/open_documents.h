@@ -3,6 +3,7 @@
 #ifndef DEADSYM_LSP_OPEN_DOCUMENTS_H_
 #define DEADSYM_LSP_OPEN_DOCUMENTS_H_
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,10 +15,12 @@
 
 namespace deadsym {
 
-// A document the editor has open: its absolute name as the editor gave it, and its text.
+// A document the editor has open: its absolute name as the editor gave it, its text, and
+// which put() of the documents gave it that text.
 struct OpenDocument {
   std::string path;
   std::shared_ptr<const std::string> text;
+  uint64_t edit = 0;
 };
 
 // Texts by absolute name ('/' separated, as uri.h makes them), in front of `base` (the disk).
@@ -58,6 +61,7 @@ class OpenDocuments {
   bool ignoreCase_;
   std::string folder_;
   Texts texts_;
+  uint64_t puts_ = 0;
 };
 
 }  // namespace deadsym

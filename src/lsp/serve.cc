@@ -136,7 +136,7 @@ class Analysis {
       }
       // A run that a newer edit makes stale stops where it stands: its answer would be dropped,
       // and the run that answers the newer edit waits for it.
-      Finished finished = run(job, [&] { return latest_ != job.generation; });
+      Finished finished = run(job, cache_, [&] { return latest_ != job.generation; });
       if (latest_ != job.generation) continue;  // stale: no diagnostics are made for it
       if (!finished.ran) {
         // The project's file cannot be read: it is told, and what was shown stays.
@@ -180,7 +180,7 @@ class Analysis {
     }
   }
 
-  static Finished run(const Job& job, std::function<bool()> stop) {
+  static Finished run(const Job& job, RunCache& cache, std::function<bool()> stop) {
     Finished finished;
     // The project's command line is read here rather than at each edit: without a .deadsym it
     // is a walk of the whole folder, which on a folder of 10,000 entries took some 90 ms.
@@ -209,6 +209,7 @@ class Analysis {
     options.files = job.files.get();
     options.errors = &errors;
     options.record = &snapshot;
+    options.cache = &cache;
     options.stop = std::move(stop);
     const int64_t result =
         runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
@@ -288,6 +289,9 @@ class Analysis {
   static constexpr uint64_t kStopping = UINT64_MAX;
   std::atomic<uint64_t> latest_{0};
   PublishedFiles published_;                 // on the analysis thread alone
+  // What the runs keep of each file they read, for the runs after them: after an edit, only
+  // the edited file is read again. On the analysis thread alone.
+  RunCache cache_;
   std::set<Shown> shown_ GUARDED_BY(lock_);  // the messages of the last run published
   std::thread thread_;                       // last: started once everything above is made
 };

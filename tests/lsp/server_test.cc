@@ -192,19 +192,23 @@ TEST(Server, DiagnosticsFollowTheOpenDocument) {
   MemoryFileSystem files;
   const std::string used = "start PROC\n call helper\n ret\nstart ENDP\n";
   const std::string unused = "start PROC\n ret\nstart ENDP\n";
+  // As long as `used`: the runs keep what they read of a text for the next, and must tell the
+  // two apart.
+  const std::string misspelt = "start PROC\n call helpex\n ret\nstart ENDP\n";
   files.add("/p/main.asm", used);
   files.add("/p/lib.asm", "; the helper\nhelper PROC\n ret\nhelper ENDP\n");
   const std::string uri = "file:///p/main.asm";
-  const std::string input =
-      kOpen + didOpen(uri, used) + didChange(uri, 2, unused) + didChange(uri, 3, used) + kClose;
+  const std::string input = kOpen + didOpen(uri, used) + didChange(uri, 2, unused) +
+                            didChange(uri, 3, used) + didChange(uri, 4, misspelt) + kClose;
   const Served served = serve(input, files);
   const Json start = hint(0, 0, 5, "DS001", "procedure 'start' is never referenced");
   const Json helper = hint(1, 0, 6, "DS001", "procedure 'helper' is never referenced");
   // The open file's own list never changes: it is sent once, not again after each run.
   EXPECT_EQ(published(served, uri), (std::vector<Json>{{start}}));
-  // The use deleted and restored: the helper faded, then cleared with an empty list (a file
-  // that never had any gets none).
-  EXPECT_EQ(published(served, "file:///p/lib.asm"), (std::vector<Json>{{helper}, Json::array()}));
+  // The use deleted, restored and misspelt: the helper faded, cleared with an empty list (a
+  // file that never had any gets none), and faded again.
+  EXPECT_EQ(published(served, "file:///p/lib.asm"),
+            (std::vector<Json>{{helper}, Json::array(), {helper}}));
 }
 
 // A file is sent its list again when its text changed though its items did not: the names
