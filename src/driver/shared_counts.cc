@@ -137,11 +137,15 @@ void SharedCounts::readAndKeep(AnalysisState& state, LineReader& reader,
 }
 
 uint32_t SharedCounts::numberOf(std::string_view name, Kind kind) {
-  auto& numbers = numbers_[kind];
-  if (const auto it = numbers.find(name); it != numbers.end()) return it->second;
+  const uint64_t hash = hashBytes(name) ^ (uint64_t{kind} * 0x9E3779B97F4A7C15);
+  const auto same = [&](uint32_t at) {
+    const Named& named = named_[at];
+    return named.hash == hash && named.kind == kind && named.name == name;
+  };
+  if (const std::optional<uint32_t> at = numbers_.find(hash, same)) return *at;
   const auto number = static_cast<uint32_t>(named_.size());
-  // A map's keys stay where they are as it grows: the name views its key.
-  named_.push_back({numbers.emplace(std::string(name), number).first->first, kind});
+  named_.push_back({names_.keep(name), kind, hash});
+  numbers_.add(hash, number, [&](uint32_t at) { return named_[at].hash; });
   return number;
 }
 
@@ -203,9 +207,10 @@ void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
   if (from == numbered) return;
   header.counted = numbered;
   // Counted for many names, a header's lines are counted for every name, by a counter whose
-  // index is built once a pass: a pass that keeps the lines of a whole project (the first
-  // run of the language server) would otherwise build one for each file.
-  if (numbered - from > kManyNames && ++manyCounted_ > 1) {
+  // index is built once and grows with the names: a pass that keeps the lines of a whole
+  // project (the first run of the language server) would otherwise build one for each file,
+  // and a run after an edit one for the file edited.
+  if (numbered - from > kManyNames) {
     if (every_ == nullptr) every_ = std::make_unique<Counting>(state);
     for (auto number = static_cast<uint32_t>(every_->size()); number < numbered; ++number)
       every_->add(named_[number], number);
@@ -232,7 +237,6 @@ void SharedCounts::addCounts(Header& header, const AnalysisState& state) {
 
 void SharedCounts::begin() {
   numbered_ = false;
-  manyCounted_ = 0;
 }
 
 bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
@@ -254,8 +258,6 @@ bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
 }
 
 void SharedCounts::settle(AnalysisState& state) {
-  // The index of every name takes as much memory as the state's own: it goes with the pass.
-  if (every_ != nullptr) every_->counter.forgetIndexes();
   if (!numbered_) return;
   numbered_ = false;
   size_t k = 0;
@@ -272,8 +274,8 @@ size_t SharedCounts::bytes() const {
              header.keys.size() * sizeof(uint64_t) +
              header.counts.size() * sizeof(header.counts[0]);
   }
-  // A name, its key and its map node.
-  constexpr size_t kPerName = sizeof(Named) + sizeof(std::string) + 32;
+  // A name, its entry and its slots in the table.
+  constexpr size_t kPerName = sizeof(Named) + 16;
   size_t names = 0;
   for (const Named& named : named_)
     names += named.name.size() + kPerName;

@@ -16,14 +16,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/masm_file.h"
@@ -31,7 +29,9 @@
 #include "analysis/state.h"
 #include "text/datatypes.h"
 #include "text/hash.h"
+#include "text/index_table.h"
 #include "text/line_reader.h"
+#include "text/name_pool.h"
 #include "text/platform.h"
 
 namespace deadsym {
@@ -72,8 +72,9 @@ class SharedCounts {
   // How a name is counted: as a global, a procedure or a label.
   enum Kind : uint8_t { kGlobal, kProcedure, kLabel };
   struct Named {
-    std::string_view name;  // the key of its entry in numbers_
+    std::string_view name;  // in names_
     Kind kind = kGlobal;
+    uint64_t hash = 0;  // of the name and the kind
   };
   struct Header {
     FileVersion version;
@@ -128,19 +129,19 @@ class SharedCounts {
   std::map<FileIdentity, Header> headers_;
   size_t bytes_ = 0;
   // Every name any reading that repeated the kept lines was counted for, each once by kind:
-  // the numbers a header's counts go by. By kind, the number of each name.
+  // the numbers a header's counts go by; and the table that finds each name's number (some
+  // 60,000 lookups a run on a project of 300,000 lines).
   std::vector<Named> named_;
-  std::unordered_map<std::string, uint32_t, StringViewHash, std::equal_to<>> numbers_[3];
+  IndexTable numbers_;
+  NamePool names_;
   // While a pass 4 repeats kept lines: the number of each of its records (globals, then
   // procedures and labels, in their lists' order), and the references added up by number.
   bool numbered_ = false;
   std::vector<uint32_t> recordNumbers_;
   std::vector<int64_t> added_;
   bool replacesStale_ = false;
-  // Every name numbered, to count a header's lines for all of them at once: from the second
-  // header of a pass that has many new names to count on.
+  // Every name numbered, to count a header's lines for all of them at once.
   std::unique_ptr<Counting> every_;
-  int manyCounted_ = 0;  // headers of this pass counted for many new names
 };
 
 }  // namespace deadsym
