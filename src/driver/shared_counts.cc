@@ -106,24 +106,22 @@ void SharedCounts::readAndKeep(AnalysisState& state, LineReader& reader,
   bytes_ -= header.text.size();
   Header kept;
   kept.version = version;
+  // The kept text is at most the file: one allocation rather than a copy at each doubling.
+  kept.text.reserve(version.size);
   const std::vector<int64_t> anonymousBefore = anonymousCounts(state);
-  std::string folded;
-  const WordRule rule = state.references.wordRule();
   const bool masm = state.masm.names;
   readPassFourLines(reader, masm ? &state.masmFile : nullptr, state.datatypes, &kept.questions,
                     state.lineNumber,
                     [&](std::string_view line, std::string_view counted, std::string_view word2) {
                       kept.text.append(counted);
                       kept.lines.emplace_back(kept.text.size(), countsProcLabelRefs(word2));
-                      addKeys(counted, rule, folded, kept.keys);
                       // The anonymous labels are referenced by the file's own '@F' and '@B'.
                       if (masm) countAnonymousLabelRefs(state, line);
                       return true;
                     });
   kept.lastLine = state.lineNumber;
-  std::sort(kept.keys.begin(), kept.keys.end());
-  kept.keys.erase(std::unique(kept.keys.begin(), kept.keys.end()), kept.keys.end());
-  kept.keys.shrink_to_fit();
+  // Without its comments a file may keep far less.
+  if (kept.text.capacity() > 2 * kept.text.size()) kept.text.shrink_to_fit();
   const std::span<const AnonymousLabel> labels = anonymousLabelsOf(state);
   for (size_t k = 0; k < labels.size(); ++k) {
     kept.anonymousLines.push_back(labels[k].line);
@@ -218,10 +216,23 @@ void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
     return;
   }
   // Otherwise the new names alone: a name the lines cannot reference by their keys (see
-  // mayOccur) is referenced nowhere in them, and needs no count.
+  // mayOccur) is referenced nowhere in them, and needs no count. The keys are made the first
+  // time they are asked for: a header counted for every name never needs them.
   Counting some(state);
   const WordRule rule = state.references.wordRule();
   std::string folded;
+  if (!header.keyed) {
+    const std::string_view text = header.text;
+    size_t begin = 0;
+    for (const auto& [end, procedures] : header.lines) {
+      addKeys(text.substr(begin, end - begin), rule, folded, header.keys);
+      begin = end;
+    }
+    std::sort(header.keys.begin(), header.keys.end());
+    header.keys.erase(std::unique(header.keys.begin(), header.keys.end()), header.keys.end());
+    header.keys.shrink_to_fit();
+    header.keyed = true;
+  }
   for (uint32_t number = from; number < numbered; ++number) {
     if (mayOccur(named_[number].name, rule, header.keys, folded)) some.add(named_[number], number);
   }

@@ -92,6 +92,7 @@ class SharedCounts {
     // sorted, each once. A name whose key is not among them is referenced nowhere in the
     // lines, and is counted without going over them.
     std::vector<uint64_t> keys;
+    bool keyed = false;  // whether `keys` are made
     // The names numbered below `counted` are counted: `counts` holds, by number, those the
     // lines reference, with how many lines do; the others they reference nowhere.
     uint32_t counted = 0;
