@@ -27,8 +27,9 @@
 namespace deadsym {
 
 // Pass 1's notes of the files that earlier runs of the passes included (the programs of a
-// run split into programs): a later run does what they noted instead of reading such a file
-// again, as one run does for a file it names twice. Pass 1 of a file does the same whatever
+// run split into programs), or read (the runs of one project, one after another: run_cache.h):
+// a later run does what they noted instead of reading such a file again, as one run does for a
+// file it names twice. Pass 1 of a file does the same whatever
 // the run: its include and structure lines, its alias lines and its structure steps are the
 // file's own. A run's notes borrow these entries (they are not copied), so the shared notes
 // must outlive every run that took them up.

@@ -1,9 +1,10 @@
-// Pass 4 of a header that the programs of a run share (--each), taken once for all of them.
+// Pass 4 of a header that the programs of a run share (--each), taken once for all of them;
+// and of every file that the runs of one project, one after another, read (run_cache.h).
 // In the plain reading, what a line of pass 4 adds to the counts depends on its text and on the
 // names of the records alone: a global is counted by every line that references its name, a
 // procedure or label by every such line whose word 2 is not ENDP, PROTO or PROC, a label
-// unless the line declares it. So a header's lines, kept once, tell each program how many
-// references each of its names gets from a reading of the header, without reading it again.
+// unless the line declares it. So a header's lines, kept once, tell each program (or run) how
+// many references each of its names gets from a reading of the header, without reading it again.
 //
 // Under --masm a line is counted without what it declares, and whether it declares a global
 // asks the program's datatypes; the rest (structures, macro bodies, continued lines) is the

@@ -1,5 +1,6 @@
 // Pass 3 of a header that the programs of a run share (--each), read once for all of them
-// where the programs would read it alike.
+// where the programs would read it alike; and of every file that the runs of one project, one
+// after another, read (run_cache.h), where the runs would read it alike.
 //
 // Besides the file's lines, what a reading of pass 3 declares depends on where pass 3 stands
 // when it starts (inside a procedure or not, the structure depth, the current procedure), on
