@@ -24,11 +24,11 @@ class RunCache {
   // Once the cache holds this many times what one run of the project kept (the rest being
   // readings of files edited since), it starts again: its memory is bounded by the project's,
   // not by the number of edits.
-  static constexpr size_t kGrowth = 3;
+  static constexpr size_t kGrowth = 2;
 
   // Called by a run with its arguments before it reads: what runs with other arguments kept
-  // goes (the switches change how files are read), as does everything once the cache has
-  // grown kGrowth times past what it held after its first whole run.
+  // goes (the switches change how files are read), as does everything once the cache holds
+  // kGrowth times what it held after its first whole run.
   void prepare(const std::vector<std::string>& arguments);
   // Called after a run that read the whole project (was not stopped).
   void finish();

@@ -46,8 +46,16 @@ bool SharedDeclarations::repeat(AnalysisState& state, const FileVersion& version
 
 void SharedDeclarations::begin(AnalysisState& state, const FileVersion& version) {
   std::vector<TapedReading>& tapes = tapes_[version.identity];
-  std::erase_if(tapes, [&](const TapedReading& tape) { return tape.version != version; });
-  if (replacesStale_ && tapes.size() >= kTapesPerFile) tapes.erase(tapes.begin());
+  // A tape given up gives back its records; the names it kept stay with the pool.
+  std::erase_if(tapes, [&](const TapedReading& tape) {
+    if (tape.version == version) return false;
+    bytes_ -= tape.recordBytes;
+    return true;
+  });
+  if (replacesStale_ && tapes.size() >= kTapesPerFile) {
+    bytes_ -= tapes.front().recordBytes;
+    tapes.erase(tapes.begin());
+  }
   // Open locals count their references in the reading: it stands for no other program's.
   if (tapes.size() >= kTapesPerFile || bytes_ > kBound || !state.procLocals.empty()) return;
   taping_.emplace();
@@ -60,16 +68,17 @@ void SharedDeclarations::begin(AnalysisState& state, const FileVersion& version)
   state.datatypeQuestions = &taping_->questions;
 }
 
-void SharedDeclarations::keepRecords(const SymbolList& list, size_t from,
-                                     std::vector<Symbol>& kept) {
+void SharedDeclarations::keepRecords(const SymbolList& list, size_t from, std::vector<Symbol>& kept,
+                                     size_t& recordBytes) {
   kept.reserve(list.size() - from);
   for (size_t k = from; k < list.size(); ++k) {
     Symbol symbol = list[k];
-    symbol.name = names_.keep(symbol.name);
+    // Interned: a file taped again after an edit mostly declares the names it declared.
+    symbol.name = names_.intern(symbol.name);
     symbol.procName = names_.intern(symbol.procName);
     symbol.fileName = {};
     kept.push_back(symbol);
-    bytes_ += sizeof(Symbol) + symbol.name.size();
+    recordBytes += sizeof(Symbol) + symbol.name.size();
   }
 }
 
@@ -79,12 +88,13 @@ void SharedDeclarations::end(AnalysisState& state) {
   TapedReading tape = std::move(*taping_);
   taping_.reset();
   if (!state.procLocals.empty()) return;
-  keepRecords(state.globalVars, marks_.globals, tape.globals);
-  keepRecords(state.procsAndLabels, marks_.procsAndLabels, tape.procsAndLabels);
-  keepRecords(state.unrefLocals, marks_.unrefLocals, tape.unrefLocals);
+  keepRecords(state.globalVars, marks_.globals, tape.globals, tape.recordBytes);
+  keepRecords(state.procsAndLabels, marks_.procsAndLabels, tape.procsAndLabels, tape.recordBytes);
+  keepRecords(state.unrefLocals, marks_.unrefLocals, tape.unrefLocals, tape.recordBytes);
   // A run that keeps the locals it found referenced tapes them, and only such a run gives
   // them back: the others' tapes hold none.
-  keepRecords(state.referencedLocals, marks_.referencedLocals, tape.referencedLocals);
+  keepRecords(state.referencedLocals, marks_.referencedLocals, tape.referencedLocals,
+              tape.recordBytes);
   // Under --masm an anonymous label ('@@:') is noted by list entry for pass 4: the tape notes
   // where its record is, for the entry that repeats it.
   for (size_t k = marks_.anonymousLabels; k < state.anonymousLabels.size(); ++k) {
@@ -108,7 +118,8 @@ void SharedDeclarations::end(AnalysisState& state) {
   tape.finish = state.standing;
   tape.finish.currentProc = names_.intern(state.standing.currentProc);
   tape.lines = state.lineNumber;
-  bytes_ += tape.questions.answers.size() * sizeof(Symbol);
+  tape.recordBytes += tape.questions.answers.size() * sizeof(Symbol);
+  bytes_ += tape.recordBytes;
   tapes_[tape.version.identity].push_back(std::move(tape));
 }
 

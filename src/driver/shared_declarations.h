@@ -41,6 +41,7 @@ struct TapedReading {
   bool usesStartProc = false;         // a local it left unreferenced took the starting procedure
   bool setsProc = false;              // it declared a procedure, which finish.currentProc names
   bool keptReferencedLocals = false;  // it was read by a run that keeps them
+  size_t recordBytes = 0;             // what its records and their names take
   int64_t lines = 0;
   DatatypeQuestions questions;
   // The records it made, names kept by the SharedDeclarations and no file name; the locals
@@ -73,7 +74,8 @@ class SharedDeclarations {
   // as it may have gives up its oldest for a new one, rather than being read in every run from
   // then on.
   void replaceStale() { replacesStale_ = true; }
-  // About what the tapes take, in bytes.
+  // About what the tapes take, in bytes: their records and names (a name is kept once, and
+  // stays when the tapes that had it are given up: after an edit, mostly to be taped again).
   size_t bytes() const { return bytes_; }
 
  private:
@@ -84,7 +86,8 @@ class SharedDeclarations {
   };
 
   static bool fits(TapedReading& tape, const AnalysisState& state);
-  void keepRecords(const SymbolList& list, size_t from, std::vector<Symbol>& kept);
+  void keepRecords(const SymbolList& list, size_t from, std::vector<Symbol>& kept,
+                   size_t& recordBytes);
 
   std::map<FileIdentity, std::vector<TapedReading>> tapes_;
   std::optional<TapedReading> taping_;
