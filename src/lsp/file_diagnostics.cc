@@ -33,46 +33,44 @@ class FileLines {
   RunLines lines_;  // views text_
 };
 
+// A reported item: a Hint over its name on the declaring line.
+nlohmann::json itemDiagnostic(const Declaration& item, const RunLines& lines, WordRule rule) {
+  const std::string_view line = lines.line(item.line);
+  const ByteSpan name = findName(line, item.name, rule).value_or(ByteSpan{0, line.size()});
+  return {{"range", rangeOn(lines, item.line, name)},
+          {"severity", kHint},
+          {"tags", {kUnnecessary}},
+          {"code", itemCode(item.kind)},
+          {"source", "deadsym"},
+          {"message", itemMessage(item.kind, item.name, item.procedure)}};
+}
+
+// An include that could not be read: a Warning over the include line.
+nlohmann::json unreadableDiagnostic(const UnreadableSource& file, const RunLines& lines) {
+  const std::string_view line = lines.line(file.includerLine);
+  return {{"range", rangeOn(lines, file.includerLine, ByteSpan{0, line.size()})},
+          {"severity", kWarning},
+          {"code", unreadableCode()},
+          {"source", "deadsym"},
+          {"message", unreadableMessage(file.kind, file.name, true, file.reason)}};
+}
+
 }  // namespace
 
-std::map<std::string, nlohmann::json> fileDiagnostics(const Snapshot& snapshot, FileSystem& files,
+std::map<std::string, nlohmann::json> fileDiagnostics(const std::map<std::string, FileItems>& items,
+                                                      WordRule rule, FileSystem& files,
                                                       const std::set<std::string>* only) {
   std::map<std::string, nlohmann::json> byFile;
-  std::map<std::string, std::unique_ptr<FileLines>> texts;
-  const auto linesOf = [&](const std::string& path) -> const RunLines& {
-    std::unique_ptr<FileLines>& lines = texts[path];
-    if (lines == nullptr) lines = std::make_unique<FileLines>(files, path);
-    return lines->lines();
-  };
-  for (const Declaration& item : snapshot.unreferenced) {
-    const std::string path = absoluteName(snapshot.folder, item.file);
+  for (const auto& [path, reported] : items) {
     if (only != nullptr && !only->contains(path)) continue;
-    const RunLines& lines = linesOf(path);
-    const std::string_view line = lines.line(item.line);
-    const ByteSpan name =
-        findName(line, item.name, snapshot.rule).value_or(ByteSpan{0, line.size()});
+    const FileLines text(files, path);
+    const RunLines& lines = text.lines();
     nlohmann::json& list = byFile[path];
     if (list.is_null()) list = nlohmann::json::array();
-    list.push_back({{"range", rangeOn(lines, item.line, name)},
-                    {"severity", kHint},
-                    {"tags", {kUnnecessary}},
-                    {"code", itemCode(item.kind)},
-                    {"source", "deadsym"},
-                    {"message", itemMessage(item.kind, item.name, item.procedure)}});
-  }
-  for (const UnreadableSource& file : snapshot.unreadable) {
-    if (file.includer.empty()) continue;
-    const std::string path = absoluteName(snapshot.folder, file.includer);
-    if (only != nullptr && !only->contains(path)) continue;
-    const RunLines& lines = linesOf(path);
-    const std::string_view line = lines.line(file.includerLine);
-    nlohmann::json& list = byFile[path];
-    if (list.is_null()) list = nlohmann::json::array();
-    list.push_back({{"range", rangeOn(lines, file.includerLine, ByteSpan{0, line.size()})},
-                    {"severity", kWarning},
-                    {"code", unreadableCode()},
-                    {"source", "deadsym"},
-                    {"message", unreadableMessage(file.kind, file.name, true, file.reason)}});
+    for (const Declaration& item : reported.items)
+      list.push_back(itemDiagnostic(item, lines, rule));
+    for (const UnreadableSource& file : reported.unreadable)
+      list.push_back(unreadableDiagnostic(file, lines));
   }
   return byFile;
 }

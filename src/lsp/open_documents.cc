@@ -92,10 +92,6 @@ void OpenDocuments::remove(const std::string& path) {
   texts_.erase(keyOf(folder_, path, ignoreCase_));
 }
 
-bool OpenDocuments::isOpen(const std::string& path) const {
-  return texts_.contains(keyOf(folder_, path, ignoreCase_));
-}
-
 std::string OpenDocuments::absolute(std::string_view name) const {
   return absoluteName(folder_, name);
 }

@@ -40,7 +40,6 @@ class OpenDocuments {
   // didOpen and didChange (the whole text), didClose.
   void put(const std::string& path, std::string text);
   void remove(const std::string& path);
-  bool isOpen(const std::string& path) const;
 
   // The absolute name of `name`: itself if absolute, else in the folder.
   std::string absolute(std::string_view name) const;

@@ -36,7 +36,8 @@ struct FileItems {
   bool operator==(const FileItems&) const = default;
 };
 
-// The reported items of `snapshot` by absolute file name (as fileDiagnostics names files).
+// The reported items of `snapshot` by absolute file name, as the diagnostics are made from
+// them (fileDiagnostics).
 std::map<std::string, FileItems> itemsByFile(const Snapshot& snapshot);
 
 // Used on one thread (the analysis thread).

@@ -157,7 +157,7 @@ class Analysis {
         const std::unique_ptr<InputFile> file = job.files->open(path);
         return FileStamp{0, file != nullptr ? file->version() : std::nullopt};
       });
-      auto diagnostics = fileDiagnostics(*snapshot, *job.files, &make);
+      auto diagnostics = fileDiagnostics(items, snapshot->rule, *job.files, &make);
       {
         MutexHold hold(lock_);
         // A newer edit makes this run's answer stale: the next run publishes.
@@ -288,7 +288,7 @@ class Analysis {
   // once it is stale.
   static constexpr uint64_t kStopping = UINT64_MAX;
   std::atomic<uint64_t> latest_{0};
-  PublishedFiles published_;                 // on the analysis thread alone
+  PublishedFiles published_;  // on the analysis thread alone
   // What the runs keep of each file they read, for the runs after them: after an edit, only
   // the edited file is read again. On the analysis thread alone.
   RunCache cache_;

@@ -38,7 +38,6 @@ TEST(OpenDocuments, NamesReachTheDocumentAsTheFileSystemComparesThem) {
     EXPECT_EQ(documents.text(c.name), c.text) << c.name << " " << c.ignoreCase;
     const std::unique_ptr<FileSystem> overlay = documents.overlay();
     EXPECT_EQ(readWholeFile(*overlay, c.name), c.text) << c.name << " " << c.ignoreCase;
-    EXPECT_EQ(documents.isOpen(c.name), std::string(c.text) == "open") << c.name;
     // Closed under this spelling: the disk again.
     documents.remove(c.name);
     EXPECT_EQ(documents.text("C:/Src/A.asm"), std::string(c.text) == "open" ? "on disk" : "open")
