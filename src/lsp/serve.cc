@@ -136,7 +136,13 @@ class Analysis {
       }
       // A run that a newer edit makes stale stops where it stands: its answer would be dropped,
       // and the run that answers the newer edit waits for it.
-      Finished finished = run(job, cache_, [&] { return latest_ != job.generation; });
+      // The first run reads the project as the command line does (on two threads, keeping
+      // nothing), so that the first diagnostics come soon; the runs after it keep what they
+      // read, on one thread.
+      const bool cached = cacheInUse_;
+      Finished finished =
+          run(job, cached ? &cache_ : nullptr, [&] { return latest_ != job.generation; });
+      cacheInUse_ = true;
       if (latest_ != job.generation) continue;  // stale: no diagnostics are made for it
       if (!finished.ran) {
         // The project's file cannot be read: it is told, and what was shown stays.
@@ -175,12 +181,19 @@ class Analysis {
         MutexHold hold(lock_);
         replaced = std::exchange(snapshot_, std::move(snapshot));
         answered_ = job.generation;
+        // The first run is then made again at once, to fill the cache, so that the runs after
+        // edits read the edited files alone. It publishes nothing new; an edit meanwhile stops
+        // it, and the edit's run keeps what it did not.
+        if (!cached && !pending_ && !stopping_) {
+          job.at = {};
+          pending_ = std::move(job);
+        }
       }
       wake_.notify_all();
     }
   }
 
-  static Finished run(const Job& job, RunCache& cache, std::function<bool()> stop) {
+  static Finished run(const Job& job, RunCache* cache, std::function<bool()> stop) {
     Finished finished;
     // The project's command line is read here rather than at each edit: without a .deadsym it
     // is a walk of the whole folder, which on a folder of 10,000 entries took some 90 ms.
@@ -209,7 +222,7 @@ class Analysis {
     options.files = job.files.get();
     options.errors = &errors;
     options.record = &snapshot;
-    options.cache = &cache;
+    options.cache = cache;
     options.stop = std::move(stop);
     const int64_t result =
         runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
@@ -292,6 +305,7 @@ class Analysis {
   // What the runs keep of each file they read, for the runs after them: after an edit, only
   // the edited file is read again. On the analysis thread alone.
   RunCache cache_;
+  bool cacheInUse_ = false;                  // the first run made, on the analysis thread alone
   std::set<Shown> shown_ GUARDED_BY(lock_);  // the messages of the last run published
   std::thread thread_;                       // last: started once everything above is made
 };
