@@ -7,6 +7,8 @@ the time from sending the change (the last key) to receiving the diagnostics tha
 (median and max), the server's CPU time a cycle of the four (which a loaded machine does not
 inflate as it does the times), and the server's memory (peak and current resident set) after the first edits
 and after all of them: the memory should be bounded by the project, not by the number of edits.
+The first edit after opening is timed apart: the server may still be filling what it keeps of
+the project for the runs after edits.
 
     bench/lsp_bench.py --tool build/deadsym [--work DIR] [--cycles 30] [--modules 28]
                        [--module-lines 10000] [--include-lines 20000]
@@ -150,6 +152,13 @@ def pick_lone_use(root, lines, reported):
     sys.exit("no global of the module is used exactly once")
 
 
+def print_first_edit(times, kind):
+    """The first edit after opening is timed apart: it may come while the server is still
+    filling what it keeps of the project for the runs after edits."""
+    first = times[kind].pop(0)
+    print("the first edit after opening (%s): %.0f ms" % (kind, first * 1000))
+
+
 def summary(times):
     ms = [t * 1000 for t in times]
     return "median %7.1f ms, max %7.1f ms (%d edits)" % (statistics.median(ms), max(ms), len(ms))
@@ -279,6 +288,7 @@ def main():
     print("command line run (--masm --quiet @project.lst): %.0f ms, CPU %.0f ms" %
           (command_line * 1000, command_line_cpu * 1000))
     print("initialize to the opened file's first diagnostics: %.0f ms" % (opening * 1000))
+    print_first_edit(times, "delete a use")
     print("one module open (%s lines); from didChange to its diagnostics:" %
           format(len(lines), ","))
     for kind, values in times.items():
@@ -333,6 +343,7 @@ def existing_project(args):
     status = server.process.wait(timeout=args.timeout)
     print("project: %s, %s open" % (root, args.module))
     print("initialize to the first diagnostics: %.0f ms" % (opening * 1000))
+    print_first_edit(times, "add a label")
     for kind, values in times.items():
         print("  %-22s %s" % (kind, summary(values)))
     print("server CPU time an edit (all threads): %.0f ms" % (cpu_per_edit * 1000))
