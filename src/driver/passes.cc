@@ -296,7 +296,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       ++run.stats.passThreeShared;
       reader.close();
       continue;
-    } else if (state.pass == 4 && sharesCounts(state, i, run, reader) &&
+    } else if (sharesCounts(state, i, run, reader) &&
                run.options.sharedCounts->mayKeep(*reader.version())) {
       keepsCounts = true;
     } else if (run.repeated.has_value()) {
