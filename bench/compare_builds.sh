@@ -15,10 +15,12 @@ work=$(mktemp -d)
 trap 'git -C "$root" worktree remove --force "$work/old" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 git -C "$root" worktree add --detach "$work/old" "$rev" >/dev/null 2>&1
+# shellcheck source=bench/build_quietly.sh
+. "$root/bench/build_quietly.sh"
 for tree in "$work/old" "$root"; do
-  cmake -S "$tree" -B "$tree/build-compare" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DDEADSYM_TESTS=OFF >/dev/null
-  cmake --build "$tree/build-compare" --target deadsym >/dev/null
+  build_quietly "$work/configure.log" cmake -S "$tree" -B "$tree/build-compare" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DDEADSYM_TESTS=OFF
+  build_quietly "$work/build.log" cmake --build "$tree/build-compare" --target deadsym
 done
 old=$work/old/build-compare/deadsym
 new=$root/build-compare/deadsym

@@ -15,10 +15,18 @@
 #include "text/file_system.h"
 #include "text/line_reader.h"
 #include "text/match.h"
+#include "text/name_pool.h"
 #include "text/platform.h"
 
 namespace deadsym {
 namespace {
+
+// A record of the name alone, as the tables are built from.
+Symbol named(std::string_view name) {
+  Symbol symbol;
+  symbol.name = name;
+  return symbol;
+}
 
 const std::string kLine = "    mov     ecx, [lpBufferIndex_1234+4]      ; load the next entry\r\n";
 
@@ -97,13 +105,11 @@ BENCHMARK(BM_ContainsWord);
 // One line scanned through an index of state.range(0) names.
 void BM_IndexScan(benchmark::State& state) {
   std::mt19937 random(1);
+  NamePool names;
   SymbolList list;
-  for (int i = 0; i < state.range(0); ++i) {
-    auto symbol = std::make_unique<Symbol>();
-    symbol->name = "lpBufferIndex_" + std::to_string(random() % 1000000);
-    list.push_back(std::move(symbol));
-  }
-  list[0]->name = "lpBufferIndex_1234";
+  for (int i = 0; i < state.range(0); ++i)
+    list.push_back(named(names.keep("lpBufferIndex_" + std::to_string(random() % 1000000))));
+  list[0].name = "lpBufferIndex_1234";
   ReferenceIndex index;
   index.update(list);
   const std::string_view line = cleanView(kLine);
@@ -130,12 +136,10 @@ BENCHMARK(BM_IsDatatype);
 // Pass 4 indexes every global at once: 100,000 names in one segment.
 void BM_BuildIndex(benchmark::State& state) {
   std::mt19937 random(1);
+  NamePool names;
   SymbolList list;
-  for (int i = 0; i < 100000; ++i) {
-    auto symbol = std::make_unique<Symbol>();
-    symbol->name = "lpBufferIndex_" + std::to_string(random() % 1000000);
-    list.push_back(std::move(symbol));
-  }
+  for (int i = 0; i < 100000; ++i)
+    list.push_back(named(names.keep("lpBufferIndex_" + std::to_string(random() % 1000000))));
   for (auto _ : state) {
     ReferenceIndex index;
     index.update(list);
@@ -250,14 +254,10 @@ void BM_PassFour(benchmark::State& state) {
   Output out;  // prints nothing
   AnalysisState analysis(out, files);
   analysis.pass = 4;
-  for (int k = 0; k < 100000; ++k) {
-    analysis.globalVars.push_back(std::make_unique<Symbol>());
-    analysis.globalVars.back()->name = globalName(k);
-  }
-  for (int k = 0; k < 20000; ++k) {
-    analysis.procsAndLabels.push_back(std::make_unique<Symbol>());
-    analysis.procsAndLabels.back()->name = procName(k);
-  }
+  for (int k = 0; k < 100000; ++k)
+    analysis.globalVars.push_back(named(analysis.names.keep(globalName(k))));
+  for (int k = 0; k < 20000; ++k)
+    analysis.procsAndLabels.push_back(named(analysis.names.keep(procName(k))));
   const std::string text = referencingText(1000000, 100000, 20000, 7);
   files.add("f.asm", text);
   int64_t linesRead = 0;

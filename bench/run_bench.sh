@@ -18,9 +18,12 @@ build=$root/build-bench
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(small medium large)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEADSYM_BENCH=ON \
-  -DDEADSYM_TESTS=OFF >/dev/null
-cmake --build "$build" >/dev/null
+# shellcheck source=bench/build_quietly.sh
+. "$root/bench/build_quietly.sh"
+mkdir -p "$work"
+build_quietly "$work/configure.log" cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DDEADSYM_BENCH=ON -DDEADSYM_TESTS=OFF
+build_quietly "$work/build.log" cmake --build "$build"
 tool=$build/deadsym
 simple=$build/bench/deadsym_simple
 read_files=$build/bench/deadsym_read_files

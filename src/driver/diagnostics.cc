@@ -78,10 +78,6 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return result;
 }
 
-std::string quoted(std::string_view text) {
-  return concat({"'", text, "'"});
-}
-
 const Rule& ruleOf(ItemKind kind) {
   switch (kind) {
     case ItemKind::kLabel:
@@ -335,6 +331,10 @@ bool locationAt(std::string_view text, size_t at, char opening) {
 }
 
 }  // namespace
+
+std::string quoted(std::string_view text) {
+  return concat({"'", text, "'"});
+}
 
 std::string itemMessage(ItemKind kind, std::string_view name, std::string_view procedure) {
   std::string message;

@@ -33,6 +33,9 @@ std::string unreadableMessage(UnreadableFile::Kind kind, std::string_view name, 
 std::string_view itemCode(ItemKind kind);
 std::string_view unreadableCode();
 
+// A name or switch as the messages give it: between single quotes, as it stands.
+std::string quoted(std::string_view text);
+
 // Escapes for the formats, exposed for their tests.
 std::string jsonString(std::string_view text);    // with the quotes
 std::string uriReference(std::string_view path);  // a file URI for an absolute name

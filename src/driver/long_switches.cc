@@ -16,10 +16,6 @@ const SwitchEntry* findSwitch(std::string_view name) {
   return nullptr;
 }
 
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
-
 // The number of typing slips (a letter left out, added or changed, two neighbours swapped)
 // between two words, case ignored.
 size_t slipsBetween(std::string_view a, std::string_view b) {
