@@ -150,11 +150,11 @@ BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 
 // Reads f.asm of `files` once, as the pass `analysis` stands in. Returns the lines read.
 int64_t readPassOnce(AnalysisState& analysis, MemoryFileSystem& files) {
-  analysis.lineNumber = 0;
+  analysis.at.lineNumber = 0;
   LineReader reader(files);
   reader.open("f.asm");
   readSourceFile(analysis, reader);
-  return analysis.lineNumber;
+  return analysis.at.lineNumber;
 }
 
 // Lines and bytes a second, for benchmarks that read a text of `size` bytes each iteration.
@@ -172,8 +172,8 @@ void timePass(benchmark::State& state, const std::string& text, int pass, bool m
   int64_t linesRead = 0;
   for (auto _ : state) {
     AnalysisState analysis(out, files);
-    analysis.pass = pass;
-    analysis.masm.names = masm;
+    analysis.at.pass = pass;
+    analysis.settings.masm.names = masm;
     linesRead += readPassOnce(analysis, files);
   }
   reportLines(state, linesRead, text.size());
@@ -253,11 +253,11 @@ void BM_PassFour(benchmark::State& state) {
   MemoryFileSystem files;
   Output out;  // prints nothing
   AnalysisState analysis(out, files);
-  analysis.pass = 4;
+  analysis.at.pass = 4;
   for (int k = 0; k < 100000; ++k)
-    analysis.globalVars.push_back(named(analysis.names.keep(globalName(k))));
+    analysis.found.globalVars.push_back(named(analysis.names.keep(globalName(k))));
   for (int k = 0; k < 20000; ++k)
-    analysis.procsAndLabels.push_back(named(analysis.names.keep(procName(k))));
+    analysis.found.procsAndLabels.push_back(named(analysis.names.keep(procName(k))));
   const std::string text = referencingText(1000000, 100000, 20000, 7);
   files.add("f.asm", text);
   int64_t linesRead = 0;

@@ -15,9 +15,9 @@ constexpr Format kFoundLabel = "\n Found label: %s";
 Symbol makeSymbol(AnalysisState& state, std::string_view name) {
   Symbol symbol;
   symbol.name = state.names.keep(name);
-  symbol.line = state.lineNumber;
-  symbol.fileName = state.currentFile;
-  symbol.kept = state.lineKeeps;
+  symbol.line = state.at.lineNumber;
+  symbol.fileName = state.at.currentFile;
+  symbol.kept = state.at.lineKeeps;
   return symbol;
 }
 
@@ -25,18 +25,18 @@ Symbol makeSymbol(AnalysisState& state, std::string_view name) {
 
 void recordGlobalVar(AnalysisState& state, std::string_view word1) {
   Symbol symbol = makeSymbol(state, word1);
-  if (state.verbose) state.out.print(kFoundGlobal, word1, state.lineNumber);
-  state.globalVars.push_back(symbol);
+  if (state.settings.verbose) state.out.print(kFoundGlobal, word1, state.at.lineNumber);
+  state.found.globalVars.push_back(symbol);
 }
 
 void recordProcedure(AnalysisState& state, std::string_view word1, std::string_view afterProc) {
-  state.standing.insideProc = true;
-  if (state.verbose) state.out.print(kFoundProcedure, word1);
+  state.at.standing.insideProc = true;
+  if (state.settings.verbose) state.out.print(kFoundProcedure, word1);
   Symbol symbol = makeSymbol(state, word1);
   // A DLL's loader and its users call what the PROC line exports.
-  symbol.exported = state.masm.names && procExports(afterProc);
-  state.procsAndLabels.push_back(symbol);
-  state.standing.currentProc = state.names.intern(word1);
+  symbol.exported = state.settings.masm.names && procExports(afterProc);
+  state.found.procsAndLabels.push_back(symbol);
+  state.at.standing.currentProc = state.names.intern(word1);
 }
 
 void checkLabel(AnalysisState& state, std::string_view word1) {
@@ -45,13 +45,13 @@ void checkLabel(AnalysisState& state, std::string_view word1) {
   const std::string_view name = word1.substr(0, colon);
   // Under --masm a label is a name: not the blank before a continued PROTO's ':TYPE', nor a
   // quoted 'http' nor a segment register ('es:[edi]').
-  if (state.masm.names && !canNameSymbol(name)) return;
-  state.standing.insideProc = true;
-  if (state.verbose) state.out.print(kFoundLabel, name);
+  if (state.settings.masm.names && !canNameSymbol(name)) return;
+  state.at.standing.insideProc = true;
+  if (state.settings.verbose) state.out.print(kFoundLabel, name);
   Symbol symbol = makeSymbol(state, name);
   symbol.isLabel = true;
-  state.procsAndLabels.push_back(symbol);
-  if (state.masm.names && name == "@@") noteAnonymousLabel(state);
+  state.found.procsAndLabels.push_back(symbol);
+  if (state.settings.masm.names && name == "@@") noteAnonymousLabel(state);
 }
 
 namespace {
@@ -75,14 +75,14 @@ void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& 
       if (first == std::string_view::npos) continue;
       item = item.substr(first, item.find_last_not_of(" \t") + 1 - first);
       Symbol symbol = makeSymbol(state, item);
-      symbol.procName = state.standing.currentProc;
-      state.procLocals.add(symbol);
-      if (state.verbose) state.out.print(kFoundLocal, item, state.lineNumber);
+      symbol.procName = state.at.standing.currentProc;
+      state.found.procLocals.add(symbol);
+      if (state.settings.verbose) state.out.print(kFoundLocal, item, state.at.lineNumber);
     }
     if (!joined && (rest.empty() || rest.back() != ',')) break;
     std::string_view next;
     if (!reader.read(kSourceReadLimit, &next)) break;
-    ++state.lineNumber;
+    ++state.at.lineNumber;
     rest.assign(cleanView(next));
   }
 }
@@ -90,7 +90,7 @@ void readMasmLocalList(AnalysisState& state, std::string_view list, LineReader& 
 }  // namespace
 
 void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader& reader) {
-  if (state.masm.names) {
+  if (state.settings.masm.names) {
     const size_t blank = wholeLine.find_first_of(" \t");
     if (blank != std::string_view::npos)
       readMasmLocalList(state, cleanView(wholeLine.substr(blank)), reader);
@@ -107,9 +107,9 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
     const size_t cut = rest.find_first_of(":[");
     const std::string_view name = std::string_view(rest).substr(0, cut);
     Symbol symbol = makeSymbol(state, name);
-    symbol.procName = state.standing.currentProc;
-    state.procLocals.add(symbol);
-    if (state.verbose) state.out.print(kFoundLocal, name, state.lineNumber);
+    symbol.procName = state.at.standing.currentProc;
+    state.found.procLocals.add(symbol);
+    if (state.settings.verbose) state.out.print(kFoundLocal, name, state.at.lineNumber);
     if (cut == std::string::npos) break;
     const size_t comma = rest.find(',', cut);
     if (comma == std::string::npos) break;
@@ -119,7 +119,7 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
       // The ',' ended its line: the list goes on on the next line of the file.
       std::string_view next;
       if (!reader.read(kSourceReadLimit, &next)) break;
-      ++state.lineNumber;
+      ++state.at.lineNumber;
       rest.assign(next);
       cleanLine(rest);
     }
@@ -127,24 +127,24 @@ void readLocalList(AnalysisState& state, std::string_view wholeLine, LineReader&
 }
 
 DeclarationsTape::Point DeclarationsTape::pointOf(const AnalysisState& state) {
-  return {state.standing, !state.procLocals.empty(), state.procLocals.version()};
+  return {state.at.standing, !state.found.procLocals.empty(), state.found.procLocals.version()};
 }
 
 void DeclarationsTape::begin(const AnalysisState& state) {
   start_ = pointOf(state);
-  globals_[0] = state.globalVars.size();
-  procsAndLabels_[0] = state.procsAndLabels.size();
-  unrefLocals_[0] = state.unrefLocals.size();
-  referencedLocals_[0] = state.referencedLocals.size();
+  globals_[0] = state.found.globalVars.size();
+  procsAndLabels_[0] = state.found.procsAndLabels.size();
+  unrefLocals_[0] = state.found.unrefLocals.size();
+  referencedLocals_[0] = state.found.referencedLocals.size();
 }
 
 bool DeclarationsTape::end(const AnalysisState& state) {
   end_ = pointOf(state);
-  globals_[1] = state.globalVars.size();
-  procsAndLabels_[1] = state.procsAndLabels.size();
-  unrefLocals_[1] = state.unrefLocals.size();
-  referencedLocals_[1] = state.referencedLocals.size();
-  lines_ = state.lineNumber;
+  globals_[1] = state.found.globalVars.size();
+  procsAndLabels_[1] = state.found.procsAndLabels.size();
+  unrefLocals_[1] = state.found.unrefLocals.size();
+  referencedLocals_[1] = state.found.referencedLocals.size();
+  lines_ = state.at.lineNumber;
   if (start_.localsOpen) return end_.localsVersion == start_.localsVersion;
   return !end_.localsOpen;
 }
@@ -161,7 +161,7 @@ namespace {
 void repeatRecords(AnalysisState& state, SymbolList& list, const size_t (&range)[2]) {
   for (size_t k = range[0]; k < range[1]; ++k) {
     Symbol symbol = list[k];
-    symbol.fileName = state.currentFile;
+    symbol.fileName = state.at.currentFile;
     list.push_back(symbol);
   }
 }
@@ -169,12 +169,12 @@ void repeatRecords(AnalysisState& state, SymbolList& list, const size_t (&range)
 }  // namespace
 
 void DeclarationsTape::repeat(AnalysisState& state) const {
-  repeatRecords(state, state.globalVars, globals_);
-  repeatRecords(state, state.procsAndLabels, procsAndLabels_);
-  repeatRecords(state, state.unrefLocals, unrefLocals_);
-  repeatRecords(state, state.referencedLocals, referencedLocals_);
-  state.standing = end_.standing;
-  state.lineNumber = lines_;
+  repeatRecords(state, state.found.globalVars, globals_);
+  repeatRecords(state, state.found.procsAndLabels, procsAndLabels_);
+  repeatRecords(state, state.found.unrefLocals, unrefLocals_);
+  repeatRecords(state, state.found.referencedLocals, referencedLocals_);
+  state.at.standing = end_.standing;
+  state.at.lineNumber = lines_;
 }
 
 }  // namespace deadsym

@@ -16,7 +16,7 @@ constexpr Format kTypedefDatatype = "\n Found TYPEDEF'd datatype: %s = %s";
 // spelt the same, or another name of the same file ('./x.asm' in x.asm, 'X.ASM' on Windows).
 bool includesItself(const AnalysisState& state, std::string_view name,
                     const std::optional<FileIdentity>& target) {
-  for (int64_t at = static_cast<int64_t>(state.currentEntry); at >= 0;
+  for (int64_t at = static_cast<int64_t>(state.at.currentEntry); at >= 0;
        at = state.sourceFiles[at].includedBy) {
     const SourceFile& includer = state.sourceFiles[at];
     if (includer.name == name) return true;
@@ -27,7 +27,7 @@ bool includesItself(const AnalysisState& state, std::string_view name,
 
 // An alias or type made by pass 2, noted for other programs when the reading is taped.
 void learnDatatype(AnalysisState& state, std::string_view name) {
-  if (state.datatypeQuestions != nullptr) state.datatypeQuestions->learnt(name);
+  if (state.hooks.datatypeQuestions != nullptr) state.hooks.datatypeQuestions->learnt(name);
   state.datatypes.append(name);
 }
 
@@ -40,10 +40,10 @@ bool learnMasmType(AnalysisState& state, std::string_view word1, std::string_vie
   std::string target(word3);
   removeAngleBrackets(target);
   const bool known =
-      isDatatype(state.datatypes, target, state.datatypeQuestions) ||
+      isDatatype(state.datatypes, target, state.hooks.datatypeQuestions) ||
       (typedefLine && (equalsIgnoreCase(target, "ptr") || equalsIgnoreCase(target, "proto")));
   if (!known) return true;
-  if (state.verbose) state.out.print(kTypedefDatatype, word1, target);
+  if (state.settings.verbose) state.out.print(kTypedefDatatype, word1, target);
   learnDatatype(state, word1);
   return true;
 }
@@ -55,8 +55,9 @@ bool followInclude(AnalysisState& state, std::string_view word1, std::string_vie
   state.out.print(kIncludingFile, word2);
   // Looked up as the assembler does, when asked to; the list then holds the name it was found
   // under, and a file already in the list is not added again.
-  const std::string name = state.includeSearch ? state.includeSearch->find(word2, state.currentFile)
-                                               : std::string(word2);
+  const std::string name = state.includeSearch
+                               ? state.includeSearch->find(word2, state.at.currentFile)
+                               : std::string(word2);
   const std::optional<FileIdentity> identity = state.files.identify(name);
   if (includesItself(state, name, identity)) {
     state.out.print(kIncludeCycle);
@@ -68,8 +69,8 @@ bool followInclude(AnalysisState& state, std::string_view word1, std::string_vie
                                                    : !state.missingFiles.insert(name).second)) {
     return true;
   }
-  state.sourceFiles.emplace_back(state.names, name, static_cast<int64_t>(state.currentEntry));
-  state.sourceFiles.back().includeLine = state.lineNumber;
+  state.sourceFiles.emplace_back(state.names, name, static_cast<int64_t>(state.at.currentEntry));
+  state.sourceFiles.back().includeLine = state.at.lineNumber;
   return true;
 }
 
@@ -79,7 +80,7 @@ bool opensStructure(std::string_view word) {
 }
 
 void addStructDatatype(AnalysisState& state, std::string_view word1) {
-  if (state.verbose) state.out.print(kAddingDatatype, word1, state.lineNumber);
+  if (state.settings.verbose) state.out.print(kAddingDatatype, word1, state.at.lineNumber);
   state.datatypes.append(word1);
 }
 
@@ -92,20 +93,20 @@ void removeAngleBrackets(std::string& word) {
 
 bool mayLearnAlias(const AnalysisState& state, std::string_view word2) {
   return equalsIgnoreCase(word2, "equ") || (!word2.empty() && word2[0] == '=') ||
-         (state.masm.names &&
+         (state.settings.masm.names &&
           (equalsIgnoreCase(word2, "typedef") || equalsIgnoreCase(word2, "textequ")));
 }
 
 void learnEquAlias(AnalysisState& state, std::string_view word1, std::string_view word2,
                    std::string_view word3) {
   if (!mayLearnAlias(state, word2)) return;
-  if (state.masm.names && learnMasmType(state, word1, word2, word3)) return;
+  if (state.settings.masm.names && learnMasmType(state, word1, word2, word3)) return;
   const bool alias = equalsIgnoreCase(word2, "equ") || (!word2.empty() && word2[0] == '=');
   if (!alias) return;
   std::string target(word3);
   removeAngleBrackets(target);
-  if (!isDatatype(state.datatypes, target, state.datatypeQuestions)) return;
-  if (state.verbose) state.out.print(kEquDatatype, word1, target);
+  if (!isDatatype(state.datatypes, target, state.hooks.datatypeQuestions)) return;
+  if (state.settings.verbose) state.out.print(kEquDatatype, word1, target);
   learnDatatype(state, word1);
 }
 

@@ -16,13 +16,13 @@ namespace {
 // Pass 1 notes every structure opening and end for pass 2, which reads no file, and for later
 // readings of the same file.
 void openStructure(AnalysisState& state) {
-  ++state.standing.structDepth;
-  if (state.pass == 1) state.readingNotes.openStructure();
+  ++state.at.standing.structDepth;
+  if (state.at.pass == 1) state.hooks.readingNotes.openStructure();
 }
 
 void closeStructure(AnalysisState& state) {
-  if (state.standing.structDepth > 0) --state.standing.structDepth;
-  if (state.pass == 1) state.readingNotes.closeStructure();
+  if (state.at.standing.structDepth > 0) --state.at.standing.structDepth;
+  if (state.at.pass == 1) state.hooks.readingNotes.closeStructure();
 }
 
 // Structure ends and procedure ends. Any line holding ENDS, also inside a longer word, is
@@ -30,22 +30,22 @@ void closeStructure(AnalysisState& state) {
 // changes nothing, but pass 1 still notes it: pass 2 starts at another depth.
 void watchEnds(AnalysisState& state, std::string_view line) {
   const EndWords end = findEndWords(line);
-  if (state.masm.names) {
+  if (state.settings.masm.names) {
     // As the assembler reads them: only ENDS or ENDP standing as a word of its own ends
     // anything ('JMP NoEndP' does not; 'SendString endp' does).
     if (!end.ends && !end.endp) return;
     if (standsAsWord(line, "ENDS")) {
-      if (state.standing.structDepth > 0 || state.pass == 1) closeStructure(state);
-    } else if (state.pass == 3 && state.standing.insideProc && standsAsWord(line, "ENDP")) {
+      if (state.at.standing.structDepth > 0 || state.at.pass == 1) closeStructure(state);
+    } else if (state.at.pass == 3 && state.at.standing.insideProc && standsAsWord(line, "ENDP")) {
       closeProcedure(state);
     }
     return;
   }
   if (end.ends) {
-    if ((state.standing.structDepth > 0 || state.pass == 1) && containsWord(line, "ENDS")) {
+    if ((state.at.standing.structDepth > 0 || state.at.pass == 1) && containsWord(line, "ENDS")) {
       closeStructure(state);
     }
-  } else if (state.pass == 3 && state.standing.insideProc && end.endp &&
+  } else if (state.at.pass == 3 && state.at.standing.insideProc && end.endp &&
              containsWord(line, "ENDP")) {
     closeProcedure(state);
   }
@@ -53,7 +53,7 @@ void watchEnds(AnalysisState& state, std::string_view line) {
 
 // Under --masm, the first word of a line names a symbol only if it can be a name.
 bool mayDeclare(const AnalysisState& state, std::string_view word1) {
-  return !state.masm.names || canNameSymbol(word1);
+  return !state.settings.masm.names || canNameSymbol(word1);
 }
 
 // Structure openings and declarations: the first row whose condition holds is carried out.
@@ -64,19 +64,19 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
     openStructure(state);
   } else if (word2.empty()) {
     // nothing to declare
-  } else if (declares && state.standing.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
-             isDatatype(state.datatypes, word2, state.datatypeQuestions) &&
+  } else if (declares && state.at.standing.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
+             isDatatype(state.datatypes, word2, state.hooks.datatypeQuestions) &&
              mayDeclare(state, word1)) {
     // The global and LOCAL rows come before the structure row below: a line taken as a
     // global variable or a LOCAL list never raises the depth, whatever its word 2
     // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).
     recordGlobalVar(state, word1);
-  } else if (declares && state.standing.insideProc && equalsIgnoreCase(word1, "local")) {
+  } else if (declares && state.at.standing.insideProc && equalsIgnoreCase(word1, "local")) {
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
-    if (state.pass == 1) {
+    if (state.at.pass == 1) {
       addStructDatatype(state, word1);
-      state.readingNotes.addStructure(state.lineNumber, word1);
+      state.hooks.readingNotes.addStructure(state.at.lineNumber, word1);
     }
     openStructure(state);
   } else if (declares && equalsIgnoreCase(word2, "proc") && mayDeclare(state, word1)) {
@@ -94,56 +94,57 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   // every other line of every pass a copy.
   std::string_view rest = line;
   std::string_view word1 = takeCleanWord(rest);
-  if (state.pass == 3 && equalsIgnoreCase(word1, "local")) {
-    state.lineCopy.assign(line);
-    line = state.lineCopy;
+  if (state.at.pass == 3 && equalsIgnoreCase(word1, "local")) {
+    state.at.lineCopy.assign(line);
+    line = state.at.lineCopy;
     rest = line;
     word1 = takeCleanWord(rest);
   }
   const std::string_view word2 = takeCleanWord(rest);
   // The third word matters to EQU aliases (pass 2) and declarations (pass 3) alone.
   const std::string_view word3 =
-      state.pass == 2 || state.pass == 3 ? takeCleanWord(rest) : std::string_view();
+      state.at.pass == 2 || state.at.pass == 3 ? takeCleanWord(rest) : std::string_view();
 
   // Under --masm, a line of a macro body or one that goes on from the line before declares
   // nothing: no symbol, datatype, structure or include.
-  const bool masm = state.masm.names;
-  const bool silent = masm && state.masmFile.declaresNothing;
+  const bool masm = state.settings.masm.names;
+  const bool silent = masm && state.at.masmFile.declaresNothing;
   // References are counted in the line with what it declares, and the names its macro binds,
   // blanked out (--masm).
-  const bool counts = state.pass == 4 || (state.pass == 3 && state.standing.insideProc);
+  const bool counts = state.at.pass == 4 || (state.at.pass == 3 && state.at.standing.insideProc);
   const std::string_view counted =
-      masm && counts ? masmCountedLine(state.masmFile, state.pass, state.datatypes, line) : line;
-  if (state.pass == 4) countGlobalRefs(state, counted);
+      masm && counts ? masmCountedLine(state.at.masmFile, state.at.pass, state.datatypes, line)
+                     : line;
+  if (state.at.pass == 4) countGlobalRefs(state, counted);
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
-  if (state.pass == 3 && state.standing.insideProc) countLocalRefs(state, counted);
+  if (state.at.pass == 3 && state.at.standing.insideProc) countLocalRefs(state, counted);
   // Pass 4 declares nothing, and nothing after it reads the structure depth: its lines skip
   // the structure and procedure-end tests, which every other pass needs.
-  const bool tracksStructures = state.pass != 4 && !silent;
+  const bool tracksStructures = state.at.pass != 4 && !silent;
   if (tracksStructures) watchEnds(state, line);
 
-  switch (state.pass) {
+  switch (state.at.pass) {
     case 1:
       if (silent) break;
       if (followInclude(state, word1, word2)) {
-        state.readingNotes.addInclude(state.lineNumber, word2);
+        state.hooks.readingNotes.addInclude(state.at.lineNumber, word2);
       }
       if (mayLearnAlias(state, word2)) {
-        state.readingNotes.addAlias(state.lineNumber, word1, word2, takeCleanWord(rest));
+        state.hooks.readingNotes.addAlias(state.at.lineNumber, word1, word2, takeCleanWord(rest));
       }
       break;
     case 2:
       if (!silent) learnEquAlias(state, word1, word2, word3);
       break;
     case 4:
-      countProcLabelRefs(state, counted, word2, state.lineNumber);
+      countProcLabelRefs(state, counted, word2, state.at.lineNumber);
       if (masm) countAnonymousLabelRefs(state, line);
       break;
     default:
       break;
   }
-  const bool declares = state.pass == 3 && !silent;
+  const bool declares = state.at.pass == 3 && !silent;
   if (tracksStructures) {
     structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
   }

@@ -213,11 +213,11 @@ void endMasmLine(MasmFileState& file, int pass, std::string_view line) {
 }
 
 void beginMasmModule(AnalysisState& state) {
-  state.standing = Standing();
+  state.at.standing = Standing();
 }
 
 void endMasmModule(AnalysisState& state) {
-  if (state.pass == 3 && state.standing.insideProc) closeProcedure(state);
+  if (state.at.pass == 3 && state.at.standing.insideProc) closeProcedure(state);
 }
 
 std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,
@@ -238,22 +238,23 @@ std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTa
 }
 
 void noteAnonymousLabel(AnalysisState& state) {
-  state.anonymousLabels.push_back({state.currentEntry, state.lineNumber,
-                                   state.procsAndLabels.size() - 1, &state.procsAndLabels.back()});
+  state.found.anonymousLabels.push_back({state.at.currentEntry, state.at.lineNumber,
+                                         state.found.procsAndLabels.size() - 1,
+                                         &state.found.procsAndLabels.back()});
 }
 
 void countAnonymousLabelRefs(AnalysisState& state, std::string_view line) {
-  MasmFileState& file = state.masmFile;
-  std::vector<AnonymousLabel>& labels = state.anonymousLabels;
-  size_t& next = state.nextAnonymousLabel;
+  MasmFileState& file = state.at.masmFile;
+  std::vector<AnonymousLabel>& labels = state.found.anonymousLabels;
+  size_t& next = state.at.nextAnonymousLabel;
   // Pass 4 meets the '@@:' lines in the order pass 3 recorded them.
-  while (next < labels.size() &&
-         (labels[next].entry < state.currentEntry ||
-          (labels[next].entry == state.currentEntry && labels[next].line < state.lineNumber))) {
+  while (next < labels.size() && (labels[next].entry < state.at.currentEntry ||
+                                  (labels[next].entry == state.at.currentEntry &&
+                                   labels[next].line < state.at.lineNumber))) {
     ++next;
   }
-  if (next < labels.size() && labels[next].entry == state.currentEntry &&
-      labels[next].line == state.lineNumber) {
+  if (next < labels.size() && labels[next].entry == state.at.currentEntry &&
+      labels[next].line == state.at.lineNumber) {
     file.lastAnonymous = labels[next++].symbol;
     if (file.forwardPending) ++file.lastAnonymous->refCount;
     file.forwardPending = false;

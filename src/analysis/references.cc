@@ -15,42 +15,44 @@ constexpr Format kProcLabelReferenced = "\n %s referenced: %s at line %d";
 // others let the counter count records of one name together.
 
 void countGlobalRefs(AnalysisState& state, std::string_view line) {
-  if (!state.verbose) {
-    state.references.countGlobals(line, state.globalVars);
+  if (!state.settings.verbose) {
+    state.references.countGlobals(line, state.found.globalVars);
     return;
   }
-  for (const Symbol* symbol : state.references.referencedGlobals(line, state.globalVars)) {
+  for (const Symbol* symbol : state.references.referencedGlobals(line, state.found.globalVars)) {
     state.out.print(kVariableReferenced, symbol->name);
     ++symbol->refCount;
   }
 }
 
 void countLocalRefs(AnalysisState& state, std::string_view line) {
-  if (!state.verbose) {
-    state.references.countLocals(line, state.procLocals.records());
+  if (!state.settings.verbose) {
+    state.references.countLocals(line, state.found.procLocals.records());
     return;
   }
-  for (const Symbol* symbol : state.references.referencedLocals(line, state.procLocals.records())) {
+  for (const Symbol* symbol :
+       state.references.referencedLocals(line, state.found.procLocals.records())) {
     state.out.print(kLocalReferenced, symbol->name);
     ++symbol->refCount;
   }
 }
 
 void closeProcedure(AnalysisState& state) {
-  state.procLocals.close(state.references, state.unrefLocals,
-                         state.keepsReferencedLocals ? &state.referencedLocals : nullptr);
-  state.standing.insideProc = false;
+  state.found.procLocals.close(
+      state.references, state.found.unrefLocals,
+      state.settings.keepsReferencedLocals ? &state.found.referencedLocals : nullptr);
+  state.at.standing.insideProc = false;
 }
 
 void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,
                         int64_t lineNumber) {
   if (!countsProcLabelRefs(word2)) return;
-  if (!state.verbose) {
-    state.references.countProcsAndLabels(wholeLine, state.procsAndLabels);
+  if (!state.settings.verbose) {
+    state.references.countProcsAndLabels(wholeLine, state.found.procsAndLabels);
     return;
   }
   for (const Symbol* symbol :
-       state.references.referencedProcsAndLabels(wholeLine, state.procsAndLabels)) {
+       state.references.referencedProcsAndLabels(wholeLine, state.found.procsAndLabels)) {
     state.out.print(kProcLabelReferenced, symbol->isLabel ? "Label" : "Procedure", symbol->name,
                     lineNumber);
     ++symbol->refCount;
@@ -70,7 +72,7 @@ void countLineRefs(ReferenceCounter& counter, const SymbolList& globals,
 }
 
 void settleReferences(AnalysisState& state) {
-  state.references.settle(state.globalVars, state.procsAndLabels);
+  state.references.settle(state.found.globalVars, state.found.procsAndLabels);
   state.references.forgetIndexes();
 }
 

@@ -35,30 +35,30 @@ ReportItem judgedItem(const Symbol& symbol, ItemKind kind, size_t index, size_t 
 }  // namespace
 
 std::vector<ReportItem> unreferencedItems(const AnalysisState& state) {
-  const LostReadings& lost = state.lost;
+  const LostReadings& lost = state.found.lost;
   // A global's own declaring line always counts for it, so 1 means no other line names it;
   // under --masm a declaring line is no use, of its own name or of any other global's.
-  const int64_t unreferenced = state.masm.names ? 0 : 1;
+  const int64_t unreferenced = state.settings.masm.names ? 0 : 1;
   // Which records are items, in the order of the report; counted first, so that the items of
   // ten million labels are made in place, without a growing list that needs room for twice as
   // many while it moves.
   const auto forEachItem = [&](auto&& visit) {
-    for (size_t i = 0; i < state.procsAndLabels.size(); ++i) {
-      const Symbol& symbol = state.procsAndLabels[i];
+    for (size_t i = 0; i < state.found.procsAndLabels.size(); ++i) {
+      const Symbol& symbol = state.found.procsAndLabels[i];
       if (symbol.refCount == 0) {
         visit(symbol, symbol.isLabel ? ItemKind::kLabel : ItemKind::kProcedure, i,
               lost.procsAndLabelsFrom, lost.references);
       }
     }
-    for (size_t i = 0; i < state.globalVars.size(); ++i) {
-      const Symbol& symbol = state.globalVars[i];
+    for (size_t i = 0; i < state.found.globalVars.size(); ++i) {
+      const Symbol& symbol = state.found.globalVars[i];
       if (symbol.refCount == unreferenced)
         visit(symbol, ItemKind::kGlobal, i, lost.globalVarsFrom, lost.references);
     }
     // Locals are judged in pass 3, by the lines of their procedure: what pass 4 lost is no
     // matter to them.
-    for (size_t i = 0; i < state.unrefLocals.size(); ++i)
-      visit(state.unrefLocals[i], ItemKind::kLocal, i, lost.unrefLocalsFrom, false);
+    for (size_t i = 0; i < state.found.unrefLocals.size(); ++i)
+      visit(state.found.unrefLocals[i], ItemKind::kLocal, i, lost.unrefLocalsFrom, false);
   };
   size_t count = 0;
   forEachItem([&](const Symbol&, ItemKind, size_t, size_t, bool) { ++count; });

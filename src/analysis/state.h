@@ -83,8 +83,63 @@ struct Standing {
   bool operator==(const Standing&) const = default;
 };
 
+// How a run reads its sources: set from the command line before pass 1, and the same in
+// every pass and every helper thread after that.
+struct Settings {
+  bool verbose = false;
+  // How sources are read beyond the plain rules (--masm and the include switches).
+  MasmOptions masm;
+  // With --keep or --masm: whether a line's comment may ask to keep what it declares out of
+  // the report.
+  bool keepComments = false;
+  // Set for a caller that asks for every record (the language server): the locals that were
+  // referenced are kept when their procedure ends, instead of being released.
+  bool keepsReferencedLocals = false;
+};
+
+// Where the reading stands: the pass, the entry of the source list and the line being read,
+// and what one file leaves open for the next.
+struct ReadingPosition {
+  int pass = 0;
+  size_t currentEntry = 0;       // index in the source list of the file being read
+  std::string_view currentFile;  // in the state's names
+  int64_t lineNumber = 0;
+  Standing standing;
+  MasmFileState masmFile;         // --masm: where the reading of the current file stands
+  size_t nextAnonymousLabel = 0;  // pass 4: the first anonymous label not yet passed
+  bool lineKeeps = false;         // the line being read asks to keep what it declares
+  // A LOCAL line being dispatched, copied out of the reader's buffer: its words are views into
+  // it, and the list may read on from the same file, which moves that buffer. Kept here so that
+  // its storage is reused from line to line instead of being allocated for each.
+  std::string lineCopy;
+};
+
+// What the passes found: the records of every declared item, and the lines they read.
+struct Found {
+  SymbolList procsAndLabels;
+  SymbolList globalVars;
+  OpenLocals procLocals;  // of the open procedure; emptied only by closeProcedure()
+  SymbolList unrefLocals;
+  SymbolList referencedLocals;  // where Settings::keepsReferencedLocals asks for them
+  std::vector<AnonymousLabel> anonymousLabels;  // --masm: the `@@` labels pass 3 met
+  int64_t totalLines = 0;
+  LostReadings lost;  // files read in pass 1 that a later pass could not open
+};
+
+// What lets a pass do without reading a file: neither changes what a run finds or prints.
+struct SpeedHooks {
+  ReadingNotes readingNotes;  // what pass 1 noted of each file it read, for pass 2 and repeats
+  // While a reading is taped for other programs to repeat (pass 2 going over the alias lines
+  // of a file, pass 3 reading it): where the words it asks the datatypes about go, with their
+  // answers. Null otherwise.
+  DatatypeQuestions* datatypeQuestions = nullptr;
+};
+
 // One per run, made by the driver before anything is printed and kept to the end of the run.
-// `out` and `files` must outlive it.
+// `out` and `files` must outlive it. Its data is in named groups: how the run reads
+// (`settings`), where the reading stands (`at`), what it found (`found`) and what spares it
+// readings (`hooks`); beside them the source list, the datatypes and the reference counter,
+// which every pass uses.
 struct AnalysisState {
   AnalysisState(Output& output, FileSystem& fileSystem, const MatchingOptions& matching = {})
       : out(output), files(fileSystem), references(matching) {}
@@ -93,59 +148,24 @@ struct AnalysisState {
   FileSystem& files;  // where sources, list and datatype files are opened
 
   // File and procedure names, one copy each, for the records to view. Declared before the
-  // lists, so that it outlives them.
+  // records, so that it outlives them.
   NamePool names;
 
-  int pass = 0;
-  int64_t lineNumber = 0;
-  std::string_view currentFile;  // in `names`
-  int64_t totalLines = 0;
-  bool verbose = false;
+  Settings settings;
+  ReadingPosition at;
+  Found found;
 
-  Standing standing;
-
-  SymbolList procsAndLabels;
-  SymbolList globalVars;
-  OpenLocals procLocals;  // of the open procedure; emptied only by closeProcedure()
-  SymbolList unrefLocals;
-  // Set for a caller that asks for every record (the language server): the locals that were
-  // referenced are kept here when their procedure ends, instead of being released.
-  bool keepsReferencedLocals = false;
-  SymbolList referencedLocals;
-
-  // Which records a line references. Declared after the lists, so that it goes first.
+  // Which records a line references. Declared after the records, so that it goes first.
   ReferenceCounter references;
 
   DatatypeTable datatypes;
-  // While a reading is taped for other programs to repeat (pass 2 going over the alias lines
-  // of a file, pass 3 reading it): where the words it asks the
-  // datatypes about go, with their answers. Null otherwise.
-  DatatypeQuestions* datatypeQuestions = nullptr;
-  ReadingNotes readingNotes;  // what pass 1 noted of each file it read
+  SpeedHooks hooks;
 
-  // How sources are read beyond the plain rules (--masm and the include switches), where the
-  // reading of the current file stands, and the anonymous labels pass 3 met.
-  MasmOptions masm;
-  MasmFileState masmFile;
-  std::vector<AnonymousLabel> anonymousLabels;
-  size_t nextAnonymousLabel = 0;            // pass 4: the first of them not yet passed
+  // The source list, and under --masm how include names are looked up.
+  SourceFileList sourceFiles;
   std::set<FileIdentity> knownFiles;        // --masm: the files of the list, each once
   std::set<std::string> missingFiles;       // --masm: included names no file answers to
   std::optional<PathSearch> includeSearch;  // set when includes are looked up
-
-  // With --keep or --masm: whether the line being read asks, in its comment, to keep what it
-  // declares out of the report.
-  bool keepComments = false;
-  bool lineKeeps = false;
-
-  SourceFileList sourceFiles;
-  size_t currentEntry = 0;  // index in sourceFiles of the file being read
-  LostReadings lost;        // files read in pass 1 that a later pass could not open
-
-  // A LOCAL line being dispatched, copied out of the reader's buffer: its words are views into
-  // it, and the list may read on from the same file, which moves that buffer. Kept here so that
-  // its storage is reused from line to line instead of being allocated for each.
-  std::string lineCopy;
 };
 
 }  // namespace deadsym

@@ -224,7 +224,7 @@ void excludeFiles(const std::vector<std::string>& globs, bool ignoreCase, Findin
 
 void referenceExports(const std::vector<std::string>& names, AnalysisState& state) {
   const std::unordered_set<std::string_view> exported(names.begin(), names.end());
-  for (SymbolList* list : {&state.procsAndLabels, &state.globalVars}) {
+  for (SymbolList* list : {&state.found.procsAndLabels, &state.found.globalVars}) {
     for (const Symbol& symbol : *list) {
       if (exported.count(symbol.name) != 0) ++symbol.refCount;
     }

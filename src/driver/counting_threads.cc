@@ -32,11 +32,11 @@ struct Share {
 
 void countFile(ReferenceCounter& counter, const AnalysisState& state, AnalysisState& box,
                LineReader& reader) {
-  const bool masm = box.masm.names;
+  const bool masm = box.settings.masm.names;
   readPassFourLines(
-      reader, masm ? &box.masmFile : nullptr, state.datatypes, nullptr, box.lineNumber,
+      reader, masm ? &box.at.masmFile : nullptr, state.datatypes, nullptr, box.at.lineNumber,
       [&](std::string_view line, std::string_view counted, std::string_view word2) {
-        countLineRefs(counter, state.globalVars, state.procsAndLabels, counted, word2);
+        countLineRefs(counter, state.found.globalVars, state.found.procsAndLabels, counted, word2);
         if (masm) countAnonymousLabelRefs(box, line);
         return true;
       });
@@ -59,9 +59,9 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
     if (repeatReading(nullptr, *share.counter, reader, share.repeated, taping)) {
       ++share.repeats;
     } else {
-      box->currentEntry = entries[k].entry;
-      box->lineNumber = 0;
-      box->masmFile = MasmFileState();
+      box->at.currentEntry = entries[k].entry;
+      box->at.lineNumber = 0;
+      box->at.masmFile = MasmFileState();
       countFile(*share.counter, state, *box, reader);
       endTaping(nullptr, *share.counter, taping);
     }
@@ -86,8 +86,8 @@ void shareOut(const AnalysisState& state, const std::vector<CountedEntry>& entri
   for (size_t k = 0; k < entries.size(); ++k) {
     const SourceFile& entry = state.sourceFiles[entries[k].entry];
     if (!entry.identity().has_value() || !shareOf.emplace(*entry.identity(), 0).second) continue;
-    files.push_back(
-        {static_cast<size_t>(state.readingNotes.lines(entries[k].entry)), k, *entry.identity()});
+    files.push_back({static_cast<size_t>(state.hooks.readingNotes.lines(entries[k].entry)), k,
+                     *entry.identity()});
   }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
     return a.lines != b.lines ? a.lines > b.lines : a.firstEntry < b.firstEntry;
@@ -108,7 +108,7 @@ void shareOut(const AnalysisState& state, const std::vector<CountedEntry>& entri
   }
   // Under --masm each file is read once a pass, and the anonymous labels are noted by entry:
   // no reading is repeated.
-  if (!state.masm.names) {
+  if (!state.settings.masm.names) {
     for (int share = 0; share < 2; ++share)
       shares[share].repeated = filesNamedMoreThanOnce(state.sourceFiles, listEntries[share]);
   }
@@ -117,8 +117,9 @@ void shareOut(const AnalysisState& state, const std::vector<CountedEntry>& entri
 }  // namespace
 
 bool worthTwoThreads(const AnalysisState& state, size_t leastLines) {
-  return !state.verbose && state.references.countsByName(state.globalVars) &&
-         state.references.countsByName(state.procsAndLabels) && twoThreadsPay(state, leastLines);
+  return !state.settings.verbose && state.references.countsByName(state.found.globalVars) &&
+         state.references.countsByName(state.found.procsAndLabels) &&
+         twoThreadsPay(state, leastLines);
 }
 
 std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<CountedEntry>& entries,
@@ -150,7 +151,7 @@ std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<Coun
     shareOut(state, entries, shares);
     // The tables of 100,000 globals take as long to build as tens of thousands of lines take
     // to count: they are built once, here, and both threads look lines up in them.
-    state.references.index(state.globalVars, state.procsAndLabels);
+    state.references.index(state.found.globalVars, state.found.procsAndLabels);
     helperCounter = ReferenceCounter::alongside(state.references);
     shares[1].counter = helperCounter.get();
   } catch (...) {
@@ -167,7 +168,7 @@ std::vector<char> countOnTwoThreads(AnalysisState& state, const std::vector<Coun
     countShare(state, entries, shares[1], opened);
   }
   if (failure) std::rethrow_exception(failure);
-  helperCounter->settle(state.globalVars, state.procsAndLabels);
+  helperCounter->settle(state.found.globalVars, state.found.procsAndLabels);
   repeats += shares[0].repeats + shares[1].repeats;
   return opened;
 }

@@ -46,19 +46,19 @@ struct PassRun {
 
 // Makes entry `i` of the list the current file. False for an entry that no pass reads.
 bool takeUpEntry(AnalysisState& state, size_t i) {
-  state.lineNumber = 0;
-  state.currentEntry = i;
+  state.at.lineNumber = 0;
+  state.at.currentEntry = i;
   // In the state's names: the list may grow while the file is read.
-  state.currentFile = state.sourceFiles[i].name;
-  if (state.masm.names) beginMasmModule(state);
-  return !state.currentFile.empty() && !state.sourceFiles[i].skip;
+  state.at.currentFile = state.sourceFiles[i].name;
+  if (state.settings.masm.names) beginMasmModule(state);
+  return !state.at.currentFile.empty() && !state.sourceFiles[i].skip;
 }
 
 // Prints that entry `i` could not be opened, and why where the run asks. When includes are
 // looked up, which the user can act on, it also says which include line named the file.
 void printUnopened(AnalysisState& state, size_t i, std::string_view reason, const PassRun& run) {
   const SourceFile& entry = state.sourceFiles[i];
-  if (state.masm.includes && entry.includedBy >= 0) {
+  if (state.settings.masm.includes && entry.includedBy >= 0) {
     state.out.print(kErrorOpeningInclude, state.sourceFiles[entry.includedBy].name,
                     entry.includeLine);
   } else {
@@ -70,10 +70,10 @@ void printUnopened(AnalysisState& state, size_t i, std::string_view reason, cons
 // Pass 2 learns the aliases of entry `i` and moves the structure depth as pass 1 noted them:
 // what reading the entry would do.
 void learnNotedAliases(AnalysisState& state, size_t i) {
-  const ReadingNotes& notes = state.readingNotes;
+  const ReadingNotes& notes = state.hooks.readingNotes;
   for (size_t at = notes.firstAlias(i); at < notes.lastAlias(i); ++at) {
     const ReadingNotes::Alias alias = notes.alias(i, at);
-    state.lineNumber = alias.number;
+    state.at.lineNumber = alias.number;
     learnEquAlias(state, alias.word1, alias.word2, alias.word3);
   }
 }
@@ -82,21 +82,22 @@ void learnNotedAliases(AnalysisState& state, size_t i) {
 // (see LostReadings).
 void noteLostReading(AnalysisState& state, size_t i) {
   const SourceFile& entry = state.sourceFiles[i];
-  LostReadings& lost = state.lost;
+  LostReadings& lost = state.found.lost;
   lost.files.emplace(entry.name);
-  lost.references = lost.references || state.pass == 4;
-  const ReadingNotes& notes = state.readingNotes;
-  if (state.pass == 2 && !notes.full()) {
+  lost.references = lost.references || state.at.pass == 4;
+  const ReadingNotes& notes = state.hooks.readingNotes;
+  if (state.at.pass == 2 && !notes.full()) {
     learnNotedAliases(state, i);
-    state.standing.structDepth = notes.depth(i).after(state.standing.structDepth);
+    state.at.standing.structDepth = notes.depth(i).after(state.at.standing.structDepth);
   }
   // Where the standing carries from file to file, what follows stands on what was lost: in
   // pass 3, or from the start of pass 3 when pass 2 had no notes to go by.
-  const bool standingLost = state.pass == 3 || (state.pass == 2 && notes.full());
-  if (!state.masm.names && standingLost && lost.procsAndLabelsFrom == LostReadings::kNone) {
-    lost.procsAndLabelsFrom = state.procsAndLabels.size();
-    lost.globalVarsFrom = state.globalVars.size();
-    lost.unrefLocalsFrom = state.unrefLocals.size();
+  const bool standingLost = state.at.pass == 3 || (state.at.pass == 2 && notes.full());
+  if (!state.settings.masm.names && standingLost &&
+      lost.procsAndLabelsFrom == LostReadings::kNone) {
+    lost.procsAndLabelsFrom = state.found.procsAndLabels.size();
+    lost.globalVarsFrom = state.found.globalVars.size();
+    lost.unrefLocalsFrom = state.found.unrefLocals.size();
   }
 }
 
@@ -135,7 +136,7 @@ std::string_view reasonOf(const SourceFile& entry, const PassRun& run) {
 // Entry `i`, the current file, could not be opened: notes it once, and says so.
 void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   SourceFile& entry = state.sourceFiles[i];
-  if (state.pass == 1) entry.unreadable = true;
+  if (state.at.pass == 1) entry.unreadable = true;
   const bool lost = !entry.unreadable;
   if (lost) noteLostReading(state, i);
   const bool notes = run.options.givesReasons || run.options.reportsUnreadable;
@@ -145,7 +146,7 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   printUnopened(state, i, reasonOf(entry, run), run);
   // Under --masm the message of a file pass 1 could not open stands once: the later passes
   // pass it by in silence. One that pass 1 read is tried again in every pass.
-  if (state.masm.includes && !lost) entry.skip = true;
+  if (state.settings.masm.includes && !lost) entry.skip = true;
 }
 
 // Pass 1 acts only on include lines, structures and structure ends: where the notes of the
@@ -153,11 +154,11 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
 // line numbers, instead of reading the file. Its structures are learnt from `structures`
 // instead, when that is not null.
 void actOnNotes(AnalysisState& state, const std::shared_ptr<const NameSet>* structures = nullptr) {
-  const ReadingNotes& notes = state.readingNotes;
-  const size_t entry = state.currentEntry;
+  const ReadingNotes& notes = state.hooks.readingNotes;
+  const size_t entry = state.at.currentEntry;
   for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
     const ReadingNotes::Call call = notes.call(entry, at);
-    state.lineNumber = call.number;
+    state.at.lineNumber = call.number;
     if (call.include) {
       followInclude(state, "include", call.word);
     } else if (structures == nullptr) {
@@ -165,18 +166,18 @@ void actOnNotes(AnalysisState& state, const std::shared_ptr<const NameSet>* stru
     }
   }
   if (structures != nullptr) state.datatypes.appendAll(*structures);
-  state.standing.structDepth = notes.depth(entry).after(state.standing.structDepth);
-  state.lineNumber = notes.lines(entry);
+  state.at.standing.structDepth = notes.depth(entry).after(state.at.standing.structDepth);
+  state.at.lineNumber = notes.lines(entry);
 }
 
 // A file that pass 1 read before as the file stands now is not read again.
 bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
   const std::optional<FileVersion> version = reader.version();
   if (!version.has_value()) return false;
-  ReadingNotes& notes = state.readingNotes;
+  ReadingNotes& notes = state.hooks.readingNotes;
   const std::optional<size_t> earlier = notes.readingOf(*version);
   if (!earlier.has_value()) return false;
-  notes.repeatEntry(state.currentEntry, *earlier);
+  notes.repeatEntry(state.at.currentEntry, *earlier);
   actOnNotes(state);
   return true;
 }
@@ -185,11 +186,11 @@ bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
 // again: this run does what that reading noted.
 bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
   const std::optional<FileVersion> version = reader.version();
-  if (!version.has_value() || state.readingNotes.full()) return false;
+  if (!version.has_value() || state.hooks.readingNotes.full()) return false;
   const std::optional<size_t> earlier = shared.notes.readingOf(*version);
   if (!earlier.has_value()) return false;
-  state.readingNotes.borrowEntry(state.currentEntry, shared.notes, *earlier, *version);
-  if (state.verbose) {
+  state.hooks.readingNotes.borrowEntry(state.at.currentEntry, shared.notes, *earlier, *version);
+  if (state.settings.verbose) {
     actOnNotes(state);
     return true;
   }
@@ -211,11 +212,12 @@ void shareReading(const AnalysisState& state, const LineReader& reader, SharedNo
   const std::optional<FileVersion> version = reader.version();
   // The notes that programs borrow from must never give up what they hold: a reading that
   // would take them past their bound is not kept.
-  if (!version.has_value() || state.readingNotes.full() ||
-      !shared.notes.holds(state.readingNotes, state.currentEntry)) {
+  if (!version.has_value() || state.hooks.readingNotes.full() ||
+      !shared.notes.holds(state.hooks.readingNotes, state.at.currentEntry)) {
     return;
   }
-  shared.notes.copyEntry(shared.entries++, state.readingNotes, state.currentEntry, *version);
+  shared.notes.copyEntry(shared.entries++, state.hooks.readingNotes, state.at.currentEntry,
+                         *version);
 }
 
 // Whether the readings of entry `i` may be shared with other runs: an include, or any file
@@ -230,7 +232,7 @@ bool sharesEntry(const AnalysisState& state, size_t i, const PassRun& run,
 // for each reference.
 bool sharesCounts(const AnalysisState& state, size_t i, const PassRun& run,
                   const LineReader& reader) {
-  return state.pass == 4 && run.options.sharedCounts != nullptr && !state.verbose &&
+  return state.at.pass == 4 && run.options.sharedCounts != nullptr && !state.settings.verbose &&
          sharesEntry(state, i, run, reader);
 }
 
@@ -238,23 +240,23 @@ bool sharesCounts(const AnalysisState& state, size_t i, const PassRun& run,
 // with no line printed for each declaration.
 bool sharesDeclarations(const AnalysisState& state, size_t i, const PassRun& run,
                         const LineReader& reader) {
-  return state.pass == 3 && run.options.sharedDeclarations != nullptr && !state.verbose &&
-         sharesEntry(state, i, run, reader);
+  return state.at.pass == 3 && run.options.sharedDeclarations != nullptr &&
+         !state.settings.verbose && sharesEntry(state, i, run, reader);
 }
 
 // The list is read by index and its length looked at again before every entry: include
 // lines of pass 1 append names that the same pass then reads.
 void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
-  state.out.print(kPass, state.pass);
+  state.out.print(kPass, state.at.pass);
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (run.options.stop && run.options.stop()) return;
     if (!takeUpEntry(state, i)) continue;
-    state.masmFile = MasmFileState();
-    state.out.print(kProcessingFile, state.currentFile);
+    state.at.masmFile = MasmFileState();
+    state.out.print(kProcessingFile, state.at.currentFile);
     // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
     // writer, a device), what was printed tells which file it is.
     state.out.flush();
-    const std::string name(state.currentFile);
+    const std::string name(state.at.currentFile);
     AheadOutcome ahead = AheadOutcome::kRead;
     if (run.readAhead.has_value()) {
       ahead = run.readAhead->takeUp(state, i);
@@ -275,7 +277,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     // Pass 4 of a file whose lines are to be kept reads it once, keeping its lines as it counts
     // them; a later reading of the file, in this run or another, is counted from them.
     bool keepsCounts = false;
-    if (state.pass == 1) {
+    if (state.at.pass == 1) {
       state.sourceFiles[i].setIdentity(state.files.identify(name));
       const bool sharesReadings = sharesEntry(state, i, run, reader);
       if (run.options.sharedAliases != nullptr && sharesReadings) {
@@ -285,7 +287,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
       shared = !repeated && run.options.shared != nullptr && sharesReadings &&
                repeatSharedReading(state, reader, *run.options.shared);
       repeated = repeated || shared;
-      if (!repeated) state.readingNotes.beginEntry(i);
+      if (!repeated) state.hooks.readingNotes.beginEntry(i);
     } else if (sharesCounts(state, i, run, reader) &&
                run.options.sharedCounts->repeat(state, *reader.version())) {
       ++run.stats.passFourShared;
@@ -300,14 +302,14 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
                run.options.sharedCounts->mayKeep(*reader.version())) {
       keepsCounts = true;
     } else if (run.repeated.has_value()) {
-      repeated = repeatReading(state.pass == 3 ? &state : nullptr, state.references, reader,
+      repeated = repeatReading(state.at.pass == 3 ? &state : nullptr, state.references, reader,
                                *run.repeated, taping);
     }
     if (repeated) {
-      int64_t& repeats = shared            ? run.stats.passOneShared
-                         : state.pass == 1 ? run.stats.passOneRepeats
-                         : state.pass == 3 ? run.stats.passThreeRepeats
-                                           : run.stats.passFourRepeats;
+      int64_t& repeats = shared               ? run.stats.passOneShared
+                         : state.at.pass == 1 ? run.stats.passOneRepeats
+                         : state.at.pass == 3 ? run.stats.passThreeRepeats
+                                              : run.stats.passFourRepeats;
       ++repeats;
     } else {
       const bool tapesShared = sharesDeclarations(state, i, run, reader);
@@ -318,20 +320,20 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
         readSourceFile(state, reader);
       }
       if (tapesShared) run.options.sharedDeclarations->end(state);
-      endTaping(state.pass == 3 ? &state : nullptr, state.references, taping);
-      if (state.pass == 1) {
-        state.readingNotes.endEntry(state.lineNumber, reader.version());
+      endTaping(state.at.pass == 3 ? &state : nullptr, state.references, taping);
+      if (state.at.pass == 1) {
+        state.hooks.readingNotes.endEntry(state.at.lineNumber, reader.version());
         if (run.options.shared != nullptr && sharesEntry(state, i, run, reader)) {
           shareReading(state, reader, *run.options.shared);
         }
       }
     }
     reader.close();
-    if (state.pass == 1) {
-      state.totalLines += state.lineNumber;
+    if (state.at.pass == 1) {
+      state.found.totalLines += state.at.lineNumber;
       if (run.options.entryLines != nullptr) {
         run.options.entryLines->resize(state.sourceFiles.size());
-        (*run.options.entryLines)[i] = state.lineNumber;
+        (*run.options.entryLines)[i] = state.at.lineNumber;
       }
     }
   }
@@ -345,14 +347,14 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
 // made no new datatype, and none was made since, they would make none again: without -v,
 // which prints each alias line that names a datatype, they are passed by.
 void replayPassTwo(AnalysisState& state, PassRun& run) {
-  state.out.print(kPass, state.pass);
-  const ReadingNotes& notes = state.readingNotes;
+  state.out.print(kPass, state.at.pass);
+  const ReadingNotes& notes = state.hooks.readingNotes;
   // By the notes that hold a reading and its first alias line: the datatype count after a
   // going-over of those lines that made no new datatype.
   std::map<std::pair<const ReadingNotes*, size_t>, size_t> fruitless;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (!takeUpEntry(state, i)) continue;
-    state.out.print(kProcessingFile, state.currentFile);
+    state.out.print(kProcessingFile, state.at.currentFile);
     if (state.sourceFiles[i].unreadable) {
       printUnopened(state, i, reasonOf(state.sourceFiles[i], run), run);
       continue;
@@ -361,11 +363,11 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
     const size_t known = state.datatypes.size();
     if (first.second == notes.lastAlias(i)) continue;
     if (const auto it = fruitless.find(first);
-        !state.verbose && it != fruitless.end() && it->second == known) {
+        !state.settings.verbose && it != fruitless.end() && it->second == known) {
       continue;
     }
     const auto version = run.includedVersions.find(i);
-    SharedAliases* shared = state.verbose || version == run.includedVersions.end()
+    SharedAliases* shared = state.settings.verbose || version == run.includedVersions.end()
                                 ? nullptr
                                 : run.options.sharedAliases;
     if (shared != nullptr && shared->repeat(state, version->second)) {
@@ -381,7 +383,7 @@ void replayPassTwo(AnalysisState& state, PassRun& run) {
       fruitless.erase(first);
     }
   }
-  state.standing.structDepth = notes.depth().after(state.standing.structDepth);
+  state.at.standing.structDepth = notes.depth().after(state.at.standing.structDepth);
 }
 
 // Pass 4 counted on two threads, when that is worth it: prints what counting on one thread
@@ -390,15 +392,15 @@ bool runPassFourOnTwoThreads(AnalysisState& state, PassRun& run) {
   if (!worthTwoThreads(state, run.options.twoThreadLines)) return false;
   std::vector<CountedEntry> entries;
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
-    if (takeUpEntry(state, i)) entries.push_back({i, state.currentFile});
+    if (takeUpEntry(state, i)) entries.push_back({i, state.at.currentFile});
   }
-  state.out.print(kPass, state.pass);
+  state.out.print(kPass, state.at.pass);
   state.out.flush();
   const std::vector<char> opened = countOnTwoThreads(state, entries, run.stats.passFourRepeats);
   run.stats.passFourOnTwoThreads = true;
   for (size_t k = 0; k < entries.size(); ++k) {
     takeUpEntry(state, entries[k].entry);
-    state.out.print(kProcessingFile, state.currentFile);
+    state.out.print(kProcessingFile, state.at.currentFile);
     if (!opened[k]) {
       noteUnreadable(state, entries[k].entry, run);
     }
@@ -414,20 +416,20 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
   const bool readEveryPass = options.readEveryPass;
   for (int pass = 1; pass <= options.lastPass; ++pass) {
     if (options.stop && options.stop()) break;
-    state.pass = pass;
-    if (pass == 2 && !readEveryPass && !state.readingNotes.full()) {
+    state.at.pass = pass;
+    if (pass == 2 && !readEveryPass && !state.hooks.readingNotes.full()) {
       replayPassTwo(state, run);
       run.stats.passTwoReplayed = true;
       continue;
     }
     if (pass == 4 && !readEveryPass && !options.sharesListed && runPassFourOnTwoThreads(state, run))
       continue;
-    if (pass >= 3 && !readEveryPass && !state.verbose && !state.masm.names) {
+    if (pass >= 3 && !readEveryPass && !state.settings.verbose && !state.settings.masm.names) {
       std::vector<size_t> entries(state.sourceFiles.size());
       std::iota(entries.begin(), entries.end(), size_t{0});
       run.repeated = filesNamedMoreThanOnce(state.sourceFiles, entries);
     }
-    if (pass == 3 && !readEveryPass && !state.verbose && !options.sharesListed) {
+    if (pass == 3 && !readEveryPass && !state.settings.verbose && !options.sharesListed) {
       run.readAhead.emplace(state, options.twoThreadLines);
     }
     if (pass == 4 && options.sharedCounts != nullptr) options.sharedCounts->begin();

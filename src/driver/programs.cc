@@ -46,18 +46,18 @@ void addStats(PathStats& total, const PathStats& program) {
 // listed file is read once, however often the list names it, if `listedOnce`.
 void prepareProgram(AnalysisState& program, const AnalysisState& run, const Program& entries,
                     bool listedOnce = true) {
-  program.verbose = run.verbose;
-  program.masm = run.masm;
+  program.settings.verbose = run.settings.verbose;
+  program.settings.masm = run.settings.masm;
   program.datatypes = run.datatypes;
-  program.keepComments = run.keepComments;
-  if (program.masm.names) program.references.setWordRule(WordRule::kMasm);
+  program.settings.keepComments = run.settings.keepComments;
+  if (program.settings.masm.names) program.references.setWordRule(WordRule::kMasm);
   for (const size_t entry : entries.entries)
     program.sourceFiles.emplace_back(program.names, run.sourceFiles[entry].name);
   if (run.includeSearch.has_value()) {
     program.includeSearch.emplace(*run.includeSearch);
     if (listedOnce) locateListedFiles(program, false);
   }
-  program.totalLines = 0;
+  program.found.totalLines = 0;
 }
 
 // Where the names of a program's sources may have a folder separator.
@@ -65,7 +65,7 @@ std::string_view folderSeparators([[maybe_unused]] const AnalysisState& state) {
 #ifdef _WIN32
   return "/\\";
 #else
-  return state.masm.names ? "/\\" : "/";
+  return state.settings.masm.names ? "/\\" : "/";
 #endif
 }
 
@@ -162,7 +162,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     run.out.print(kProgram, at + 1, count, entries.name);
     AnalysisState program(run.out, run.files, matching);
     prepareProgram(program, run, entries);
-    program.keepsReferencedLocals = record != nullptr;
+    program.settings.keepsReferencedLocals = record != nullptr;
     LineReader reader(program.files);
     PathStats programStats;
     std::vector<int64_t> lines;

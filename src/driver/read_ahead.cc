@@ -26,7 +26,7 @@ void takeOverRecords(AnalysisState& state, const SymbolList& from, SymbolList& t
   for (const Symbol& record : from) {
     Symbol& symbol = to.emplace_back(record);
     symbol.name = state.names.keep(symbol.name);
-    symbol.fileName = state.currentFile;
+    symbol.fileName = state.at.currentFile;
     if (!symbol.procName.empty()) symbol.procName = state.names.intern(symbol.procName);
   }
 }
@@ -49,7 +49,7 @@ ReadAhead::ReadAhead(const AnalysisState& state, size_t leastLines) {
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     const SourceFile& entry = state.sourceFiles[i];
     if (entry.name.empty() || entry.skip) continue;
-    const auto fileLines = static_cast<size_t>(state.readingNotes.lines(i));
+    const auto fileLines = static_cast<size_t>(state.hooks.readingNotes.lines(i));
     const auto it = entry.identity().has_value() ? named.find(*entry.identity()) : named.end();
     if (it != named.end() && it->second == 1 && lines[1] < lines[0]) {
       files.emplace_back(i, entry.name);
@@ -87,25 +87,25 @@ void ReadAhead::readAll(const std::vector<std::pair<size_t, std::string>>& files
         reading.opened = true;
         // Outside any procedure and structure, no locals open, and no procedure yet whose
         // name a local would take.
-        box.currentEntry = entry;
-        box.currentFile = box.names.intern(name);
-        box.masmFile = MasmFileState();
-        box.lineNumber = 0;
-        box.standing = Standing();
+        box.at.currentEntry = entry;
+        box.at.currentFile = box.names.intern(name);
+        box.at.masmFile = MasmFileState();
+        box.at.lineNumber = 0;
+        box.at.standing = Standing();
         readSourceFile(box, reader);
         reader.close();
-        reading.closed = box.procLocals.empty();
+        reading.closed = box.found.procLocals.empty();
         if (!reading.closed) {
-          box.procLocals.close(box.references, dropped);
+          box.found.procLocals.close(box.references, dropped);
           dropped.clear();
         }
-        reading.globalVars.swap(box.globalVars);
-        reading.procsAndLabels.swap(box.procsAndLabels);
-        reading.unrefLocals.swap(box.unrefLocals);
-        reading.referencedLocals.swap(box.referencedLocals);
-        reading.anonymousLabels.swap(box.anonymousLabels);
-        reading.standing = box.standing;
-        reading.lines = box.lineNumber;
+        reading.globalVars.swap(box.found.globalVars);
+        reading.procsAndLabels.swap(box.found.procsAndLabels);
+        reading.unrefLocals.swap(box.found.unrefLocals);
+        reading.referencedLocals.swap(box.found.referencedLocals);
+        reading.anonymousLabels.swap(box.found.anonymousLabels);
+        reading.standing = box.at.standing;
+        reading.lines = box.at.lineNumber;
       }
     } catch (...) {
       // Pass 3 reads this file and those after it itself: if it fails there too, it fails
@@ -141,32 +141,32 @@ ReadAhead::Outcome ReadAhead::takeUp(AnalysisState& state, size_t entry) {
   };
   const bool localWithoutProc =
       withoutProc(reading.unrefLocals) || withoutProc(reading.referencedLocals);
-  const bool stands = reading.closed && !state.standing.insideProc &&
-                      state.standing.structDepth == 0 &&
-                      (!localWithoutProc || state.standing.currentProc.empty());
+  const bool stands = reading.closed && !state.at.standing.insideProc &&
+                      state.at.standing.structDepth == 0 &&
+                      (!localWithoutProc || state.at.standing.currentProc.empty());
   if (!stands) {
     if (++refused_ >= kRefusals) handover_.stop();
     return Outcome::kRead;
   }
   refused_ = 0;
-  const size_t firstRecord = state.procsAndLabels.size();
-  takeOverRecords(state, reading.globalVars, state.globalVars);
-  takeOverRecords(state, reading.procsAndLabels, state.procsAndLabels);
-  takeOverRecords(state, reading.unrefLocals, state.unrefLocals);
-  takeOverRecords(state, reading.referencedLocals, state.referencedLocals);
+  const size_t firstRecord = state.found.procsAndLabels.size();
+  takeOverRecords(state, reading.globalVars, state.found.globalVars);
+  takeOverRecords(state, reading.procsAndLabels, state.found.procsAndLabels);
+  takeOverRecords(state, reading.unrefLocals, state.found.unrefLocals);
+  takeOverRecords(state, reading.referencedLocals, state.found.referencedLocals);
   // The labels' records are copies now, further on in the list.
   for (AnonymousLabel label : reading.anonymousLabels) {
     label.record += firstRecord;
-    label.symbol = &state.procsAndLabels[label.record];
-    state.anonymousLabels.push_back(label);
+    label.symbol = &state.found.procsAndLabels[label.record];
+    state.found.anonymousLabels.push_back(label);
   }
   // Where the reading left pass 3, but for the procedure: a file that opened none leaves the
   // last one before it current. (The open locals were none before and are none after.)
   Standing after = reading.standing;
-  after.currentProc = after.currentProc.empty() ? state.standing.currentProc
+  after.currentProc = after.currentProc.empty() ? state.at.standing.currentProc
                                                 : state.names.intern(after.currentProc);
-  state.standing = after;
-  state.lineNumber = reading.lines;
+  state.at.standing = after;
+  state.at.lineNumber = reading.lines;
   return Outcome::kTakenOver;
 }
 

@@ -9,15 +9,15 @@ namespace deadsym {
 
 void readSourceFile(AnalysisState& state, LineReader& reader) {
   std::string_view text;
-  const bool masm = state.masm.names;
+  const bool masm = state.settings.masm.names;
   while (reader.read(kSourceReadLimit, &text)) {
-    ++state.lineNumber;
+    ++state.at.lineNumber;
     const std::string_view line = cleanView(text);
     if (line.empty()) continue;
-    if (masm && !beginMasmLine(state.masmFile, line)) continue;
-    if (state.keepComments) state.lineKeeps = asksToKeep(text);
+    if (masm && !beginMasmLine(state.at.masmFile, line)) continue;
+    if (state.settings.keepComments) state.at.lineKeeps = asksToKeep(text);
     const std::string_view dispatched = dispatchLine(state, line, reader);
-    if (masm) endMasmLine(state.masmFile, state.pass, dispatched);
+    if (masm) endMasmLine(state.at.masmFile, state.at.pass, dispatched);
   }
   if (masm) endMasmModule(state);
 }

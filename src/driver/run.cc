@@ -78,7 +78,7 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
           i += readLongSwitch(argc, argv, i, switches) - 1;
         } else if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
           // Only the letter after the dash counts: "-v", "-V" and "-verbose" all switch it on.
-          state.verbose = true;
+          state.settings.verbose = true;
         } else {
           state.out.print(kUnrecognizedSwitch, arg);
         }
@@ -108,7 +108,7 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
         break;
     }
   }
-  state.masm = switches.masm;
+  state.settings.masm = switches.masm;
   notes.report = switches.report;
 }
 
@@ -163,7 +163,7 @@ std::vector<OutsideNames> loadOutsideNames(AnalysisState& state, FileSystem& fil
     }
   }
   for (const std::string& pattern : notes.report.apiFiles) {
-    const std::vector<std::string> headers = expandGlob(files, pattern, state.masm.names);
+    const std::vector<std::string> headers = expandGlob(files, pattern, state.settings.masm.names);
     if (headers.empty()) {
       suppressionUnreadable(state, files, notes, UnreadableFile::kApi, kErrorOpeningApi,
                             "API header", pattern);
@@ -187,15 +187,15 @@ void referenceFromOutside(std::span<const OutsideNames* const> outside, Analysis
   for (const OutsideNames* file : outside)
     names.insert(names.end(), file->names.begin(), file->names.end());
   referenceExports(names, state);
-  for (const Symbol& symbol : state.procsAndLabels) {
+  for (const Symbol& symbol : state.found.procsAndLabels) {
     if (symbol.exported) ++symbol.refCount;
   }
 }
 
 void finishFindings(Findings& findings, const AnalysisState& state, RunNotes& notes,
                     std::vector<KeepEntry>& keep) {
-  excludeFiles(notes.report.excludes, state.masm.names, findings);
-  applyKeepEntries(keep, findings, state.masm.names);
+  excludeFiles(notes.report.excludes, state.settings.masm.names, findings);
+  applyKeepEntries(keep, findings, state.settings.masm.names);
   // The items a lost reading leaves unjudged go once the keep entries have had them: an entry
   // that keeps one is no stale suppression.
   if (std::erase_if(findings.items, [](const ReportItem& item) { return !item.judged; }) > 0) {
@@ -204,7 +204,7 @@ void finishFindings(Findings& findings, const AnalysisState& state, RunNotes& no
   }
   // Moved, not copied: the run needs them no more, and a list of missing files may be long.
   findings.unreadable = std::move(notes.unreadable);
-  findings.suppressionOn = state.keepComments;
+  findings.suppressionOn = state.settings.keepComments;
   findings.strict = notes.report.strict;
 }
 
@@ -232,7 +232,7 @@ Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes
   Findings findings;
   findings.items = unreferencedItems(state);
   finishFindings(findings, state, notes, keep);
-  findings.totalLines = state.totalLines;
+  findings.totalLines = state.found.totalLines;
   return findings;
 }
 
@@ -273,17 +273,18 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   // Grown by doubling while list files were read: what it holds now is what it will hold, and a
   // list of a million names would carry up to as much again unused.
   notes.listOf.shrink_to_fit();
-  if (state.masm.includes && options.includeVariable.has_value()) {
-    state.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);
+  if (state.settings.masm.includes && options.includeVariable.has_value()) {
+    state.settings.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);
   }
-  if (state.masm.names) state.references.setWordRule(WordRule::kMasm);
-  if (state.masm.includes) {
+  if (state.settings.masm.names) state.references.setWordRule(WordRule::kMasm);
+  if (state.settings.masm.includes) {
     state.includeSearch.emplace(
-        files, IncludeFolders{state.masm.includeDirs, state.masm.environmentDirs, state.masm.root});
+        files, IncludeFolders{state.settings.masm.includeDirs, state.settings.masm.environmentDirs,
+                              state.settings.masm.root});
     locateListedFiles(state);
   }
-  state.keepComments = state.masm.names || !notes.report.keepFiles.empty();
-  state.totalLines = 0;
+  state.settings.keepComments = state.settings.masm.names || !notes.report.keepFiles.empty();
+  state.found.totalLines = 0;
   int64_t result = -2;
   const bool text = notes.report.format == ReportFormat::kText;
   if (state.sourceFiles.empty()) {
@@ -295,7 +296,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       if (options.record != nullptr) finishRecord(state, findings, *options.record);
     }
   } else {
-    state.keepsReferencedLocals = options.record != nullptr;
+    state.settings.keepsReferencedLocals = options.record != nullptr;
     PassOptions passes{options.readEveryPass, options.twoThreadLines, options.stats, longSwitches,
                        notes.report.strict || notes.report.format != ReportFormat::kText};
     passes.stop = options.stop;
@@ -305,7 +306,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       findings = runPrograms(state, files, notes, passes, options.matching, merged, options.record);
     } else {
       LineReader reader(state.files);
-      RunCache* cache = options.readEveryPass || state.verbose ? nullptr : options.cache;
+      RunCache* cache = options.readEveryPass || state.settings.verbose ? nullptr : options.cache;
       if (cache != nullptr) {
         cache->prepare(std::vector<std::string>(argv + 1, argv + argc));
         passes.shared = &cache->notes();

@@ -93,16 +93,17 @@ void recordDeclarations(const AnalysisState& state, RunRecord& record) {
   std::vector<Declaration>& into = record.declarations;
   // Under --each every program adds its records: the vector grows by doubling, not to each
   // program's end exactly.
-  const size_t needed = into.size() + state.procsAndLabels.size() + state.globalVars.size() +
-                        state.unrefLocals.size() + state.referencedLocals.size();
+  const size_t needed = into.size() + state.found.procsAndLabels.size() +
+                        state.found.globalVars.size() + state.found.unrefLocals.size() +
+                        state.found.referencedLocals.size();
   if (needed > into.capacity()) into.reserve(std::max(needed, 2 * into.capacity()));
-  for (const Symbol& symbol : state.procsAndLabels)
+  for (const Symbol& symbol : state.found.procsAndLabels)
     into.push_back(declarationOf(symbol, symbol.isLabel ? ItemKind::kLabel : ItemKind::kProcedure));
-  for (const Symbol& symbol : state.globalVars)
+  for (const Symbol& symbol : state.found.globalVars)
     into.push_back(declarationOf(symbol, ItemKind::kGlobal));
-  for (const Symbol& symbol : state.unrefLocals)
+  for (const Symbol& symbol : state.found.unrefLocals)
     into.push_back(declarationOf(symbol, ItemKind::kLocal));
-  for (const Symbol& symbol : state.referencedLocals)
+  for (const Symbol& symbol : state.found.referencedLocals)
     into.push_back(declarationOf(symbol, ItemKind::kLocal));
 }
 
@@ -130,9 +131,9 @@ void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord&
                                                  std::string(file.includer), file.includerLine,
                                                  std::string(file.reason)});
   }
-  record.masm = run.masm.names;
-  record.rule = run.masm.names ? WordRule::kMasm : WordRule::kPlain;
-  record.keepComments = run.keepComments;
+  record.masm = run.settings.masm.names;
+  record.rule = run.settings.masm.names ? WordRule::kMasm : WordRule::kPlain;
+  record.keepComments = run.settings.keepComments;
 }
 
 namespace {

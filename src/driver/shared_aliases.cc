@@ -22,12 +22,12 @@ void SharedAliases::begin(AnalysisState& state, const FileVersion& version) {
   if (tapes.size() >= kTapesPerFile || bytes_ > kBound) return;
   taping_.emplace();
   taping_->version = version;
-  state.datatypeQuestions = &taping_->questions;
+  state.hooks.datatypeQuestions = &taping_->questions;
 }
 
 void SharedAliases::end(AnalysisState& state) {
   if (!taping_.has_value()) return;
-  state.datatypeQuestions = nullptr;
+  state.hooks.datatypeQuestions = nullptr;
   // About what a noted word or name takes, with its string and its place in the table.
   for (const auto& [word, answer] : taping_->questions.answers)
     bytes_ += sizeof(std::string) * 2 + word.size();

@@ -70,12 +70,12 @@ bool mayOccur(std::string_view name, WordRule rule, const std::vector<uint64_t>&
 
 std::span<const AnonymousLabel> SharedCounts::anonymousLabelsOf(const AnalysisState& state) {
   // Pass 3 notes them in list order, a file's in the order of its lines.
-  const std::vector<AnonymousLabel>& labels = state.anonymousLabels;
+  const std::vector<AnonymousLabel>& labels = state.found.anonymousLabels;
   const auto first = std::partition_point(labels.begin(), labels.end(), [&](const auto& label) {
-    return label.entry < state.currentEntry;
+    return label.entry < state.at.currentEntry;
   });
   const auto last = std::partition_point(
-      first, labels.end(), [&](const auto& label) { return label.entry == state.currentEntry; });
+      first, labels.end(), [&](const auto& label) { return label.entry == state.at.currentEntry; });
   return {first, last};
 }
 
@@ -109,9 +109,9 @@ void SharedCounts::readAndKeep(AnalysisState& state, LineReader& reader,
   // The kept text is at most the file: one allocation rather than a copy at each doubling.
   kept.text.reserve(version.size);
   const std::vector<int64_t> anonymousBefore = anonymousCounts(state);
-  const bool masm = state.masm.names;
-  readPassFourLines(reader, masm ? &state.masmFile : nullptr, state.datatypes, &kept.questions,
-                    state.lineNumber,
+  const bool masm = state.settings.masm.names;
+  readPassFourLines(reader, masm ? &state.at.masmFile : nullptr, state.datatypes, &kept.questions,
+                    state.at.lineNumber,
                     [&](std::string_view line, std::string_view counted, std::string_view word2) {
                       kept.text.append(counted);
                       kept.lines.emplace_back(kept.text.size(), countsProcLabelRefs(word2));
@@ -119,7 +119,7 @@ void SharedCounts::readAndKeep(AnalysisState& state, LineReader& reader,
                       if (masm) countAnonymousLabelRefs(state, line);
                       return true;
                     });
-  kept.lastLine = state.lineNumber;
+  kept.lastLine = state.at.lineNumber;
   // Without its comments a file may keep far less.
   if (kept.text.capacity() > 2 * kept.text.size()) kept.text.shrink_to_fit();
   const std::span<const AnonymousLabel> labels = anonymousLabelsOf(state);
@@ -149,10 +149,10 @@ uint32_t SharedCounts::numberOf(std::string_view name, Kind kind) {
 
 void SharedCounts::numberRecords(const AnalysisState& state) {
   recordNumbers_.clear();
-  recordNumbers_.reserve(state.globalVars.size() + state.procsAndLabels.size());
-  for (const Symbol& record : state.globalVars)
+  recordNumbers_.reserve(state.found.globalVars.size() + state.found.procsAndLabels.size());
+  for (const Symbol& record : state.found.globalVars)
     recordNumbers_.push_back(numberOf(record.name, kGlobal));
-  for (const Symbol& record : state.procsAndLabels)
+  for (const Symbol& record : state.found.procsAndLabels)
     recordNumbers_.push_back(numberOf(record.name, record.isLabel ? kLabel : kProcedure));
   added_.assign(named_.size(), 0);
   numbered_ = true;
@@ -264,7 +264,7 @@ bool SharedCounts::repeat(AnalysisState& state, const FileVersion& version) {
   addCounts(header, state);
   for (size_t k = 0; k < labels.size(); ++k)
     labels[k].symbol->refCount += header.anonymousRefs[k];
-  state.lineNumber = header.lastLine;
+  state.at.lineNumber = header.lastLine;
   return true;
 }
 
@@ -272,9 +272,9 @@ void SharedCounts::settle(AnalysisState& state) {
   if (!numbered_) return;
   numbered_ = false;
   size_t k = 0;
-  for (const Symbol& record : state.globalVars)
+  for (const Symbol& record : state.found.globalVars)
     record.refCount += added_[recordNumbers_[k++]];
-  for (const Symbol& record : state.procsAndLabels)
+  for (const Symbol& record : state.found.procsAndLabels)
     record.refCount += added_[recordNumbers_[k++]];
 }
 

@@ -6,10 +6,11 @@
 namespace deadsym {
 
 bool SharedDeclarations::fits(TapedReading& tape, const AnalysisState& state) {
-  const Standing& now = state.standing;
+  const Standing& now = state.at.standing;
   return now.insideProc == tape.start.insideProc && now.structDepth == tape.start.structDepth &&
          (!tape.usesStartProc || now.currentProc == tape.start.currentProc) &&
-         state.procLocals.empty() && (tape.keptReferencedLocals || !state.keepsReferencedLocals) &&
+         state.found.procLocals.empty() &&
+         (tape.keptReferencedLocals || !state.settings.keepsReferencedLocals) &&
          tape.questions.answeredAlikeBy(state.datatypes);
 }
 
@@ -22,25 +23,27 @@ bool SharedDeclarations::repeat(AnalysisState& state, const FileVersion& version
   if (tape == it->second.end()) return false;
   const auto append = [&](const std::vector<Symbol>& taped, SymbolList& list) {
     for (Symbol symbol : taped) {
-      symbol.fileName = state.currentFile;
+      symbol.fileName = state.at.currentFile;
       list.push_back(symbol);
     }
   };
-  const size_t procsAndLabels = state.procsAndLabels.size();
-  append(tape->globals, state.globalVars);
-  append(tape->procsAndLabels, state.procsAndLabels);
-  append(tape->unrefLocals, state.unrefLocals);
-  if (state.keepsReferencedLocals) append(tape->referencedLocals, state.referencedLocals);
+  const size_t procsAndLabels = state.found.procsAndLabels.size();
+  append(tape->globals, state.found.globalVars);
+  append(tape->procsAndLabels, state.found.procsAndLabels);
+  append(tape->unrefLocals, state.found.unrefLocals);
+  if (state.settings.keepsReferencedLocals)
+    append(tape->referencedLocals, state.found.referencedLocals);
   for (const auto& [line, record] : tape->anonymousLabels) {
     const size_t at = procsAndLabels + record;
-    state.anonymousLabels.push_back({state.currentEntry, line, at, &state.procsAndLabels[at]});
+    state.found.anonymousLabels.push_back(
+        {state.at.currentEntry, line, at, &state.found.procsAndLabels[at]});
   }
   // A reading that declared no procedure leaves the one before it current.
   const std::string_view currentProc =
-      tape->setsProc ? state.names.intern(tape->finish.currentProc) : state.standing.currentProc;
-  state.standing = tape->finish;
-  state.standing.currentProc = currentProc;
-  state.lineNumber = tape->lines;
+      tape->setsProc ? state.names.intern(tape->finish.currentProc) : state.at.standing.currentProc;
+  state.at.standing = tape->finish;
+  state.at.standing.currentProc = currentProc;
+  state.at.lineNumber = tape->lines;
   return true;
 }
 
@@ -57,15 +60,16 @@ void SharedDeclarations::begin(AnalysisState& state, const FileVersion& version)
     tapes.erase(tapes.begin());
   }
   // Open locals count their references in the reading: it stands for no other program's.
-  if (tapes.size() >= kTapesPerFile || bytes_ > kBound || !state.procLocals.empty()) return;
+  if (tapes.size() >= kTapesPerFile || bytes_ > kBound || !state.found.procLocals.empty()) return;
   taping_.emplace();
   taping_->version = version;
-  taping_->keptReferencedLocals = state.keepsReferencedLocals;
-  taping_->start = state.standing;
-  taping_->start.currentProc = names_.intern(state.standing.currentProc);
-  marks_ = {state.globalVars.size(), state.procsAndLabels.size(), state.unrefLocals.size(),
-            state.referencedLocals.size(), state.anonymousLabels.size()};
-  state.datatypeQuestions = &taping_->questions;
+  taping_->keptReferencedLocals = state.settings.keepsReferencedLocals;
+  taping_->start = state.at.standing;
+  taping_->start.currentProc = names_.intern(state.at.standing.currentProc);
+  marks_ = {state.found.globalVars.size(), state.found.procsAndLabels.size(),
+            state.found.unrefLocals.size(), state.found.referencedLocals.size(),
+            state.found.anonymousLabels.size()};
+  state.hooks.datatypeQuestions = &taping_->questions;
 }
 
 void SharedDeclarations::keepRecords(const SymbolList& list, size_t from, std::vector<Symbol>& kept,
@@ -84,21 +88,22 @@ void SharedDeclarations::keepRecords(const SymbolList& list, size_t from, std::v
 
 void SharedDeclarations::end(AnalysisState& state) {
   if (!taping_.has_value()) return;
-  state.datatypeQuestions = nullptr;
+  state.hooks.datatypeQuestions = nullptr;
   TapedReading tape = std::move(*taping_);
   taping_.reset();
-  if (!state.procLocals.empty()) return;
-  keepRecords(state.globalVars, marks_.globals, tape.globals, tape.recordBytes);
-  keepRecords(state.procsAndLabels, marks_.procsAndLabels, tape.procsAndLabels, tape.recordBytes);
-  keepRecords(state.unrefLocals, marks_.unrefLocals, tape.unrefLocals, tape.recordBytes);
+  if (!state.found.procLocals.empty()) return;
+  keepRecords(state.found.globalVars, marks_.globals, tape.globals, tape.recordBytes);
+  keepRecords(state.found.procsAndLabels, marks_.procsAndLabels, tape.procsAndLabels,
+              tape.recordBytes);
+  keepRecords(state.found.unrefLocals, marks_.unrefLocals, tape.unrefLocals, tape.recordBytes);
   // A run that keeps the locals it found referenced tapes them, and only such a run gives
   // them back: the others' tapes hold none.
-  keepRecords(state.referencedLocals, marks_.referencedLocals, tape.referencedLocals,
+  keepRecords(state.found.referencedLocals, marks_.referencedLocals, tape.referencedLocals,
               tape.recordBytes);
   // Under --masm an anonymous label ('@@:') is noted by list entry for pass 4: the tape notes
   // where its record is, for the entry that repeats it.
-  for (size_t k = marks_.anonymousLabels; k < state.anonymousLabels.size(); ++k) {
-    const AnonymousLabel& label = state.anonymousLabels[k];
+  for (size_t k = marks_.anonymousLabels; k < state.found.anonymousLabels.size(); ++k) {
+    const AnonymousLabel& label = state.found.anonymousLabels[k];
     tape.anonymousLabels.emplace_back(label.line, label.record - marks_.procsAndLabels);
   }
   // The first procedure it declared, if any, made itself current: locals before its line took
@@ -115,9 +120,9 @@ void SharedDeclarations::end(AnalysisState& state) {
                        [&](const Symbol& local) { return local.line < firstProc; });
   };
   tape.usesStartProc = beforeFirstProc(tape.unrefLocals) || beforeFirstProc(tape.referencedLocals);
-  tape.finish = state.standing;
-  tape.finish.currentProc = names_.intern(state.standing.currentProc);
-  tape.lines = state.lineNumber;
+  tape.finish = state.at.standing;
+  tape.finish.currentProc = names_.intern(state.at.standing.currentProc);
+  tape.lines = state.at.lineNumber;
   tape.recordBytes += tape.questions.answers.size() * sizeof(Symbol);
   bytes_ += tape.recordBytes;
   tapes_[tape.version.identity].push_back(std::move(tape));

@@ -14,7 +14,7 @@ bool twoThreadsPay(const AnalysisState& state, size_t leastLines) {
     const SourceFile& entry = state.sourceFiles[i];
     if (entry.name.empty() || entry.skip || !entry.identity().has_value()) continue;
     if (seen.insert(*entry.identity()).second) {
-      lines += static_cast<size_t>(state.readingNotes.lines(i));
+      lines += static_cast<size_t>(state.hooks.readingNotes.lines(i));
     }
   }
   return lines >= leastLines;

@@ -12,7 +12,7 @@ using Names = std::vector<std::string>;
 using DeclarationsTest = AnalysisTest;
 
 TEST_P(DeclarationsTest, ProceduresAndLabels) {
-  state.verbose = true;
+  state.settings.verbose = true;
   runPass(3,
           "WinMain proc hInst:HINSTANCE, hPrevInst:HINSTANCE\n"
           "Foo PROTO :DWORD\n"
@@ -21,12 +21,13 @@ TEST_P(DeclarationsTest, ProceduresAndLabels) {
           "Again::\n"
           "total: dd 0\n"
           ":\n");
-  EXPECT_EQ(names(state.procsAndLabels), (Names{"WinMain", "Start", "Next", "Again", "total", ""}));
-  EXPECT_EQ(names(state.globalVars), (Names{"total:"}));
-  EXPECT_TRUE(state.procLocals.records().empty());
-  EXPECT_EQ(state.standing.currentProc, "WinMain");
-  EXPECT_TRUE(state.procsAndLabels[1].isLabel);
-  EXPECT_FALSE(state.procsAndLabels[0].isLabel);
+  EXPECT_EQ(names(state.found.procsAndLabels),
+            (Names{"WinMain", "Start", "Next", "Again", "total", ""}));
+  EXPECT_EQ(names(state.found.globalVars), (Names{"total:"}));
+  EXPECT_TRUE(state.found.procLocals.records().empty());
+  EXPECT_EQ(state.at.standing.currentProc, "WinMain");
+  EXPECT_TRUE(state.found.procsAndLabels[1].isLabel);
+  EXPECT_FALSE(state.found.procsAndLabels[0].isLabel);
   EXPECT_EQ(printed,
             "\n Found/Entering procedure: WinMain\n Found label: Start\n Found label: Next"
             "\n Found label: Again\n Found global variable: total: at line 6"
@@ -35,9 +36,9 @@ TEST_P(DeclarationsTest, ProceduresAndLabels) {
 
 TEST_P(DeclarationsTest, LabelOpensTheDoorToLocals) {
   runPass(3, "LOCAL early:DWORD\nStart:\nLOCAL late:DWORD\n");
-  EXPECT_TRUE(state.standing.insideProc);
-  EXPECT_EQ(names(state.procLocals.records()), (Names{"late"}));
-  EXPECT_EQ(state.procLocals.records()[0].procName, "");
+  EXPECT_TRUE(state.at.standing.insideProc);
+  EXPECT_EQ(names(state.found.procLocals.records()), (Names{"late"}));
+  EXPECT_EQ(state.found.procLocals.records()[0].procName, "");
 }
 
 TEST_P(DeclarationsTest, LocalListItems) {
@@ -57,16 +58,16 @@ TEST_P(DeclarationsTest, LocalListItems) {
   };
   for (const auto& c : cases) {
     forgetLocals();
-    state.standing.insideProc = true;
+    state.at.standing.insideProc = true;
     runPass(3, c.line + "\n");
-    EXPECT_EQ(names(state.procLocals.records()), c.locals) << c.line;
+    EXPECT_EQ(names(state.found.procLocals.records()), c.locals) << c.line;
   }
 }
 
 TEST_P(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
-  state.verbose = true;
-  state.standing.insideProc = true;
-  state.standing.currentProc = "P";
+  state.settings.verbose = true;
+  state.at.standing.insideProc = true;
+  state.at.standing.currentProc = "P";
   runPass(3,
           "\n\n\n\n\n\n\n\n\n"
           "LOCAL a:DWORD,\n"
@@ -74,26 +75,26 @@ TEST_P(DeclarationsTest, ContinuationLinesAreNumberedAndNeverDispatched) {
           "  c:DWORD\n"
           "mov eax, 1\n"
           "d:\n");
-  EXPECT_EQ(names(state.procLocals.records()), (Names{"a", "b", "c"}));
-  EXPECT_EQ(state.procLocals.records()[1].line, 11);
-  EXPECT_EQ(state.procLocals.records()[2].line, 12);
-  EXPECT_EQ(state.procLocals.records()[2].procName, "P");
-  EXPECT_EQ(state.lineNumber, 14);
+  EXPECT_EQ(names(state.found.procLocals.records()), (Names{"a", "b", "c"}));
+  EXPECT_EQ(state.found.procLocals.records()[1].line, 11);
+  EXPECT_EQ(state.found.procLocals.records()[2].line, 12);
+  EXPECT_EQ(state.found.procLocals.records()[2].procName, "P");
+  EXPECT_EQ(state.at.lineNumber, 14);
   EXPECT_EQ(printed,
             "\n Found local variable: a at line 10.\n Found local variable: b at line 11."
             "\n Found local variable: c at line 12.\n Found label: d");
 }
 
 TEST_P(DeclarationsTest, ContinuationAtTheEndOfTheFileOrBeforeABlankLine) {
-  state.standing.insideProc = true;
+  state.at.standing.insideProc = true;
   runPass(3, "LOCAL a:DWORD,");
-  EXPECT_EQ(names(state.procLocals.records()), (Names{"a"}));
-  EXPECT_EQ(state.lineNumber, 1);
+  EXPECT_EQ(names(state.found.procLocals.records()), (Names{"a"}));
+  EXPECT_EQ(state.at.lineNumber, 1);
   forgetLocals();
   runPass(3, "LOCAL a:DWORD,\n\nx:\n");
-  EXPECT_EQ(names(state.procLocals.records()), (Names{"a", ""}));
-  EXPECT_EQ(state.procLocals.records()[1].line, 2);
-  EXPECT_EQ(names(state.procsAndLabels), (Names{"x"}));
+  EXPECT_EQ(names(state.found.procLocals.records()), (Names{"a", ""}));
+  EXPECT_EQ(state.found.procLocals.records()[1].line, 2);
+  EXPECT_EQ(names(state.found.procsAndLabels), (Names{"x"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMatchers, DeclarationsTest, kBothMatchers, matcherName);

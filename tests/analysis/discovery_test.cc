@@ -37,7 +37,7 @@ Names known(const DatatypeTable& table, const Names& candidates) {
 }
 
 TEST_P(DiscoveryTest, EquAliasesOfDatatypes) {
-  state.verbose = true;
+  state.settings.verbose = true;
   runPass(2,
           "HANDLE EQU <DWORD>\n"
           "H2 = DWORD\n"
@@ -69,7 +69,7 @@ TEST_P(DiscoveryTest, AliasWithoutTargetNeedsAnEmptyTableEntry) {
 }
 
 TEST_P(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
-  state.verbose = true;
+  state.settings.verbose = true;
   runPass(1,
           "\n\n\nPOINT STRUCT\n x DWORD ?\n Inner union\n a db ?\n Inner ends\nPOINT ENDS\n"
           "DWORD STRUCT\nDWORD ends\nSTRUCT\nends\n");
@@ -78,7 +78,7 @@ TEST_P(DiscoveryTest, StructuresBecomeDatatypesInPassOne) {
   EXPECT_EQ(printed,
             "\n Adding datatype: POINT at line 4\n Adding datatype: Inner at line 6"
             "\n Adding datatype: DWORD at line 10");
-  EXPECT_EQ(state.standing.structDepth, 0);
+  EXPECT_EQ(state.at.standing.structDepth, 0);
 }
 
 TEST_P(DiscoveryTest, IncludeLinesAppendTheirNameAsWritten) {
@@ -101,7 +101,7 @@ TEST_P(DiscoveryTest, IncludeCyclesAlongTheChainOfIncluders) {
   // a.asm (0) included b.inc (1), which included c.inc (2), now being read.
   state.sourceFiles = {SourceFile(state.names, "a.asm"), SourceFile(state.names, "b.inc", 0),
                        SourceFile(state.names, "c.inc", 1), SourceFile(state.names, "d.inc")};
-  state.currentEntry = 2;
+  state.at.currentEntry = 2;
   runPass(1, "include c.inc\ninclude a.asm\ninclude b.inc\ninclude d.inc\ninclude A.ASM\n");
   EXPECT_EQ(printed,
             "\n Including file: c.inc - INCLUDE CYCLE, SKIPPED!"

@@ -14,20 +14,20 @@ using DispatchTest = AnalysisTest;
 
 TEST_P(DispatchTest, FourLineProcedureInPassesThreeAndFour) {
   const std::string text = "Foo PROC\nLOCAL a:DWORD\nmov a, 1\nFoo ENDP\n";
-  state.verbose = true;
+  state.settings.verbose = true;
   runPass(3, text);
   EXPECT_EQ(printed,
             "\n Found/Entering procedure: Foo\n Found local variable: a at line 2."
             "\n Local variable referenced: a");
-  EXPECT_FALSE(state.standing.insideProc);
-  EXPECT_TRUE(state.procLocals.records().empty());
-  EXPECT_TRUE(state.unrefLocals.empty());  // a was referenced, and released
-  EXPECT_EQ(state.standing.currentProc, "Foo");
+  EXPECT_FALSE(state.at.standing.insideProc);
+  EXPECT_TRUE(state.found.procLocals.records().empty());
+  EXPECT_TRUE(state.found.unrefLocals.empty());  // a was referenced, and released
+  EXPECT_EQ(state.at.standing.currentProc, "Foo");
   printed.clear();
   runPass(4, text);
   EXPECT_EQ(printed, "");
-  ASSERT_EQ(state.procsAndLabels.size(), 1u);
-  EXPECT_EQ(state.procsAndLabels[0].refCount, 0);
+  ASSERT_EQ(state.found.procsAndLabels.size(), 1u);
+  EXPECT_EQ(state.found.procsAndLabels[0].refCount, 0);
 }
 
 TEST_P(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
@@ -35,14 +35,14 @@ TEST_P(DispatchTest, StructureDepthCarriesOverFilesAndPasses) {
   // global variable, but still procedures, labels and locals. Pass 4, which declares nothing,
   // leaves the depth as pass 3 did.
   runAllPasses({"POINT STRUCT\n x DWORD ?\n", "g DWORD 0\nF proc\nLOCAL v:DWORD\nL:\n"});
-  EXPECT_EQ(state.standing.structDepth, 3);
-  EXPECT_TRUE(state.globalVars.empty());
-  EXPECT_EQ(names(state.procsAndLabels), (Names{"F", "L"}));
-  EXPECT_EQ(names(state.procLocals.records()), (Names{"v"}));
+  EXPECT_EQ(state.at.standing.structDepth, 3);
+  EXPECT_TRUE(state.found.globalVars.empty());
+  EXPECT_EQ(names(state.found.procsAndLabels), (Names{"F", "L"}));
+  EXPECT_EQ(names(state.found.procLocals.records()), (Names{"v"}));
 }
 
 TEST_P(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
-  state.pass = 2;
+  state.at.pass = 2;
   const struct {
     int depthBefore;
     std::string line;
@@ -52,9 +52,9 @@ TEST_P(DispatchTest, EndsLinesLowerTheDepthOnlyAboveZero) {
       {1, "x ENDSX", 1},    {2, "ends", 1},       {1, "AppendStr ENDP", 1},
   };
   for (const auto& c : cases) {
-    state.standing.structDepth = c.depthBefore;
+    state.at.standing.structDepth = c.depthBefore;
     runPass(2, c.line + "\n");
-    EXPECT_EQ(state.standing.structDepth, c.depthAfter) << c.line;
+    EXPECT_EQ(state.at.standing.structDepth, c.depthAfter) << c.line;
   }
 }
 
@@ -63,12 +63,12 @@ TEST_P(DispatchTest, ProcedureWhoseNameHoldsEndsIsNeverClosed) {
           "SendString proc\nLOCAL s:DWORD\nSendString endp\n"
           "Next proc\nLOCAL n:DWORD\nmov n, s\nNext endp\n");
   // s stayed in the open list over Next, was named there, and both were judged at 'Next endp'.
-  EXPECT_FALSE(state.standing.insideProc);
-  EXPECT_TRUE(state.procLocals.records().empty());
-  EXPECT_TRUE(state.unrefLocals.empty());
+  EXPECT_FALSE(state.at.standing.insideProc);
+  EXPECT_TRUE(state.found.procLocals.records().empty());
+  EXPECT_TRUE(state.found.unrefLocals.empty());
   runPass(3, "Third proc\nLOCAL t:DWORD\nAppendStr ENDP\n");
-  EXPECT_TRUE(state.standing.insideProc);
-  EXPECT_EQ(names(state.procLocals.records()), (Names{"t"}));
+  EXPECT_TRUE(state.at.standing.insideProc);
+  EXPECT_EQ(names(state.found.procLocals.records()), (Names{"t"}));
 }
 
 TEST_P(DispatchTest, GlobalVariableTest) {
@@ -86,17 +86,17 @@ TEST_P(DispatchTest, GlobalVariableTest) {
           "x DWORD ?\n"
           "S ends\n"
           "y DWORD ?\n");
-  EXPECT_EQ(names(state.globalVars), (Names{"count", "pt", "buf", "y"}));
+  EXPECT_EQ(names(state.found.globalVars), (Names{"count", "pt", "buf", "y"}));
 }
 
 TEST_P(DispatchTest, EndpOutsidePassThreeOrOutsideAProcedureChangesNothing) {
-  state.standing.insideProc = true;
+  state.at.standing.insideProc = true;
   for (int pass : {1, 2, 4})
     runPass(pass, "Foo ENDP\n");
-  EXPECT_TRUE(state.standing.insideProc);
-  state.standing.insideProc = false;
+  EXPECT_TRUE(state.at.standing.insideProc);
+  state.at.standing.insideProc = false;
   runPass(3, "LOCAL x:DWORD\nFoo ENDP\n");
-  EXPECT_TRUE(state.procLocals.records().empty());
+  EXPECT_TRUE(state.found.procLocals.records().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMatchers, DispatchTest, kBothMatchers, matcherName);

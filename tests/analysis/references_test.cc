@@ -47,21 +47,21 @@ TEST_P(ReferencesTest, GlobalsCountEveryLineOnce) {
   runAllPasses(
       {"once DWORD 0\ntwice DWORD 0\nthrice DWORD 0\nmov twice, eax\n"
        "add thrice, thrice\nsub thrice, thrice\nmov eax, [once]\n"});
-  ASSERT_EQ(state.globalVars.size(), 3u);
-  EXPECT_EQ(state.globalVars[0].refCount, 1);
-  EXPECT_EQ(state.globalVars[1].refCount, 2);
-  EXPECT_EQ(state.globalVars[2].refCount, 3);
+  ASSERT_EQ(state.found.globalVars.size(), 3u);
+  EXPECT_EQ(state.found.globalVars[0].refCount, 1);
+  EXPECT_EQ(state.found.globalVars[1].refCount, 2);
+  EXPECT_EQ(state.found.globalVars[2].refCount, 3);
 }
 
 TEST_P(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
-  state.verbose = true;
+  state.settings.verbose = true;
   runAllPasses(
       {"Foo PROTO :DWORD\nFoo PROC\nFoo ENDP\nBar proc\ncall Foo\ninvoke Foo, 1\n"
        "push offset Foo\ncall [Foo]\nNext: jmp Next\nBar endp\njmp Bar\n"});
-  ASSERT_EQ(state.procsAndLabels.size(), 3u);
-  EXPECT_EQ(state.procsAndLabels[0].refCount, 3);
-  EXPECT_EQ(state.procsAndLabels[1].refCount, 1);
-  EXPECT_EQ(state.procsAndLabels[2].refCount, 0);
+  ASSERT_EQ(state.found.procsAndLabels.size(), 3u);
+  EXPECT_EQ(state.found.procsAndLabels[0].refCount, 3);
+  EXPECT_EQ(state.found.procsAndLabels[1].refCount, 1);
+  EXPECT_EQ(state.found.procsAndLabels[2].refCount, 0);
   EXPECT_NE(printed.find("\n Procedure referenced: Foo at line 5"
                          "\n Procedure referenced: Foo at line 6"
                          "\n Procedure referenced: Foo at line 7"
@@ -70,11 +70,11 @@ TEST_P(ReferencesTest, ProcedureLinesAndDefinitionsDoNotCount) {
 }
 
 TEST_P(ReferencesTest, ProcedureAndLabelOfOneNameAreTwoRecords) {
-  state.verbose = true;
+  state.settings.verbose = true;
   runAllPasses({"Foo proc\nFoo endp\nFoo:\njmp Foo\n"});
-  ASSERT_EQ(state.procsAndLabels.size(), 2u);
-  EXPECT_EQ(state.procsAndLabels[0].refCount, 1);
-  EXPECT_EQ(state.procsAndLabels[1].refCount, 1);
+  ASSERT_EQ(state.found.procsAndLabels.size(), 2u);
+  EXPECT_EQ(state.found.procsAndLabels[0].refCount, 1);
+  EXPECT_EQ(state.found.procsAndLabels[1].refCount, 1);
   EXPECT_NE(printed.find("\n Procedure referenced: Foo at line 4"
                          "\n Label referenced: Foo at line 4"),
             std::string::npos);
@@ -86,10 +86,10 @@ TEST_P(ReferencesTest, LocalsAreJudgedAtTheEndOfTheirProcedure) {
           "P endp last\n"
           "Q proc\nLOCAL hDC :DWORD\npush hDC\nQ endp\n"
           "R proc\nLOCAL open:DWORD\n");
-  EXPECT_EQ(names(state.unrefLocals), (std::vector<std::string>{"unused", "hDC "}));
-  EXPECT_EQ(state.unrefLocals[0].procName, "P");
-  EXPECT_EQ(state.unrefLocals[1].procName, "Q");
-  EXPECT_EQ(names(state.procLocals.records()), (std::vector<std::string>{"open"}));
+  EXPECT_EQ(names(state.found.unrefLocals), (std::vector<std::string>{"unused", "hDC "}));
+  EXPECT_EQ(state.found.unrefLocals[0].procName, "P");
+  EXPECT_EQ(state.found.unrefLocals[1].procName, "Q");
+  EXPECT_EQ(names(state.found.procLocals.records()), (std::vector<std::string>{"open"}));
 }
 
 TEST_P(ReferencesTest, EachProcedureIsSearchedForItsOwnLocalsOnly) {
@@ -107,14 +107,14 @@ TEST_P(ReferencesTest, EachProcedureIsSearchedForItsOwnLocalsOnly) {
     text += proc + " endp\n";
   }
   runPass(3, text);
-  EXPECT_EQ(names(state.unrefLocals),
+  EXPECT_EQ(names(state.found.unrefLocals),
             (std::vector<std::string>{"First1", "First3", "First5", "First7", "First9", "Second1",
                                       "Second3", "Second5", "Second7", "Second9"}));
 }
 
 TEST_P(ReferencesTest, EndOfProcedureLineIsSearchedForItsLocals) {
   runPass(3, "P proc\nLOCAL x:DWORD\nP endp x\n");
-  EXPECT_TRUE(state.unrefLocals.empty());
+  EXPECT_TRUE(state.found.unrefLocals.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMatchers, ReferencesTest, kBothMatchers, matcherName);
@@ -125,18 +125,18 @@ TEST_P(ReferencesTest, TapesRepeatCountsUpToTheirBound) {
   runPass(3, "g DWORD 0\n");
   ReferenceTape tape;
   state.references.record(&tape);
-  state.references.countGlobals("mov eax, g", state.globalVars);
+  state.references.countGlobals("mov eax, g", state.found.globalVars);
   state.references.record(nullptr);
-  state.references.countGlobals("mov eax, g", state.globalVars);
+  state.references.countGlobals("mov eax, g", state.found.globalVars);
   state.references.repeat(tape);
   settleReferences(state);
-  EXPECT_EQ(state.globalVars[0].refCount, 3);
+  EXPECT_EQ(state.found.globalVars[0].refCount, 3);
   EXPECT_FALSE(tape.full());
 
   ReferenceTape big;
   state.references.record(&big);
   for (size_t k = 0; k <= ReferenceTape::kBound; ++k)
-    state.references.countGlobals("g", state.globalVars);
+    state.references.countGlobals("g", state.found.globalVars);
   state.references.record(nullptr);
   EXPECT_TRUE(big.full());
 }

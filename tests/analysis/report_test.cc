@@ -30,15 +30,15 @@ Findings findingsOf(const AnalysisState& state) {
 }
 
 TEST_P(ReportTest, ListsByTheRulesOfEachList) {
-  state.procsAndLabels.push_back(symbol("P", 0));
-  state.procsAndLabels.push_back(symbol("Used", 1));
-  state.procsAndLabels.push_back(symbol("L", 0, true));
-  state.globalVars.push_back(symbol("zero", 0));
-  state.globalVars.push_back(symbol("one", 1));
-  state.globalVars.push_back(symbol("two", 2));
-  state.unrefLocals.push_back(symbol("loc", 0, false, ""));
-  state.unrefLocals.push_back(symbol("loc2", 0, false, "Worker"));
-  state.totalLines = 0;
+  state.found.procsAndLabels.push_back(symbol("P", 0));
+  state.found.procsAndLabels.push_back(symbol("Used", 1));
+  state.found.procsAndLabels.push_back(symbol("L", 0, true));
+  state.found.globalVars.push_back(symbol("zero", 0));
+  state.found.globalVars.push_back(symbol("one", 1));
+  state.found.globalVars.push_back(symbol("two", 2));
+  state.found.unrefLocals.push_back(symbol("loc", 0, false, ""));
+  state.found.unrefLocals.push_back(symbol("loc2", 0, false, "Worker"));
+  state.found.totalLines = 0;
   EXPECT_EQ(printReport(findingsOf(state), out), 5);
   EXPECT_EQ("\nTotal lines: 0\n" + printed,
             totalAndReport(0, {" FILE: f.asm LINE: 7 Proc: P.", " FILE: f.asm LINE: 7 Label: L."},

@@ -23,9 +23,9 @@ std::string matcherName(const testing::TestParamInfo<Matching>& info) {
 
 void AnalysisTest::runPass(int pass, const std::string& text, const std::string& name) {
   files.add(name, text);
-  state.pass = pass;
-  state.lineNumber = 0;
-  state.currentFile = state.names.intern(name);
+  state.at.pass = pass;
+  state.at.lineNumber = 0;
+  state.at.currentFile = state.names.intern(name);
   LineReader reader(files);
   ASSERT_TRUE(reader.open(name));
   readSourceFile(state, reader);
@@ -41,8 +41,8 @@ void AnalysisTest::runAllPasses(const std::vector<std::string>& texts) {
 }
 
 void AnalysisTest::forgetLocals() {
-  state.procLocals.close(state.references, state.unrefLocals);
-  state.unrefLocals.clear();
+  state.found.procLocals.close(state.references, state.found.unrefLocals);
+  state.found.unrefLocals.clear();
 }
 
 std::vector<std::string> AnalysisTest::names(const SymbolList& list) {
