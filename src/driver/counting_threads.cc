@@ -56,14 +56,14 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
     if (!reader.open(std::string(entries[k].name))) continue;
     opened[k] = 1;  // each thread writes the places of its own entries alone
     RepeatedReading* taping = nullptr;
-    if (repeatReading(nullptr, *share.counter, reader, share.repeated, taping)) {
+    if (repeatCountingReading(*share.counter, reader, share.repeated, taping)) {
       ++share.repeats;
     } else {
       box->at.currentEntry = entries[k].entry;
       box->at.lineNumber = 0;
       box->at.masmFile = MasmFileState();
       countFile(*share.counter, state, *box, reader);
-      endTaping(nullptr, *share.counter, taping);
+      endCountingTape(*share.counter, taping);
     }
     reader.close();
   }

@@ -11,9 +11,8 @@
 #include "analysis/discovery.h"
 #include "analysis/masm_reading.h"
 #include "driver/counting_threads.h"
-#include "driver/read_ahead.h"
-#include "driver/read_source.h"
-#include "driver/repeated_readings.h"
+#include "driver/pass_run.h"
+#include "driver/pass_ways.h"
 #include "text/hash.h"
 #include "text/index_table.h"
 
@@ -27,22 +26,6 @@ constexpr Format kErrorOpeningInclude = " - ERROR OPENING! (included by %s line 
 constexpr Format kBecause = " (%s)";
 // After why a file that pass 1 read cannot be opened in a later pass.
 constexpr char kLostSince[] = " since pass 1 read it; what it declares or references is not judged";
-
-// What one run of the passes keeps besides the analysis.
-struct PassRun {
-  PassOptions options;
-  UnreadableFiles& unreadable;
-  NamePool& texts;  // what `unreadable` views
-  // The sources this run noted in `unreadable`, each once, found by name. Each entry keeps
-  // where its file was noted (SourceFile::notedAt), so later passes need not look it up.
-  IndexTable unreadableSources;
-  std::optional<RepeatedReadings> repeated;  // set for passes 3 and 4 when they may repeat
-  std::optional<ReadAhead> readAhead;        // pass 3's helper
-  // Pass 1: the version of each shared entry (an include) it read or repeated, when pass 2 may
-  // share what the entry's alias lines make with other runs.
-  std::map<size_t, FileVersion> includedVersions;
-  PathStats stats;
-};
 
 // Makes entry `i` of the list the current file. False for an entry that no pass reads.
 bool takeUpEntry(AnalysisState& state, size_t i) {
@@ -149,105 +132,11 @@ void noteUnreadable(AnalysisState& state, size_t i, PassRun& run) {
   if (state.settings.masm.includes && !lost) entry.skip = true;
 }
 
-// Pass 1 acts only on include lines, structures and structure ends: where the notes of the
-// current entry hold what reading it finds, it does what they noted, in their order, at their
-// line numbers, instead of reading the file. Its structures are learnt from `structures`
-// instead, when that is not null.
-void actOnNotes(AnalysisState& state, const std::shared_ptr<const NameSet>* structures = nullptr) {
-  const ReadingNotes& notes = state.hooks.readingNotes;
-  const size_t entry = state.at.currentEntry;
-  for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
-    const ReadingNotes::Call call = notes.call(entry, at);
-    state.at.lineNumber = call.number;
-    if (call.include) {
-      followInclude(state, "include", call.word);
-    } else if (structures == nullptr) {
-      addStructDatatype(state, call.word);
-    }
-  }
-  if (structures != nullptr) state.datatypes.appendAll(*structures);
-  state.at.standing.structDepth = notes.depth(entry).after(state.at.standing.structDepth);
-  state.at.lineNumber = notes.lines(entry);
-}
-
-// A file that pass 1 read before as the file stands now is not read again.
-bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
-  const std::optional<FileVersion> version = reader.version();
-  if (!version.has_value()) return false;
-  ReadingNotes& notes = state.hooks.readingNotes;
-  const std::optional<size_t> earlier = notes.readingOf(*version);
-  if (!earlier.has_value()) return false;
-  notes.repeatEntry(state.at.currentEntry, *earlier);
-  actOnNotes(state);
-  return true;
-}
-
-// An included file that an earlier run's pass 1 read as the file stands now is not read
-// again: this run does what that reading noted.
-bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
-  const std::optional<FileVersion> version = reader.version();
-  if (!version.has_value() || state.hooks.readingNotes.full()) return false;
-  const std::optional<size_t> earlier = shared.notes.readingOf(*version);
-  if (!earlier.has_value()) return false;
-  state.hooks.readingNotes.borrowEntry(state.at.currentEntry, shared.notes, *earlier, *version);
-  if (state.settings.verbose) {
-    actOnNotes(state);
-    return true;
-  }
-  std::shared_ptr<const NameSet>& structures = shared.structures[*earlier];
-  if (structures == nullptr) {
-    auto names = std::make_shared<NameSet>();
-    for (size_t at = shared.notes.firstCall(*earlier); at < shared.notes.lastCall(*earlier); ++at) {
-      const ReadingNotes::Call call = shared.notes.call(*earlier, at);
-      if (!call.include) names->add(call.word);
-    }
-    structures = std::move(names);
-  }
-  actOnNotes(state, &structures);
-  return true;
-}
-
-// Keeps pass 1's notes of an included file for later runs.
-void shareReading(const AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
-  const std::optional<FileVersion> version = reader.version();
-  // The notes that programs borrow from must never give up what they hold: a reading that
-  // would take them past their bound is not kept.
-  if (!version.has_value() || state.hooks.readingNotes.full() ||
-      !shared.notes.holds(state.hooks.readingNotes, state.at.currentEntry)) {
-    return;
-  }
-  shared.notes.copyEntry(shared.entries++, state.hooks.readingNotes, state.at.currentEntry,
-                         *version);
-}
-
-// Whether the readings of entry `i` may be shared with other runs: an include, or any file
-// when the runs are of one project after one another; a file with a version.
-bool sharesEntry(const AnalysisState& state, size_t i, const PassRun& run,
-                 const LineReader& reader) {
-  return (state.sourceFiles[i].includedBy >= 0 || run.options.sharesListed) &&
-         reader.version().has_value();
-}
-
-// Whether pass 4 of entry `i` may be counted from the lines kept of it, with no line printed
-// for each reference.
-bool sharesCounts(const AnalysisState& state, size_t i, const PassRun& run,
-                  const LineReader& reader) {
-  return state.at.pass == 4 && run.options.sharedCounts != nullptr && !state.settings.verbose &&
-         sharesEntry(state, i, run, reader);
-}
-
-// Whether pass 3 of entry `i` may be repeated from, or taped for, the readings of other runs,
-// with no line printed for each declaration.
-bool sharesDeclarations(const AnalysisState& state, size_t i, const PassRun& run,
-                        const LineReader& reader) {
-  return state.at.pass == 3 && run.options.sharedDeclarations != nullptr &&
-         !state.settings.verbose && sharesEntry(state, i, run, reader);
-}
-
 // The list is read by index and its length looked at again before every entry: include
 // lines of pass 1 append names that the same pass then reads.
 void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
   state.out.print(kPass, state.at.pass);
+  const std::vector<Way> ways = waysOf(state, run);
   for (size_t i = 0; i < state.sourceFiles.size(); ++i) {
     if (run.options.stop && run.options.stop()) return;
     if (!takeUpEntry(state, i)) continue;
@@ -256,79 +145,17 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
     // writer, a device), what was printed tells which file it is.
     state.out.flush();
-    const std::string name(state.at.currentFile);
-    AheadOutcome ahead = AheadOutcome::kRead;
-    if (run.readAhead.has_value()) {
-      ahead = run.readAhead->takeUp(state, i);
-      run.stats.readAheadTakenOver += ahead == AheadOutcome::kTakenOver ? 1 : 0;
-    }
-    if (ahead == AheadOutcome::kUnopenable) {
-      noteUnreadable(state, i, run);
-      continue;
-    }
-    if (ahead == AheadOutcome::kTakenOver) continue;
-    if (!reader.open(name)) {
-      noteUnreadable(state, i, run);
-      continue;
-    }
-    bool repeated = false;
-    bool shared = false;  // repeated from another run's notes
-    RepeatedReading* taping = nullptr;
-    // Pass 4 of a file whose lines are to be kept reads it once, keeping its lines as it counts
-    // them; a later reading of the file, in this run or another, is counted from them.
-    bool keepsCounts = false;
-    if (state.at.pass == 1) {
-      state.sourceFiles[i].setIdentity(state.files.identify(name));
-      const bool sharesReadings = sharesEntry(state, i, run, reader);
-      if (run.options.sharedAliases != nullptr && sharesReadings) {
-        run.includedVersions.emplace(i, *reader.version());
-      }
-      repeated = !run.options.readEveryPass && repeatFirstPassReading(state, reader);
-      shared = !repeated && run.options.shared != nullptr && sharesReadings &&
-               repeatSharedReading(state, reader, *run.options.shared);
-      repeated = repeated || shared;
-      if (!repeated) state.hooks.readingNotes.beginEntry(i);
-    } else if (sharesCounts(state, i, run, reader) &&
-               run.options.sharedCounts->repeat(state, *reader.version())) {
-      ++run.stats.passFourShared;
-      reader.close();
-      continue;
-    } else if (sharesDeclarations(state, i, run, reader) &&
-               run.options.sharedDeclarations->repeat(state, *reader.version())) {
-      ++run.stats.passThreeShared;
-      reader.close();
-      continue;
-    } else if (sharesCounts(state, i, run, reader) &&
-               run.options.sharedCounts->mayKeep(*reader.version())) {
-      keepsCounts = true;
-    } else if (run.repeated.has_value()) {
-      repeated = repeatReading(state.at.pass == 3 ? &state : nullptr, state.references, reader,
-                               *run.repeated, taping);
-    }
-    if (repeated) {
-      int64_t& repeats = shared               ? run.stats.passOneShared
-                         : state.at.pass == 1 ? run.stats.passOneRepeats
-                         : state.at.pass == 3 ? run.stats.passThreeRepeats
-                                              : run.stats.passFourRepeats;
-      ++repeats;
-    } else {
-      const bool tapesShared = sharesDeclarations(state, i, run, reader);
-      if (tapesShared) run.options.sharedDeclarations->begin(state, *reader.version());
-      if (keepsCounts) {
-        run.options.sharedCounts->readAndKeep(state, reader, *reader.version());
-      } else {
-        readSourceFile(state, reader);
-      }
-      if (tapesShared) run.options.sharedDeclarations->end(state);
-      endTaping(state.at.pass == 3 ? &state : nullptr, state.references, taping);
-      if (state.at.pass == 1) {
-        state.hooks.readingNotes.endEntry(state.at.lineNumber, reader.version());
-        if (run.options.shared != nullptr && sharesEntry(state, i, run, reader)) {
-          shareReading(state, reader, *run.options.shared);
-        }
-      }
+    EntryInPass entry{state, i, reader, run};
+    WayOutcome outcome = WayOutcome::kLeft;
+    for (const Way way : ways) {
+      outcome = way(entry);
+      if (outcome != WayOutcome::kLeft) break;
     }
     reader.close();
+    if (outcome == WayOutcome::kUnopenable) {
+      noteUnreadable(state, i, run);
+      continue;
+    }
     if (state.at.pass == 1) {
       state.found.totalLines += state.at.lineNumber;
       if (run.options.entryLines != nullptr) {

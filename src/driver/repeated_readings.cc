@@ -17,6 +17,9 @@ RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list,
   return repeated;
 }
 
+namespace {
+
+// Pass 3 repeats and tapes the records of `declaring` besides the counts; pass 4 has none.
 bool repeatReading(AnalysisState* declaring, ReferenceCounter& counter, const LineReader& reader,
                    RepeatedReadings& repeated, RepeatedReading*& taping) {
   taping = nullptr;
@@ -50,6 +53,26 @@ void endTaping(AnalysisState* declaring, ReferenceCounter& counter, RepeatedRead
   if (declaring != nullptr && !taping->declarations.end(*declaring)) taping->version.reset();
   if (taping->references.full()) taping->version.reset();
   counter.record(nullptr);
+}
+
+}  // namespace
+
+bool repeatDeclaringReading(AnalysisState& state, const LineReader& reader,
+                            RepeatedReadings& repeated, RepeatedReading*& taping) {
+  return repeatReading(&state, state.references, reader, repeated, taping);
+}
+
+bool repeatCountingReading(ReferenceCounter& counter, const LineReader& reader,
+                           RepeatedReadings& repeated, RepeatedReading*& taping) {
+  return repeatReading(nullptr, counter, reader, repeated, taping);
+}
+
+void endDeclaringTape(AnalysisState& state, RepeatedReading* taping) {
+  endTaping(&state, state.references, taping);
+}
+
+void endCountingTape(ReferenceCounter& counter, RepeatedReading* taping) {
+  endTaping(nullptr, counter, taping);
 }
 
 }  // namespace deadsym

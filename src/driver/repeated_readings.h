@@ -42,13 +42,16 @@ RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list,
 // file is read again later, this reading is taped: `taping` is where. The tapes of a file go
 // with its last reading.
 //
-// `declaring` is the state of pass 3, whose records are repeated too, and null in pass 4;
-// `counter` is where the references are counted.
-bool repeatReading(AnalysisState* declaring, ReferenceCounter& counter, const LineReader& reader,
-                   RepeatedReadings& repeated, RepeatedReading*& taping);
+// Pass 3 repeats the records of `state` and the counts of its open locals, and tapes them
+// while it reads; pass 4, on either thread, repeats and tapes the counts of `counter` alone.
+bool repeatDeclaringReading(AnalysisState& state, const LineReader& reader,
+                            RepeatedReadings& repeated, RepeatedReading*& taping);
+bool repeatCountingReading(ReferenceCounter& counter, const LineReader& reader,
+                           RepeatedReadings& repeated, RepeatedReading*& taping);
 
 // After a taped reading: one that cannot stand for another is forgotten.
-void endTaping(AnalysisState* declaring, ReferenceCounter& counter, RepeatedReading* taping);
+void endDeclaringTape(AnalysisState& state, RepeatedReading* taping);
+void endCountingTape(ReferenceCounter& counter, RepeatedReading* taping);
 
 }  // namespace deadsym
 

@@ -1,0 +1,234 @@
+#include "driver/pass_ways.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "analysis/discovery.h"
+#include "driver/read_source.h"
+#include "text/name_set.h"
+
+namespace deadsym {
+namespace {
+
+// Pass 1 acts only on include lines, structures and structure ends: where the notes of the
+// current entry hold what reading it finds, it does what they noted, in their order, at their
+// line numbers, instead of reading the file. Its structures are learnt from `structures`
+// instead, when that is not null.
+void actOnNotes(AnalysisState& state, const std::shared_ptr<const NameSet>* structures = nullptr) {
+  const ReadingNotes& notes = state.hooks.readingNotes;
+  const size_t entry = state.at.currentEntry;
+  for (size_t at = notes.firstCall(entry); at < notes.lastCall(entry); ++at) {
+    const ReadingNotes::Call call = notes.call(entry, at);
+    state.at.lineNumber = call.number;
+    if (call.include) {
+      followInclude(state, "include", call.word);
+    } else if (structures == nullptr) {
+      addStructDatatype(state, call.word);
+    }
+  }
+  if (structures != nullptr) state.datatypes.appendAll(*structures);
+  state.at.standing.structDepth = notes.depth(entry).after(state.at.standing.structDepth);
+  state.at.lineNumber = notes.lines(entry);
+}
+
+// A file that pass 1 read before as the file stands now is not read again.
+bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
+  const std::optional<FileVersion> version = reader.version();
+  if (!version.has_value()) return false;
+  ReadingNotes& notes = state.hooks.readingNotes;
+  const std::optional<size_t> earlier = notes.readingOf(*version);
+  if (!earlier.has_value()) return false;
+  notes.repeatEntry(state.at.currentEntry, *earlier);
+  actOnNotes(state);
+  return true;
+}
+
+// An included file that an earlier run's pass 1 read as the file stands now is not read
+// again: this run does what that reading noted.
+bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
+  const std::optional<FileVersion> version = reader.version();
+  if (!version.has_value() || state.hooks.readingNotes.full()) return false;
+  const std::optional<size_t> earlier = shared.notes.readingOf(*version);
+  if (!earlier.has_value()) return false;
+  state.hooks.readingNotes.borrowEntry(state.at.currentEntry, shared.notes, *earlier, *version);
+  if (state.settings.verbose) {
+    actOnNotes(state);
+    return true;
+  }
+  std::shared_ptr<const NameSet>& structures = shared.structures[*earlier];
+  if (structures == nullptr) {
+    auto names = std::make_shared<NameSet>();
+    for (size_t at = shared.notes.firstCall(*earlier); at < shared.notes.lastCall(*earlier); ++at) {
+      const ReadingNotes::Call call = shared.notes.call(*earlier, at);
+      if (!call.include) names->add(call.word);
+    }
+    structures = std::move(names);
+  }
+  actOnNotes(state, &structures);
+  return true;
+}
+
+// Keeps pass 1's notes of an included file for later runs.
+void shareReading(const AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
+  const std::optional<FileVersion> version = reader.version();
+  // The notes that programs borrow from must never give up what they hold: a reading that
+  // would take them past their bound is not kept.
+  if (!version.has_value() || state.hooks.readingNotes.full() ||
+      !shared.notes.holds(state.hooks.readingNotes, state.at.currentEntry)) {
+    return;
+  }
+  shared.notes.copyEntry(shared.entries++, state.hooks.readingNotes, state.at.currentEntry,
+                         *version);
+}
+
+// Pass 3's helper thread may have read the entry already.
+WayOutcome takeOverFromHelper(EntryInPass& e) {
+  switch (e.run.readAhead->takeUp(e.state, e.index)) {
+    case AheadOutcome::kTakenOver:
+      ++e.run.stats.readAheadTakenOver;
+      return WayOutcome::kDone;
+    case AheadOutcome::kUnopenable:
+      return WayOutcome::kUnopenable;
+    case AheadOutcome::kRead:
+      break;
+  }
+  return WayOutcome::kLeft;
+}
+
+// Not a way of doing the entry, but the step every way after it needs: the file opened. Pass 1
+// also notes which file it is.
+WayOutcome openEntry(EntryInPass& e) {
+  AnalysisState& state = e.state;
+  const std::string name(state.at.currentFile);
+  if (!e.reader.open(name)) return WayOutcome::kUnopenable;
+  e.sharesReadings = (state.sourceFiles[e.index].includedBy >= 0 || e.run.options.sharesListed) &&
+                     e.reader.version().has_value();
+  if (state.at.pass == 1) {
+    state.sourceFiles[e.index].setIdentity(state.files.identify(name));
+    if (e.run.options.sharedAliases != nullptr && e.sharesReadings) {
+      e.run.includedVersions.emplace(e.index, *e.reader.version());
+    }
+  }
+  return WayOutcome::kLeft;
+}
+
+// Pass 1: the file was read before in this pass as it stands now.
+WayOutcome repeatEarlierNotes(EntryInPass& e) {
+  if (!repeatFirstPassReading(e.state, e.reader)) return WayOutcome::kLeft;
+  ++e.run.stats.passOneRepeats;
+  return WayOutcome::kDone;
+}
+
+// Pass 1: an earlier run noted the file as it stands now.
+WayOutcome repeatKeptNotes(EntryInPass& e) {
+  if (!e.sharesReadings || !repeatSharedReading(e.state, e.reader, *e.run.options.shared)) {
+    return WayOutcome::kLeft;
+  }
+  ++e.run.stats.passOneShared;
+  return WayOutcome::kDone;
+}
+
+// Pass 3: an earlier run taped a reading of the file that stands for this one.
+WayOutcome repeatKeptDeclarations(EntryInPass& e) {
+  if (!e.sharesReadings ||
+      !e.run.options.sharedDeclarations->repeat(e.state, *e.reader.version())) {
+    return WayOutcome::kLeft;
+  }
+  ++e.run.stats.passThreeShared;
+  return WayOutcome::kDone;
+}
+
+// Pass 4: an earlier run kept the file's lines as pass 4 counts them; or, if none stands for
+// this reading, the reading keeps them.
+WayOutcome repeatKeptCounts(EntryInPass& e) {
+  if (!e.sharesReadings) return WayOutcome::kLeft;
+  SharedCounts& kept = *e.run.options.sharedCounts;
+  if (kept.repeat(e.state, *e.reader.version())) {
+    ++e.run.stats.passFourShared;
+    return WayOutcome::kDone;
+  }
+  e.keepsCounts = kept.mayKeep(*e.reader.version());
+  return WayOutcome::kLeft;
+}
+
+// Passes 3 and 4: the file was read before in this pass as it stands now; or, if it is read
+// again later, the reading is taped.
+WayOutcome repeatTapedReading(EntryInPass& e) {
+  // Lines kept for other runs are counted from once read; no tape of this run's is needed.
+  if (e.keepsCounts) return WayOutcome::kLeft;
+  AnalysisState& state = e.state;
+  RepeatedReadings& repeated = *e.run.repeated;
+  const bool done = state.at.pass == 3
+                        ? repeatDeclaringReading(state, e.reader, repeated, e.taping)
+                        : repeatCountingReading(state.references, e.reader, repeated, e.taping);
+  if (!done) return WayOutcome::kLeft;
+  ++(state.at.pass == 3 ? e.run.stats.passThreeRepeats : e.run.stats.passFourRepeats);
+  return WayOutcome::kDone;
+}
+
+// Pass 1: reads the file, noting what a later reading may repeat, for this run and, where
+// they are kept, for later runs.
+WayOutcome readAndNote(EntryInPass& e) {
+  AnalysisState& state = e.state;
+  state.hooks.readingNotes.beginEntry(e.index);
+  readSourceFile(state, e.reader);
+  state.hooks.readingNotes.endEntry(state.at.lineNumber, e.reader.version());
+  if (e.run.options.shared != nullptr && e.sharesReadings) {
+    shareReading(state, e.reader, *e.run.options.shared);
+  }
+  return WayOutcome::kDone;
+}
+
+// Passes 2 to 4: reads the file, recording what the ways before asked for.
+WayOutcome readAndRecord(EntryInPass& e) {
+  AnalysisState& state = e.state;
+  SharedDeclarations* tapesKept = state.at.pass == 3 && e.sharesReadings && !state.settings.verbose
+                                      ? e.run.options.sharedDeclarations
+                                      : nullptr;
+  if (tapesKept != nullptr) tapesKept->begin(state, *e.reader.version());
+  if (e.keepsCounts) {
+    e.run.options.sharedCounts->readAndKeep(state, e.reader, *e.reader.version());
+  } else {
+    readSourceFile(state, e.reader);
+  }
+  if (tapesKept != nullptr) tapesKept->end(state);
+  if (state.at.pass == 3) {
+    endDeclaringTape(state, e.taping);
+  } else {
+    endCountingTape(state.references, e.taping);
+  }
+  return WayOutcome::kDone;
+}
+
+}  // namespace
+
+// The one place that decides which ways a pass may take, in the order it tries them: take
+// the entry over from the helper thread, else repeat a kept reading, else read it, recording
+// what later readings may repeat. Verbose runs print every declaration and reference, which
+// no kept reading holds.
+std::vector<Way> waysOf(const AnalysisState& state, const PassRun& run) {
+  const PassOptions& options = run.options;
+  const bool verbose = state.settings.verbose;
+  std::vector<Way> ways;
+  if (run.readAhead.has_value()) ways.push_back(takeOverFromHelper);
+  ways.push_back(openEntry);
+  if (state.at.pass == 1) {
+    if (!options.readEveryPass) ways.push_back(repeatEarlierNotes);
+    if (options.shared != nullptr) ways.push_back(repeatKeptNotes);
+    ways.push_back(readAndNote);
+    return ways;
+  }
+  if (state.at.pass == 3 && options.sharedDeclarations != nullptr && !verbose) {
+    ways.push_back(repeatKeptDeclarations);
+  }
+  if (state.at.pass == 4 && options.sharedCounts != nullptr && !verbose) {
+    ways.push_back(repeatKeptCounts);
+  }
+  if (run.repeated.has_value()) ways.push_back(repeatTapedReading);
+  ways.push_back(readAndRecord);
+  return ways;
+}
+
+}  // namespace deadsym
