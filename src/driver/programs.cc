@@ -13,11 +13,9 @@
 #include "analysis/state.h"
 #include "analysis/suppression.h"
 #include "driver/each.h"
+#include "driver/kept_readings.h"
 #include "driver/passes.h"
 #include "driver/run_steps.h"
-#include "driver/shared_aliases.h"
-#include "driver/shared_counts.h"
-#include "driver/shared_declarations.h"
 #include "text/line_reader.h"
 #include "text/match.h"
 #include "text/name_pool.h"
@@ -142,15 +140,11 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   std::vector<Program> programs =
       splitIntoPrograms(run.sourceFiles, notes.listOf, notes.report.each, folderSeparators(run));
   // The headers that programs share are read once by pass 1, by the pass that finds the
-  // includes; the programs do what it noted.
-  SharedNotes shared;
-  SharedNotes* sharing = passes.readEveryPass ? nullptr : &shared;
-  // And pass 4 of them once, its counts given to each program by name.
-  SharedCounts counts;
-  // And passes 2 and 3 of them once, where the programs' datatypes (and standing) let what
-  // they made stand.
-  SharedAliases aliases;
-  SharedDeclarations declarations;
+  // includes; the programs do what it noted. Passes 2 to 4 of them are read by the first
+  // program and repeated by the others where their datatypes (and standing) let what it made
+  // stand.
+  KeptReadings kept(KeptReadings::Scope::kIncludes);
+  SharedNotes* sharing = passes.readEveryPass ? nullptr : &kept.notes();
   std::vector<std::optional<FileKey>> keys(run.sourceFiles.size());
   readIncludedWithIncluders(programs, run, passes, matching, keys, sharing);
   merged.setListed(keys);
@@ -169,10 +163,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     PassOptions programPasses = passes;
     programPasses.stats = &programStats;
     programPasses.entryLines = &lines;
-    programPasses.shared = sharing;
-    programPasses.sharedCounts = passes.readEveryPass ? nullptr : &counts;
-    programPasses.sharedDeclarations = passes.readEveryPass ? nullptr : &declarations;
-    programPasses.sharedAliases = passes.readEveryPass ? nullptr : &aliases;
+    if (!passes.readEveryPass) kept.offerTo(programPasses);
     runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);

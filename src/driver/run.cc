@@ -309,10 +309,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       RunCache* cache = options.readEveryPass || state.settings.verbose ? nullptr : options.cache;
       if (cache != nullptr) {
         cache->prepare(std::vector<std::string>(argv + 1, argv + argc));
-        passes.shared = &cache->notes();
-        passes.sharedDeclarations = &cache->declarations();
-        passes.sharedCounts = &cache->counts();
-        passes.sharesListed = true;
+        cache->readings().offerTo(passes);
       }
       runPasses(state, reader, passes, notes.unreadable, state.names);
       if (cache != nullptr && !(options.stop && options.stop())) cache->finish();

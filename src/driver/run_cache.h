@@ -1,9 +1,8 @@
 // What the runs of one project keep of their readings for the runs after them: the language
-// server runs the whole project again after every edit, and an edit changes one file. Kept by
-// the version of each file read: pass 1's notes, pass 3's records and pass 4's counted lines. A
-// later run that reads a file as it stood repeats what was kept instead of reading it, where
-// what the reading depends on besides the file (see SharedNotes, SharedDeclarations,
-// SharedCounts) is as it was; its output is that of reading every file.
+// server runs the whole project again after every edit, and an edit changes one file. The
+// readings of every file are kept (kept_readings.h); a later run that reads a file as it stood
+// repeats what was kept instead of reading it, where what the reading depends on besides the
+// file is as it was; its output is that of reading every file.
 #ifndef DEADSYM_DRIVER_RUN_CACHE_H_
 #define DEADSYM_DRIVER_RUN_CACHE_H_
 
@@ -12,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/passes.h"
-#include "driver/shared_counts.h"
-#include "driver/shared_declarations.h"
+#include "driver/kept_readings.h"
 
 namespace deadsym {
 
@@ -26,6 +23,10 @@ class RunCache {
   // not by the number of edits.
   static constexpr size_t kGrowth = 2;
 
+  // What its readings may take (see ReadingsBudget).
+  explicit RunCache(size_t capacity = ReadingsBudget::kCapacity)
+      : capacity_(capacity), kept_(fresh()) {}
+
   // Called by a run with its arguments before it reads: what runs with other arguments kept
   // goes (the switches change how files are read), as does everything once the cache holds
   // kGrowth times what it held after its first whole run.
@@ -34,25 +35,18 @@ class RunCache {
   void finish();
 
   // About what the cache holds, in bytes.
-  size_t bytes() const;
+  size_t bytes() const { return kept_->bytes(); }
 
-  // What the passes keep and repeat (PassOptions); prepare() may make them anew.
-  SharedNotes& notes() { return kept_->notes; }
-  SharedDeclarations& declarations() { return kept_->declarations; }
-  SharedCounts& counts() { return kept_->counts; }
+  // What the passes keep and repeat; prepare() may make it anew.
+  KeptReadings& readings() { return *kept_; }
 
  private:
-  struct Kept {
-    Kept() {
-      declarations.replaceStale();
-      counts.replaceStale();
-    }
-    SharedNotes notes;
-    SharedDeclarations declarations;
-    SharedCounts counts;
-  };
+  std::unique_ptr<KeptReadings> fresh() const {
+    return std::make_unique<KeptReadings>(KeptReadings::Scope::kEveryFile, capacity_);
+  }
 
-  std::unique_ptr<Kept> kept_ = std::make_unique<Kept>();
+  size_t capacity_;
+  std::unique_ptr<KeptReadings> kept_;
   std::vector<std::string> arguments_;
   size_t settled_ = 0;  // bytes() after the first whole run since the cache was last empty
 };

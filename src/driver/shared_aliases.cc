@@ -19,7 +19,7 @@ bool SharedAliases::repeat(AnalysisState& state, const FileVersion& version) {
 void SharedAliases::begin(AnalysisState& state, const FileVersion& version) {
   std::vector<Taped>& tapes = tapes_[version.identity];
   std::erase_if(tapes, [&](const Taped& tape) { return tape.version != version; });
-  if (tapes.size() >= kTapesPerFile || bytes_ > kBound) return;
+  if (tapes.size() >= kTapesPerFile || budget_.full()) return;
   taping_.emplace();
   taping_->version = version;
   state.hooks.datatypeQuestions = &taping_->questions;
@@ -30,10 +30,10 @@ void SharedAliases::end(AnalysisState& state) {
   state.hooks.datatypeQuestions = nullptr;
   // About what a noted word or name takes, with its string and its place in the table.
   for (const auto& [word, answer] : taping_->questions.answers)
-    bytes_ += sizeof(std::string) * 2 + word.size();
+    charge(sizeof(std::string) * 2 + word.size());
   auto learnt = std::make_shared<NameSet>();
   for (const std::string& name : taping_->questions.learntNames) {
-    if (learnt->add(name)) bytes_ += sizeof(std::string) + 2 * sizeof(uint64_t) + name.size();
+    if (learnt->add(name)) charge(sizeof(std::string) + 2 * sizeof(uint64_t) + name.size());
   }
   taping_->learnt = std::move(learnt);
   // The set holds them now.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/state.h"
+#include "driver/readings_budget.h"
 #include "text/datatypes.h"
 #include "text/name_set.h"
 #include "text/platform.h"
@@ -25,8 +26,11 @@ namespace deadsym {
 
 class SharedAliases {
  public:
-  // What the taped names and questions may take at most, in bytes.
-  static constexpr size_t kBound = size_t{64} << 20;
+  // What it tapes is charged to `budget`, which must outlive it.
+  explicit SharedAliases(ReadingsBudget& budget) : budget_(budget) {}
+  SharedAliases(const SharedAliases&) = delete;
+  SharedAliases& operator=(const SharedAliases&) = delete;
+
   // Goings-over of one file taped at most (see SharedDeclarations::kTapesPerFile).
   static constexpr size_t kTapesPerFile = 4;
 
@@ -38,6 +42,8 @@ class SharedAliases {
   // room, until end() is called after it.
   void begin(AnalysisState& state, const FileVersion& version);
   void end(AnalysisState& state);
+  // About what the taped names and questions take, in bytes.
+  size_t bytes() const { return bytes_; }
 
  private:
   struct Taped {
@@ -47,9 +53,15 @@ class SharedAliases {
     std::shared_ptr<const NameSet> learnt;
   };
 
+  void charge(size_t bytes) {
+    bytes_ += bytes;
+    budget_.charge(bytes);
+  }
+
   std::map<FileIdentity, std::vector<Taped>> tapes_;
   std::optional<Taped> taping_;
   size_t bytes_ = 0;
+  ReadingsBudget& budget_;
 };
 
 }  // namespace deadsym

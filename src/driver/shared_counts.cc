@@ -97,13 +97,13 @@ bool SharedCounts::mayKeep(const FileVersion& version) const {
     return false;
   }
   // The kept text is at most the file.
-  return bytes_ - replaced + version.size <= kBound;
+  return budget_.allows(version.size, replaced);
 }
 
 void SharedCounts::readAndKeep(AnalysisState& state, LineReader& reader,
                                const FileVersion& version) {
   Header& header = headers_[version.identity];
-  bytes_ -= header.text.size();
+  budget_.release(header.text.size());
   Header kept;
   kept.version = version;
   // The kept text is at most the file: one allocation rather than a copy at each doubling.
@@ -127,7 +127,7 @@ void SharedCounts::readAndKeep(AnalysisState& state, LineReader& reader,
     kept.anonymousLines.push_back(labels[k].line);
     kept.anonymousRefs.push_back(labels[k].symbol->refCount - anonymousBefore[k]);
   }
-  bytes_ += kept.text.size();
+  budget_.charge(kept.text.size());
   kept.kept = true;
   header = std::move(kept);
   // The other names are counted as a later reading's would be.

@@ -28,6 +28,7 @@
 #include "analysis/masm_file.h"
 #include "analysis/reference_counter.h"
 #include "analysis/state.h"
+#include "driver/readings_budget.h"
 #include "text/datatypes.h"
 #include "text/hash.h"
 #include "text/index_table.h"
@@ -39,9 +40,11 @@ namespace deadsym {
 
 class SharedCounts {
  public:
-  // What the kept lines may take at most, in bytes: many times a large system header, and a
-  // bound that does not grow with the files. A header past it is read by every program.
-  static constexpr size_t kBound = size_t{64} << 20;
+  // The lines it keeps are charged to `budget`, which must outlive it: a header past the bound
+  // is read by every program.
+  explicit SharedCounts(ReadingsBudget& budget) : budget_(budget) {}
+  SharedCounts(const SharedCounts&) = delete;
+  SharedCounts& operator=(const SharedCounts&) = delete;
 
   // Called before pass 4 of `state` begins: a pass 4 that repeated kept lines ends with
   // settle().
@@ -129,7 +132,7 @@ class SharedCounts {
   static std::span<const AnonymousLabel> anonymousLabelsOf(const AnalysisState& state);
 
   std::map<FileIdentity, Header> headers_;
-  size_t bytes_ = 0;
+  ReadingsBudget& budget_;
   // Every name any reading that repeated the kept lines was counted for, each once by kind:
   // the numbers a header's counts go by; and the table that finds each name's number (some
   // 60,000 lookups a run on a project of 300,000 lines).

@@ -52,15 +52,15 @@ void SharedDeclarations::begin(AnalysisState& state, const FileVersion& version)
   // A tape given up gives back its records; the names it kept stay with the pool.
   std::erase_if(tapes, [&](const TapedReading& tape) {
     if (tape.version == version) return false;
-    bytes_ -= tape.recordBytes;
+    release(tape.recordBytes);
     return true;
   });
   if (replacesStale_ && tapes.size() >= kTapesPerFile) {
-    bytes_ -= tapes.front().recordBytes;
+    release(tapes.front().recordBytes);
     tapes.erase(tapes.begin());
   }
   // Open locals count their references in the reading: it stands for no other program's.
-  if (tapes.size() >= kTapesPerFile || bytes_ > kBound || !state.found.procLocals.empty()) return;
+  if (tapes.size() >= kTapesPerFile || budget_.full() || !state.found.procLocals.empty()) return;
   taping_.emplace();
   taping_->version = version;
   taping_->keptReferencedLocals = state.settings.keepsReferencedLocals;
@@ -125,6 +125,7 @@ void SharedDeclarations::end(AnalysisState& state) {
   tape.lines = state.at.lineNumber;
   tape.recordBytes += tape.questions.answers.size() * sizeof(Symbol);
   bytes_ += tape.recordBytes;
+  budget_.charge(tape.recordBytes);
   tapes_[tape.version.identity].push_back(std::move(tape));
 }
 

@@ -28,6 +28,7 @@
 
 #include "analysis/state.h"
 #include "analysis/symbol.h"
+#include "driver/readings_budget.h"
 #include "text/datatypes.h"
 #include "text/name_pool.h"
 #include "text/platform.h"
@@ -54,9 +55,11 @@ struct TapedReading {
 
 class SharedDeclarations {
  public:
-  // What the taped records may take at most, in bytes: many times the declarations of a large
-  // system header, and a bound that does not grow with the files.
-  static constexpr size_t kBound = size_t{64} << 20;
+  // What it tapes is charged to `budget`, which must outlive it.
+  explicit SharedDeclarations(ReadingsBudget& budget) : budget_(budget) {}
+  SharedDeclarations(const SharedDeclarations&) = delete;
+  SharedDeclarations& operator=(const SharedDeclarations&) = delete;
+
   // Readings of one file taped at most: programs whose datatypes or standing differ from the
   // first one's get tapes of their own, and past these they read the file.
   static constexpr size_t kTapesPerFile = 4;
@@ -86,6 +89,11 @@ class SharedDeclarations {
   };
 
   static bool fits(TapedReading& tape, const AnalysisState& state);
+  // A tape given up gives back what its records took.
+  void release(size_t recordBytes) {
+    bytes_ -= recordBytes;
+    budget_.release(recordBytes);
+  }
   void keepRecords(const SymbolList& list, size_t from, std::vector<Symbol>& kept,
                    size_t& recordBytes);
 
@@ -94,6 +102,7 @@ class SharedDeclarations {
   Marks marks_;
   NamePool names_;
   size_t bytes_ = 0;
+  ReadingsBudget& budget_;
   bool replacesStale_ = false;
 };
 

@@ -163,5 +163,26 @@ TEST(RunCache, AnEditedModuleIsTheOnlyFileReadAgain) {
   EXPECT_EQ(again.result.stats.passThreeShared, 0);
 }
 
+// What the passes keep is charged to one budget: where the first tape of pass 3 takes it all,
+// pass 3 tapes nothing more and pass 4 keeps no lines, and every run still reports what reading every file reports.
+TEST(RunCache, TheKeepersShareOneBudget) {
+  MemoryFileSystem files;
+  files.add("inc.inc", "Shared dd 0\nHelper proc\n  LOCAL t:DWORD\n  ret\nHelper endp\n");
+  files.add("m.asm", "include inc.inc\nstart:\n  call Helper\n  jmp start\n");
+  const std::vector<std::string> args = {"--quiet", "--masm", "m.asm"};
+  const Outcome read = runProject(files, args, nullptr);
+  for (const size_t capacity : {ReadingsBudget::kCapacity, size_t{1}}) {
+    SCOPED_TRACE(capacity);
+    RunCache cache(capacity);
+    runProject(files, args, &cache);
+    const Outcome second = runProject(files, args, &cache);
+    // Pass 3 tapes the module, which fills the small budget: not the header after it.
+    EXPECT_EQ(second.result.stats.passThreeShared, capacity == 1 ? 1 : 2);
+    EXPECT_EQ(second.result.stats.passFourShared, capacity == 1 ? 0 : 2);
+    EXPECT_EQ(second.result.output, read.result.output);
+    EXPECT_EQ(second.record.declarations, read.record.declarations);
+  }
+}
+
 }  // namespace
 }  // namespace deadsym
