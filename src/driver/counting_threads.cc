@@ -56,7 +56,7 @@ void countShare(const AnalysisState& state, const std::vector<CountedEntry>& ent
     if (!reader.open(std::string(entries[k].name))) continue;
     opened[k] = 1;  // each thread writes the places of its own entries alone
     RepeatedReading* taping = nullptr;
-    if (repeatCountingReading(*share.counter, reader, share.repeated, taping)) {
+    if (repeatCountingReading(*share.counter, reader.version(), share.repeated, taping)) {
       ++share.repeats;
     } else {
       box->at.currentEntry = entries[k].entry;

@@ -34,8 +34,7 @@ void actOnNotes(AnalysisState& state, const std::shared_ptr<const NameSet>* stru
 }
 
 // A file that pass 1 read before as the file stands now is not read again.
-bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
-  const std::optional<FileVersion> version = reader.version();
+bool repeatFirstPassReading(AnalysisState& state, const std::optional<FileVersion>& version) {
   if (!version.has_value()) return false;
   ReadingNotes& notes = state.hooks.readingNotes;
   const std::optional<size_t> earlier = notes.readingOf(*version);
@@ -47,8 +46,8 @@ bool repeatFirstPassReading(AnalysisState& state, const LineReader& reader) {
 
 // An included file that an earlier run's pass 1 read as the file stands now is not read
 // again: this run does what that reading noted.
-bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
-  const std::optional<FileVersion> version = reader.version();
+bool repeatSharedReading(AnalysisState& state, const std::optional<FileVersion>& version,
+                         SharedNotes& shared) {
   if (!version.has_value() || state.hooks.readingNotes.full()) return false;
   const std::optional<size_t> earlier = shared.notes.readingOf(*version);
   if (!earlier.has_value()) return false;
@@ -71,8 +70,8 @@ bool repeatSharedReading(AnalysisState& state, const LineReader& reader, SharedN
 }
 
 // Keeps pass 1's notes of an included file for later runs.
-void shareReading(const AnalysisState& state, const LineReader& reader, SharedNotes& shared) {
-  const std::optional<FileVersion> version = reader.version();
+void shareReading(const AnalysisState& state, const std::optional<FileVersion>& version,
+                  SharedNotes& shared) {
   // The notes that programs borrow from must never give up what they hold: a reading that
   // would take them past their bound is not kept.
   if (!version.has_value() || state.hooks.readingNotes.full() ||
@@ -97,18 +96,33 @@ WayOutcome takeOverFromHelper(EntryInPass& e) {
   return WayOutcome::kLeft;
 }
 
-// Not a way of doing the entry, but the step every way after it needs: the file opened. Pass 1
-// also notes which file it is.
-WayOutcome openEntry(EntryInPass& e) {
+// Opens the file of the entry for a way that reads it, once. False when it cannot be opened.
+bool opened(EntryInPass& e) {
+  if (!e.open) e.open = e.reader.open(std::string(e.state.at.currentFile));
+  return e.open;
+}
+
+// Not a way of doing the entry, but the step every way after it needs: the version of the file
+// as it stands. It is told without opening the file where the file system can: a kept reading
+// then stands for it unopened, and only the files that are read are opened (the headers of a
+// collection's programs were opened once a program and a pass for their version alone).
+// Pass 1 also notes which file it is.
+WayOutcome findVersion(EntryInPass& e) {
   AnalysisState& state = e.state;
   const std::string name(state.at.currentFile);
-  if (!e.reader.open(name)) return WayOutcome::kUnopenable;
+  e.version = state.files.versionOf(name);
+  if (!e.version.has_value()) {
+    if (!opened(e)) return WayOutcome::kUnopenable;
+    e.version = e.reader.version();
+  }
   e.sharesReadings = (state.sourceFiles[e.index].includedBy >= 0 || e.run.options.sharesListed) &&
-                     e.reader.version().has_value();
+                     e.version.has_value();
+  e.sharesNotes = e.sharesReadings || (e.run.options.notesOfListedFiles && e.version.has_value());
   if (state.at.pass == 1) {
-    state.sourceFiles[e.index].setIdentity(state.files.identify(name));
+    state.sourceFiles[e.index].setIdentity(e.version.has_value() ? e.version->identity
+                                                                 : state.files.identify(name));
     if (e.run.options.sharedAliases != nullptr && e.sharesReadings) {
-      e.run.includedVersions.emplace(e.index, *e.reader.version());
+      e.run.includedVersions.emplace(e.index, *e.version);
     }
   }
   return WayOutcome::kLeft;
@@ -116,14 +130,14 @@ WayOutcome openEntry(EntryInPass& e) {
 
 // Pass 1: the file was read before in this pass as it stands now.
 WayOutcome repeatEarlierNotes(EntryInPass& e) {
-  if (!repeatFirstPassReading(e.state, e.reader)) return WayOutcome::kLeft;
+  if (!repeatFirstPassReading(e.state, e.version)) return WayOutcome::kLeft;
   ++e.run.stats.passOneRepeats;
   return WayOutcome::kDone;
 }
 
 // Pass 1: an earlier run noted the file as it stands now.
 WayOutcome repeatKeptNotes(EntryInPass& e) {
-  if (!e.sharesReadings || !repeatSharedReading(e.state, e.reader, *e.run.options.shared)) {
+  if (!e.sharesNotes || !repeatSharedReading(e.state, e.version, *e.run.options.shared)) {
     return WayOutcome::kLeft;
   }
   ++e.run.stats.passOneShared;
@@ -132,8 +146,7 @@ WayOutcome repeatKeptNotes(EntryInPass& e) {
 
 // Pass 3: an earlier run taped a reading of the file that stands for this one.
 WayOutcome repeatKeptDeclarations(EntryInPass& e) {
-  if (!e.sharesReadings ||
-      !e.run.options.sharedDeclarations->repeat(e.state, *e.reader.version())) {
+  if (!e.sharesReadings || !e.run.options.sharedDeclarations->repeat(e.state, *e.version)) {
     return WayOutcome::kLeft;
   }
   ++e.run.stats.passThreeShared;
@@ -145,11 +158,11 @@ WayOutcome repeatKeptDeclarations(EntryInPass& e) {
 WayOutcome repeatKeptCounts(EntryInPass& e) {
   if (!e.sharesReadings) return WayOutcome::kLeft;
   SharedCounts& kept = *e.run.options.sharedCounts;
-  if (kept.repeat(e.state, *e.reader.version())) {
+  if (kept.repeat(e.state, *e.version)) {
     ++e.run.stats.passFourShared;
     return WayOutcome::kDone;
   }
-  e.keepsCounts = kept.mayKeep(*e.reader.version());
+  e.keepsCounts = kept.mayKeep(*e.version);
   return WayOutcome::kLeft;
 }
 
@@ -161,8 +174,8 @@ WayOutcome repeatTapedReading(EntryInPass& e) {
   AnalysisState& state = e.state;
   RepeatedReadings& repeated = *e.run.repeated;
   const bool done = state.at.pass == 3
-                        ? repeatDeclaringReading(state, e.reader, repeated, e.taping)
-                        : repeatCountingReading(state.references, e.reader, repeated, e.taping);
+                        ? repeatDeclaringReading(state, e.version, repeated, e.taping)
+                        : repeatCountingReading(state.references, e.version, repeated, e.taping);
   if (!done) return WayOutcome::kLeft;
   ++(state.at.pass == 3 ? e.run.stats.passThreeRepeats : e.run.stats.passFourRepeats);
   return WayOutcome::kDone;
@@ -172,11 +185,12 @@ WayOutcome repeatTapedReading(EntryInPass& e) {
 // they are kept, for later runs.
 WayOutcome readAndNote(EntryInPass& e) {
   AnalysisState& state = e.state;
+  if (!opened(e)) return WayOutcome::kUnopenable;
   state.hooks.readingNotes.beginEntry(e.index);
   readSourceFile(state, e.reader);
-  state.hooks.readingNotes.endEntry(state.at.lineNumber, e.reader.version());
-  if (e.run.options.shared != nullptr && e.sharesReadings) {
-    shareReading(state, e.reader, *e.run.options.shared);
+  state.hooks.readingNotes.endEntry(state.at.lineNumber, e.version);
+  if (e.run.options.shared != nullptr && e.sharesNotes) {
+    shareReading(state, e.version, *e.run.options.shared);
   }
   return WayOutcome::kDone;
 }
@@ -184,12 +198,13 @@ WayOutcome readAndNote(EntryInPass& e) {
 // Passes 2 to 4: reads the file, recording what the ways before asked for.
 WayOutcome readAndRecord(EntryInPass& e) {
   AnalysisState& state = e.state;
+  if (!opened(e)) return WayOutcome::kUnopenable;
   SharedDeclarations* tapesKept = state.at.pass == 3 && e.sharesReadings && !state.settings.verbose
                                       ? e.run.options.sharedDeclarations
                                       : nullptr;
-  if (tapesKept != nullptr) tapesKept->begin(state, *e.reader.version());
+  if (tapesKept != nullptr) tapesKept->begin(state, *e.version);
   if (e.keepsCounts) {
-    e.run.options.sharedCounts->readAndKeep(state, e.reader, *e.reader.version());
+    e.run.options.sharedCounts->readAndKeep(state, e.reader, *e.version);
   } else {
     readSourceFile(state, e.reader);
   }
@@ -213,7 +228,7 @@ std::vector<Way> waysOf(const AnalysisState& state, const PassRun& run) {
   const bool verbose = state.settings.verbose;
   std::vector<Way> ways;
   if (run.readAhead.has_value()) ways.push_back(takeOverFromHelper);
-  ways.push_back(openEntry);
+  ways.push_back(findVersion);
   if (state.at.pass == 1) {
     if (!options.readEveryPass) ways.push_back(repeatEarlierNotes);
     if (options.shared != nullptr) ways.push_back(repeatKeptNotes);

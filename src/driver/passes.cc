@@ -145,7 +145,7 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
     // writer, a device), what was printed tells which file it is.
     state.out.flush();
-    EntryInPass entry{state, i, reader, run};
+    EntryInPass entry{state, i, reader, run, std::nullopt};
     WayOutcome outcome = WayOutcome::kLeft;
     for (const Way way : ways) {
       outcome = way(entry);

@@ -74,6 +74,9 @@ struct PassOptions {
   // that take them up are runs of one project after one another (run_cache.h). Passes 3 and 4
   // then read on one thread, which keeps what it reads for the next run.
   bool sharesListed = false;
+  // Pass 1 keeps and repeats the notes of every file, not only of includes: the programs of a
+  // collection (--each), whose listed files the pass that finds the programs read before them.
+  bool notesOfListedFiles = false;
   // Asked before each pass and each file this thread reads, where set: true stops the passes
   // (see RunOptions::stop).
   std::function<bool()> stop = nullptr;

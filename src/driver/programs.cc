@@ -88,6 +88,9 @@ void readIncludedWithIncluders(std::vector<Program>& programs, const AnalysisSta
   firstPass.stats = nullptr;
   firstPass.lastPass = 1;
   firstPass.shared = shared;
+  // It reads every listed file, each of which a program reads after it: their notes are kept
+  // too, and the programs' pass 1 does what they noted.
+  firstPass.notesOfListedFiles = true;
   UnreadableFiles unreadable;  // told when the programs are read
   NamePool texts;
   runPasses(state, reader, firstPass, unreadable, texts);
@@ -163,7 +166,10 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
     PassOptions programPasses = passes;
     programPasses.stats = &programStats;
     programPasses.entryLines = &lines;
-    if (!passes.readEveryPass) kept.offerTo(programPasses);
+    if (!passes.readEveryPass) {
+      kept.offerTo(programPasses);
+      programPasses.notesOfListedFiles = true;
+    }
     runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);

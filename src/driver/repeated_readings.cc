@@ -20,10 +20,10 @@ RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list,
 namespace {
 
 // Pass 3 repeats and tapes the records of `declaring` besides the counts; pass 4 has none.
-bool repeatReading(AnalysisState* declaring, ReferenceCounter& counter, const LineReader& reader,
-                   RepeatedReadings& repeated, RepeatedReading*& taping) {
+bool repeatReading(AnalysisState* declaring, ReferenceCounter& counter,
+                   const std::optional<FileVersion>& version, RepeatedReadings& repeated,
+                   RepeatedReading*& taping) {
   taping = nullptr;
-  const std::optional<FileVersion> version = reader.version();
   const auto it = version.has_value() ? repeated.find(version->identity) : repeated.end();
   if (it == repeated.end()) return false;
   RepeatedReading& reading = it->second;
@@ -57,14 +57,14 @@ void endTaping(AnalysisState* declaring, ReferenceCounter& counter, RepeatedRead
 
 }  // namespace
 
-bool repeatDeclaringReading(AnalysisState& state, const LineReader& reader,
+bool repeatDeclaringReading(AnalysisState& state, const std::optional<FileVersion>& version,
                             RepeatedReadings& repeated, RepeatedReading*& taping) {
-  return repeatReading(&state, state.references, reader, repeated, taping);
+  return repeatReading(&state, state.references, version, repeated, taping);
 }
 
-bool repeatCountingReading(ReferenceCounter& counter, const LineReader& reader,
+bool repeatCountingReading(ReferenceCounter& counter, const std::optional<FileVersion>& version,
                            RepeatedReadings& repeated, RepeatedReading*& taping) {
-  return repeatReading(nullptr, counter, reader, repeated, taping);
+  return repeatReading(nullptr, counter, version, repeated, taping);
 }
 
 void endDeclaringTape(AnalysisState& state, RepeatedReading* taping) {

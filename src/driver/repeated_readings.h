@@ -37,16 +37,16 @@ using RepeatedReadings = std::map<FileIdentity, RepeatedReading>;
 RepeatedReadings filesNamedMoreThanOnce(const SourceFileList& list,
                                         std::span<const size_t> entries);
 
-// Whether the file open in `reader` was read before as it stands now, and that reading can
+// Whether the file, at `version` now, was read before as it stands now, and that reading can
 // stand for this one: then it is repeated, and the file need not be read. Otherwise, if the
 // file is read again later, this reading is taped: `taping` is where. The tapes of a file go
 // with its last reading.
 //
 // Pass 3 repeats the records of `state` and the counts of its open locals, and tapes them
 // while it reads; pass 4, on either thread, repeats and tapes the counts of `counter` alone.
-bool repeatDeclaringReading(AnalysisState& state, const LineReader& reader,
+bool repeatDeclaringReading(AnalysisState& state, const std::optional<FileVersion>& version,
                             RepeatedReadings& repeated, RepeatedReading*& taping);
-bool repeatCountingReading(ReferenceCounter& counter, const LineReader& reader,
+bool repeatCountingReading(ReferenceCounter& counter, const std::optional<FileVersion>& version,
                            RepeatedReadings& repeated, RepeatedReading*& taping);
 
 // After a taped reading: one that cannot stand for another is forgotten.

@@ -26,6 +26,10 @@ class Utf16Files : public FileSystem {
   std::optional<FileIdentity> identify(const std::string& name) override {
     return files_.identify(name);
   }
+  // A file in UTF-16 reads alike at one version whether refused or decoded.
+  std::optional<FileVersion> versionOf(const std::string& name) override {
+    return files_.versionOf(name);
+  }
   std::vector<std::string> list(const std::string& dir) override { return files_.list(dir); }
   bool isFolder(const std::string& name) override { return files_.isFolder(name); }
   std::string whyNotOpened(const std::string& name) override;

@@ -135,6 +135,13 @@ std::optional<FileIdentity> DiskFileSystem::identify(const std::string& name) {
   return identityOf(name);
 }
 
+std::optional<FileVersion> DiskFileSystem::versionOf(const std::string& name) {
+  std::optional<FileVersion> version = deadsym::versionOf(name);
+  // The run's own output is never read: opening it tells so.
+  if (version.has_value() && version->identity == output_) return std::nullopt;
+  return version;
+}
+
 std::vector<std::string> DiskFileSystem::list(const std::string& dir) {
   return namesIn(dir);
 }
@@ -178,13 +185,22 @@ void MemoryFileSystem::link(const std::string& name, const std::string& existing
   files_[name] = files_.at(normal(existing));
 }
 
-std::unique_ptr<InputFile> MemoryFileSystem::open(const std::string& name) {
+const MemoryFileSystem::File* MemoryFileSystem::find(const std::string& name) const {
   auto it = files_.find(name);  // a link's own spelling first
   if (it == files_.end()) it = files_.find(normal(name));
-  if (it == files_.end()) return nullptr;
-  const File& file = it->second;
-  return std::make_unique<SharedTextFile>(
-      file.text, FileVersion{FileIdentity{0, file.serial}, file.text->size(), file.written, 0});
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::open(const std::string& name) {
+  const File* file = find(name);
+  if (file == nullptr) return nullptr;
+  return std::make_unique<SharedTextFile>(file->text, versionOfFile(*file));
+}
+
+std::optional<FileVersion> MemoryFileSystem::versionOf(const std::string& name) {
+  const File* file = find(name);
+  if (file == nullptr) return std::nullopt;
+  return versionOfFile(*file);
 }
 
 std::vector<std::string> MemoryFileSystem::list(const std::string& dir) {
@@ -208,10 +224,9 @@ std::string MemoryFileSystem::whyNotOpened(const std::string& name) {
 }
 
 std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
-  auto it = files_.find(name);
-  if (it == files_.end()) it = files_.find(normal(name));
-  if (it == files_.end()) return std::nullopt;
-  return FileIdentity{0, it->second.serial};
+  const File* file = find(name);
+  if (file == nullptr) return std::nullopt;
+  return FileIdentity{0, file->serial};
 }
 
 }  // namespace deadsym

@@ -39,6 +39,10 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> open(const std::string& name) = 0;
   // Which file `name` is, without reading it. Nothing when that cannot be told.
   virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
+  // The version that opening `name` now would read it at, told without opening it; nothing
+  // where it cannot be told so (then the file is opened to tell). A run repeats a kept
+  // reading of a file by it, and opens only the files it reads.
+  virtual std::optional<FileVersion> versionOf(const std::string& /*name*/) { return std::nullopt; }
   // The names in the folder `dir` ("." for the working folder); empty if it cannot be read.
   virtual std::vector<std::string> list(const std::string& dir) = 0;
   // Whether `name` is a folder (which open() never opens).
@@ -77,6 +81,7 @@ class DiskFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> open(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
+  std::optional<FileVersion> versionOf(const std::string& name) override;
   std::vector<std::string> list(const std::string& dir) override;
   bool isFolder(const std::string& name) override;
   std::string whyNotOpened(const std::string& name) override;
@@ -103,6 +108,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> open(const std::string& name) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
+  std::optional<FileVersion> versionOf(const std::string& name) override;
   // Folders are the parts of the names before a '/'.
   std::vector<std::string> list(const std::string& dir) override;
   bool isFolder(const std::string& name) override;
@@ -116,6 +122,11 @@ class MemoryFileSystem : public FileSystem {
     uint64_t serial = 0;
     int64_t written = 0;
   };
+  // The file `name` opens, or null.
+  const File* find(const std::string& name) const;
+  static FileVersion versionOfFile(const File& file) {
+    return {FileIdentity{0, file.serial}, file.text->size(), file.written, 0};
+  }
   std::map<std::string, File, std::less<>> files_;
   uint64_t nextSerial_ = 1;
   int64_t writes_ = 0;  // how many add() calls: the version time of a file

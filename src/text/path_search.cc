@@ -123,17 +123,17 @@ std::string PathSearch::matchCase(const std::string& path) {
 }
 
 const PathSearch::Listing& PathSearch::listing(const std::string& dir) {
-  const auto known = byPath_.find(dir);
-  if (known != byPath_.end()) return *known->second;
+  const auto known = read_->byPath.find(dir);
+  if (known != read_->byPath.end()) return *known->second;
   const std::optional<FileIdentity> identity = files_.identify(dir);
   Listing* entries = nullptr;
   bool read = false;
   if (identity.has_value()) {
-    auto [it, added] = byIdentity_.try_emplace(*identity);
+    auto [it, added] = read_->byIdentity.try_emplace(*identity);
     entries = &it->second;
     read = !added;
   } else {
-    entries = &unidentified_[dir];
+    entries = &read_->unidentified[dir];
   }
   if (!read) {
     for (std::string& entry : files_.list(dir)) {
@@ -141,7 +141,7 @@ const PathSearch::Listing& PathSearch::listing(const std::string& dir) {
       (*entries)[std::move(key)].push_back(std::move(entry));
     }
   }
-  byPath_.emplace(dir, entries);
+  read_->byPath.emplace(dir, entries);
   return *entries;
 }
 

@@ -6,6 +6,7 @@
 #define DEADSYM_TEXT_PATH_SEARCH_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,7 +46,8 @@ class PathSearch {
   // is missing.
   std::string matchCase(const std::string& path);
   // The entries of the folder `dir` by their names with a to z folded to A to Z, each list in
-  // the folder's order. Each folder is read once a run, however many paths lead to it.
+  // the folder's order. Each folder is read once a run, however many paths lead to it, and
+  // however many copies of the search the run makes (a collection's programs take one each).
   using Listing = std::unordered_map<std::string, std::vector<std::string>>;
   const Listing& listing(const std::string& dir);
 
@@ -54,10 +56,14 @@ class PathSearch {
   // Folders read so far, by the paths they were asked for under, and by what they are where the
   // file system tells: the modules of a project in folders of their own that include
   // '..\inc\x.inc' reach one folder by as many paths as there are modules, and reading it
-  // again for each cost time and memory that grew with their square.
-  std::map<std::string, const Listing*> byPath_;
-  std::map<FileIdentity, Listing> byIdentity_;
-  std::map<std::string, Listing> unidentified_;
+  // again for each cost time and memory that grew with their square. Shared by the copies of
+  // the search, used by one thread at a time.
+  struct FoldersRead {
+    std::map<std::string, const Listing*> byPath;
+    std::map<FileIdentity, Listing> byIdentity;
+    std::map<std::string, Listing> unidentified;
+  };
+  std::shared_ptr<FoldersRead> read_ = std::make_shared<FoldersRead>();
 };
 
 }  // namespace deadsym

@@ -189,8 +189,7 @@ bool isRegularFile(FILE* file) {
   return hasFileType(file, _S_IFREG);
 }
 
-std::optional<FileVersion> versionOf(FILE* file) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+std::optional<FileVersion> versionOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
     return std::nullopt;
@@ -200,6 +199,25 @@ std::optional<FileVersion> versionOf(FILE* file) {
   version.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   version.modified = static_cast<int64_t>((uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
                                           info.ftLastWriteTime.dwLowDateTime);
+  return version;
+}
+
+std::optional<FileVersion> versionOf(FILE* file) {
+  return versionOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+}
+
+std::optional<FileVersion> versionOf(const std::string& name) {
+  // As identityOf(name): no access right, so nothing is read and nothing waited for.
+  HANDLE handle =
+      CreateFileW(widened(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileVersion> version;
+  if (GetFileType(handle) == FILE_TYPE_DISK &&
+      !(GetFileAttributesW(widened(name).c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
+    version = versionOfHandle(handle);
+  }
+  CloseHandle(handle);
   return version;
 }
 #else
@@ -220,9 +238,8 @@ bool isRegularFile(FILE* file) {
   return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<FileVersion> versionOf(FILE* file) {
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+std::optional<FileVersion> versionOfInfo(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
   constexpr int64_t kBillion = 1000000000;
   FileVersion version;
   version.identity = identityOfInfo(info);
@@ -230,6 +247,18 @@ std::optional<FileVersion> versionOf(FILE* file) {
   version.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec;
   version.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec;
   return version;
+}
+
+std::optional<FileVersion> versionOf(FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return std::nullopt;
+  return versionOfInfo(info);
+}
+
+std::optional<FileVersion> versionOf(const std::string& name) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0) return std::nullopt;
+  return versionOfInfo(info);
 }
 #endif
 

@@ -64,8 +64,10 @@ FILE* openForReading(const std::string& name);
 std::optional<FileIdentity> identityOf(FILE* file);
 std::optional<FileIdentity> identityOf(const std::string& name);
 
-// The version of an open regular file. Nothing when it cannot be told.
+// The version of an open regular file, or of a regular file by its name without opening it
+// for reading. Nothing when it cannot be told, or for anything but a regular file.
 std::optional<FileVersion> versionOf(FILE* file);
+std::optional<FileVersion> versionOf(const std::string& name);
 
 // False for what can be read only once: a pipe, a character device, a socket.
 bool isRegularFile(FILE* file);

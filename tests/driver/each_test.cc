@@ -217,10 +217,11 @@ TEST(Each, AHeaderEveryModuleIncludesIsReadOnceAPassInEachProgram) {
   files.add("all.lst", list);
   const RunResult run = runInMemory(files, {"--quiet", "--each", "@all.lst"});
   // Of the header's three readings in each program, two are repeats, in passes 1, 3 and 4.
-  // Pass 1 reads it not even once a program: the pass that finds the includes of the whole
-  // list read it, and each program does what that reading noted.
+  // Pass 1 of a program reads no file at all: the pass that finds the includes of the whole
+  // list read the header and every module, and each program does what those readings noted
+  // (the header's first reading and the three modules a program).
   EXPECT_EQ(run.stats.passOneRepeats, 4);
-  EXPECT_EQ(run.stats.passOneShared, 2);
+  EXPECT_EQ(run.stats.passOneShared, 8);
   // Pass 2 goes over its alias lines in the first program alone: the second adds what they
   // made there, and the later readings of a program make nothing new.
   EXPECT_EQ(run.stats.passTwoShared, 1);
