@@ -203,18 +203,16 @@ class Analysis {
       return finished;
     }
     finished.ran = true;
+    // Read once into the run's command line: the switches, and the sources in their order.
+    CommandLine line = parseCommandLine(project.arguments);
+    // The runs print nothing, and, as any run with a switch of ours, tell why a file could not
+    // be read.
+    line.switches.report.quiet = true;
+    line.hasLongSwitch = true;
     Snapshot& snapshot = finished.snapshot;
     snapshot.arguments = std::move(project.arguments);
     snapshot.folder = job.folder;
     snapshot.generation = job.generation;
-    // --quiet: the runs print nothing, and, as any run with a switch of ours, tell why a file
-    // could not be read.
-    std::vector<std::string> arguments{"deadsym", "--quiet"};
-    arguments.insert(arguments.end(), snapshot.arguments.begin(), snapshot.arguments.end());
-    std::vector<const char*> pointers;
-    pointers.reserve(arguments.size());
-    for (const std::string& argument : arguments)
-      pointers.push_back(argument.c_str());
     std::string mistakes;
     Output errors(&mistakes);
     Output nowhere;
@@ -224,8 +222,7 @@ class Analysis {
     options.record = &snapshot;
     options.cache = cache;
     options.stop = std::move(stop);
-    const int64_t result =
-        runDeadsym(static_cast<int>(pointers.size()), pointers.data(), nowhere, options);
+    const int64_t result = runDeadsym(line, nowhere, options);
     // One file is one name: the absolute one, which the editor's URIs name too (the
     // declarations are named so when they are sorted, after the diagnostics are out).
     renameFiles(snapshot, [&](const std::string& name) { return absoluteName(job.folder, name); });
@@ -236,14 +233,13 @@ class Analysis {
           {kMessageError, mistakes.empty()
                               ? "deadsym: the project names no source file (.deadsym or *.asm)"
                               : mistakes});
-    } else if (const LongSwitches switches =
-                   scanLongSwitches(static_cast<int>(pointers.size()), pointers.data());
-               switches.report.help || switches.report.version) {
+    } else if (line.switches.report.help || line.switches.report.version) {
       // The run printed its text and read nothing: an empty result would look like a clean one.
-      finished.messages.insert({kMessageError, std::string("deadsym: the project's command line "
-                                                           "asks for ") +
-                                                   (switches.report.help ? "--help" : "--version") +
-                                                   ", which reads no source"});
+      finished.messages.insert(
+          {kMessageError, std::string("deadsym: the project's command line "
+                                      "asks for ") +
+                              (line.switches.report.help ? "--help" : "--version") +
+                              ", which reads no source"});
     }
     for (const UnreadableSource& file : snapshot.unreadable) {
       if (!file.includer.empty()) continue;
