@@ -14,14 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/long_switches.h"
-#include "driver/run.h"
 #include "driver/version.h"
 #include "lsp/file_diagnostics.h"
 #include "lsp/handlers.h"
 #include "lsp/message_stream.h"
 #include "lsp/open_documents.h"
-#include "lsp/project.h"
+#include "lsp/project_run.h"
 #include "lsp/published_files.h"
 #include "lsp/snapshot.h"
 #include "lsp/uri.h"
@@ -40,38 +38,11 @@ constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 constexpr int kServerNotInitialized = -32002;
 
-constexpr int kMessageError = 1;
-constexpr int kMessageWarning = 2;
-
 // Text from files and clients may hold any bytes: invalid UTF-8 goes out as U+FFFD rather
 // than stopping the message.
 std::string dump(const Json& message) {
   return message.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
-
-// One run the analysis thread is asked for: what it reads, as it stood when asked.
-struct Job {
-  uint64_t generation = 0;
-  std::string folder;
-  std::shared_ptr<FileSystem> files;
-  std::map<std::string, uint64_t> openEdits;  // the open documents, each by its last edit
-  std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when asked
-};
-
-// A window/showMessage: its type and text.
-struct Shown {
-  int type = 0;
-  std::string text;
-  auto operator<=>(const Shown&) const = default;
-};
-
-// What one run leaves: the snapshot and the messages that tell what went wrong with the
-// project. A run dropped as stale takes its messages with it.
-struct Finished {
-  bool ran = false;  // false when the project's file could not be read: nothing was run
-  Snapshot snapshot;
-  std::set<Shown> messages;
-};
 
 // The analysis thread and what the server's thread shares with it.
 class Analysis {
@@ -141,7 +112,7 @@ class Analysis {
       // read, on one thread.
       const bool cached = cacheInUse_;
       Finished finished =
-          run(job, cached ? &cache_ : nullptr, [&] { return latest_ != job.generation; });
+          runProject(job, cached ? &cache_ : nullptr, [&] { return latest_ != job.generation; });
       cacheInUse_ = true;
       if (latest_ != job.generation) continue;  // stale: no diagnostics are made for it
       if (!finished.ran) {
@@ -191,63 +162,6 @@ class Analysis {
       }
       wake_.notify_all();
     }
-  }
-
-  static Finished run(const Job& job, RunCache* cache, std::function<bool()> stop) {
-    Finished finished;
-    // The project's command line is read here rather than at each edit: without a .deadsym it
-    // is a walk of the whole folder, which on a folder of 10,000 entries took some 90 ms.
-    ProjectArguments project = projectArguments(*job.files, job.folder);
-    if (!project.error.empty()) {
-      finished.messages.insert({kMessageError, std::move(project.error)});
-      return finished;
-    }
-    finished.ran = true;
-    // Read once into the run's command line: the switches, and the sources in their order.
-    CommandLine line = parseCommandLine(project.arguments);
-    // The runs print nothing, and, as any run with a switch of ours, tell why a file could not
-    // be read.
-    line.switches.report.quiet = true;
-    line.hasLongSwitch = true;
-    Snapshot& snapshot = finished.snapshot;
-    snapshot.arguments = std::move(project.arguments);
-    snapshot.folder = job.folder;
-    snapshot.generation = job.generation;
-    std::string mistakes;
-    Output errors(&mistakes);
-    Output nowhere;
-    RunOptions options;
-    options.files = job.files.get();
-    options.errors = &errors;
-    options.record = &snapshot;
-    options.cache = cache;
-    options.stop = std::move(stop);
-    const int64_t result = runDeadsym(line, nowhere, options);
-    // One file is one name: the absolute one, which the editor's URIs name too (the
-    // declarations are named so when they are sorted, after the diagnostics are out).
-    renameFiles(snapshot, [&](const std::string& name) { return absoluteName(job.folder, name); });
-    if (result == -2) {
-      while (!mistakes.empty() && mistakes.back() == '\n')
-        mistakes.pop_back();
-      finished.messages.insert(
-          {kMessageError, mistakes.empty()
-                              ? "deadsym: the project names no source file (.deadsym or *.asm)"
-                              : mistakes});
-    } else if (line.switches.report.help || line.switches.report.version) {
-      // The run printed its text and read nothing: an empty result would look like a clean one.
-      finished.messages.insert(
-          {kMessageError, std::string("deadsym: the project's command line "
-                                      "asks for ") +
-                              (line.switches.report.help ? "--help" : "--version") +
-                              ", which reads no source"});
-    }
-    for (const UnreadableSource& file : snapshot.unreadable) {
-      if (!file.includer.empty()) continue;
-      std::string message = "deadsym: cannot open " + file.name;
-      if (!file.reason.empty()) message += ": " + file.reason;
-      finished.messages.insert({kMessageWarning, message});
-    }
-    return finished;
   }
 
   // Each run finds the project's problems again: a message already on the screen from the last
