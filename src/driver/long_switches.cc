@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "driver/switch_table.h"
 #include "text/match.h"
@@ -155,14 +156,17 @@ void setValue(SwitchId id, const std::string& value, LongSwitches& switches) {
   }
 }
 
-}  // namespace
-
+// Whether `arg` is one of the switches that begin with "--" (a dash alone, or two, are
+// single-dash switches).
 bool isLongSwitch(std::string_view arg) {
   return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
 }
 
-int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& switches) {
-  const std::string_view arg = argv[at];
+// Takes the switch arguments[at], which begins with "--". Returns how many arguments were used
+// (1 or 2: the value may be the next argument).
+size_t readLongSwitch(const std::vector<std::string>& arguments, size_t at,
+                      LongSwitches& switches) {
+  const std::string_view arg = arguments[at];
   const size_t equals = arg.find('=');
   const std::string_view name = arg.substr(0, equals);
   const bool hasValue = equals != std::string_view::npos;
@@ -187,21 +191,30 @@ int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& swit
     setValue(entry->id, std::string(entry->defaultValue), switches);
     return 1;
   }
-  if (at + 1 >= argc) {
+  if (at + 1 >= arguments.size()) {
     const std::vector<std::string> forms = switchForms(*entry);
     fail(switches, "switch " + quoted(name) + " needs a value: " + forms[0] + " or " + forms[1]);
     return 1;
   }
-  setValue(entry->id, argv[at + 1], switches);
+  setValue(entry->id, arguments[at + 1], switches);
   return 2;
 }
 
-LongSwitches scanLongSwitches(int argc, const char* const* argv) {
-  LongSwitches switches;
-  for (int i = 1; i < argc; ++i) {
-    if (isLongSwitch(argv[i])) i += readLongSwitch(argc, argv, i, switches) - 1;
+}  // namespace
+
+CommandLine parseCommandLine(std::vector<std::string> arguments) {
+  CommandLine line;
+  line.arguments = std::move(arguments);
+  for (size_t i = 0; i < line.arguments.size();) {
+    if (isLongSwitch(line.arguments[i])) {
+      line.hasLongSwitch = true;
+      i += readLongSwitch(line.arguments, i, line.switches);
+    } else {
+      line.plain.push_back(line.arguments[i]);
+      ++i;
+    }
   }
-  return switches;
+  return line;
 }
 
 std::vector<std::string> splitIncludeVariable(const std::string& value) {

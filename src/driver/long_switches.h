@@ -4,7 +4,6 @@
 #define DEADSYM_DRIVER_LONG_SWITCHES_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "analysis/masm_options.h"
@@ -41,18 +40,23 @@ struct LongSwitches {
   std::string error;
 };
 
-// Whether `arg` is one of the switches that begin with "--" (a dash alone, or two, are
-// single-dash switches).
-bool isLongSwitch(std::string_view arg);
+// A command line read once, before anything is printed or read: its "--" switches decide
+// whether the banner is printed and whether the run goes ahead at all, and a run takes its
+// other arguments one by one, in their order.
+struct CommandLine {
+  std::vector<std::string> arguments;  // as given, without the program's name
+  LongSwitches switches;
+  // The arguments that are neither a "--" switch nor a switch's value, in their order: source
+  // names, "@list" and "!datatype" files, single-dash switches.
+  std::vector<std::string> plain;
+  // Whether a switch of ours is on the line: only then may a run read or print anything but
+  // what the plain tool does.
+  bool hasLongSwitch = false;
+};
 
-// Takes the switch argv[at], which begins with "--". A switch that takes a value has it
-// after '=' or in the next argument. The first mistake goes into `switches.error`. Returns how
-// many arguments were used (1 or 2).
-int readLongSwitch(int argc, const char* const* argv, int at, LongSwitches& switches);
-
-// The "--" switches of a whole command line, read before anything is printed: they decide
-// whether the banner is, and whether the run goes ahead at all.
-LongSwitches scanLongSwitches(int argc, const char* const* argv);
+// Reads `arguments` (without the program's name). A switch that takes a value has it after
+// '=' or in the next argument; the first mistake goes into `switches.error`.
+CommandLine parseCommandLine(std::vector<std::string> arguments);
 
 // The folders of an INCLUDE variable: separated by ';', and on POSIX systems by ':' too.
 std::vector<std::string> splitIncludeVariable(const std::string& value);

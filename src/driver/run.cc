@@ -55,28 +55,14 @@ constexpr Format kCannotOpen = "deadsym: error: cannot open %s '%s'%s\n";
 constexpr Format kNoExportsSection =
     "deadsym: warning: module-definition file '%s' has no EXPORTS section: it exports nothing\n";
 
-// Whether the command line holds a switch of ours, one that begins with "--": only then may a
-// run read or print anything but what the plain tool does.
-bool hasLongSwitch(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") return true;
-  }
-  return false;
-}
-
-// Takes the arguments in order; list and datatype files are read as soon as they are met,
-// from `files`.
-void readCommandLine(int argc, const char* const* argv, AnalysisState& state, FileSystem& files,
+// Takes the arguments that are no "--" switch in order; list and datatype files are read as
+// soon as they are met, from `files`.
+void readCommandLine(const CommandLine& line, AnalysisState& state, FileSystem& files,
                      RunNotes& notes) {
-  LongSwitches switches;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (const std::string& arg : line.plain) {
     switch (arg.empty() ? '\0' : arg[0]) {
       case '-':
-        if (isLongSwitch(arg)) {
-          i += readLongSwitch(argc, argv, i, switches) - 1;
-        } else if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
+        if (arg.size() > 1 && upperAscii(arg[1]) == 'V') {
           // Only the letter after the dash counts: "-v", "-V" and "-verbose" all switch it on.
           state.settings.verbose = true;
         } else {
@@ -108,8 +94,7 @@ void readCommandLine(int argc, const char* const* argv, AnalysisState& state, Fi
         break;
     }
   }
-  state.settings.masm = switches.masm;
-  notes.report = switches.report;
+  state.settings.masm = line.switches.masm;
 }
 
 }  // namespace
@@ -237,14 +222,19 @@ Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes
 }
 
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options) {
+  std::vector<std::string> arguments;
+  if (argc > 1) arguments.assign(argv + 1, argv + argc);
+  return runDeadsym(parseCommandLine(std::move(arguments)), out, options);
+}
+
+int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& options) {
   RunNotes notes;
   notes.errors = options.errors;
-  const LongSwitches switches = scanLongSwitches(argc, argv);
-  if (!switches.error.empty()) {
-    if (options.errors != nullptr) options.errors->print(kErrorLine, switches.error);
+  if (!line.switches.error.empty()) {
+    if (options.errors != nullptr) options.errors->print(kErrorLine, line.switches.error);
     return -2;
   }
-  notes.report = switches.report;
+  notes.report = line.switches.report;
   if (notes.report.help) {
     printHelp(out);
     return 0;
@@ -260,16 +250,16 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   FileSystem& files = options.files != nullptr ? *options.files : disk;
   // Read as bytes, a UTF-16 source gives lines of nothing but NULs, and a clean report: a run
   // with a switch of ours refuses it instead, as a file it cannot read.
-  const bool longSwitches = hasLongSwitch(argc, argv);
+  const bool longSwitches = line.hasLongSwitch;
   Utf16Files refusingUtf16(files, Utf16Files::kRefuse);
   AnalysisState state(progress, longSwitches ? refusingUtf16 : files, options.matching);
   printBanner(progress);
-  if (argc <= 1) {
+  if (line.arguments.empty()) {
     progress.print(kUsage);
     progress.print(kUsageLine);
     return -1;
   }
-  readCommandLine(argc, argv, state, files, notes);
+  readCommandLine(line, state, files, notes);
   // Grown by doubling while list files were read: what it holds now is what it will hold, and a
   // list of a million names would carry up to as much again unused.
   notes.listOf.shrink_to_fit();
@@ -308,7 +298,7 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
       LineReader reader(state.files);
       RunCache* cache = options.readEveryPass || state.settings.verbose ? nullptr : options.cache;
       if (cache != nullptr) {
-        cache->prepare(std::vector<std::string>(argv + 1, argv + argc));
+        cache->prepare(line.arguments);
         cache->readings().offerTo(passes);
       }
       runPasses(state, reader, passes, notes.unreadable, state.names);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/state.h"
+#include "driver/long_switches.h"
 #include "driver/passes.h"
 #include "driver/run_cache.h"
 #include "driver/run_record.h"
@@ -57,11 +58,13 @@ struct RunOptions {
   std::function<bool()> stop = nullptr;
 };
 
-// Runs the tool on `argv` (argv[0], the program's name, is not looked at) and writes
-// everything to `out`. Returns -1 when there is no argument, -2 when no source file is
-// named or a "--" switch is not known (then nothing is printed to `out`), else the number of
-// unreferenced items reported. Everything a run builds is its own,
-// so runs may follow one another in one process.
+// Runs the tool on a command line read by parseCommandLine and writes everything to `out`.
+// Returns -1 when there is no argument, -2 when no source file is named or a "--" switch is
+// not known (then nothing is printed to `out`), else the number of unreferenced items
+// reported. Everything a run builds is its own, so runs may follow one another in one process.
+int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& options = {});
+
+// The same on `argv` (argv[0], the program's name, is not looked at).
 int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOptions& options = {});
 
 // The banner that opens every run.

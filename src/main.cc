@@ -1,12 +1,16 @@
+// The program: "--lsp" as the first argument serves an editor on standard input and output;
+// anything else is one run of the command line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/exit_status.h"
 #include "driver/heap.h"
+#include "driver/long_switches.h"
 #include "driver/run.h"
 #include "lsp/serve.h"
 #include "text/output.h"
@@ -43,13 +47,10 @@ int main(int argc, char** argv) {
   options.errors = &errors;
   if (const char* include = std::getenv("INCLUDE")) options.includeVariable = include;
   // As UTF-8 on Windows, where argv holds only what the ANSI code page can.
-  const std::vector<std::string> arguments = deadsym::processArguments(argc, argv);
-  std::vector<const char*> pointers;
-  pointers.reserve(arguments.size());
-  for (const std::string& argument : arguments)
-    pointers.push_back(argument.c_str());
+  std::vector<std::string> arguments = deadsym::processArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's name
   const int64_t result =
-      deadsym::runDeadsym(static_cast<int>(pointers.size()), pointers.data(), out, options);
+      deadsym::runDeadsym(deadsym::parseCommandLine(std::move(arguments)), out, options);
   out.flush();
   if (!out.ok()) {
     // A report that did not arrive must not pass for a clean run or for a count.
