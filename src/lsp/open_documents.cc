@@ -31,12 +31,13 @@ class Overlay : public FileSystem {
     const std::string path = absoluteName(folder_, name);
     const auto it = texts_.find(fileNameKey(path, ignoreCase_));
     if (it == texts_.end()) return base_.open(path);
-    // A text is one version, for the whole run (which may repeat a reading of it) and for the
-    // runs after it (which may repeat what the run kept of it). The edit that put it tells it
-    // from the document's other texts, and no file on a disk changed at a negative time.
-    const FileVersion version{identityOf(path, it), it->second.text->size(),
-                              static_cast<int64_t>(it->second.edit), -1};
-    return sharedTextFile(it->second.text, version);
+    return sharedTextFile(it->second.text, versionOf(path, it));
+  }
+  std::optional<FileVersion> versionOf(const std::string& name) override {
+    const std::string path = absoluteName(folder_, name);
+    const auto it = texts_.find(fileNameKey(path, ignoreCase_));
+    if (it == texts_.end()) return base_.versionOf(path);
+    return versionOf(path, it);
   }
   std::optional<FileIdentity> identify(const std::string& name) override {
     const std::string path = absoluteName(folder_, name);
@@ -69,6 +70,13 @@ class Overlay : public FileSystem {
   }
 
  private:
+  // A text is one version, for the whole run (which may repeat a reading of it) and for the
+  // runs after it (which may repeat what the run kept of it). The edit that put it tells it
+  // from the document's other texts, and no file on a disk changed at a negative time.
+  FileVersion versionOf(const std::string& path, Texts::const_iterator it) {
+    return {identityOf(path, it), it->second.text->size(), static_cast<int64_t>(it->second.edit),
+            -1};
+  }
   // The file's own identity where it is on the disk; otherwise one no disk file has.
   FileIdentity identityOf(const std::string& path, Texts::const_iterator it) {
     if (const std::optional<FileIdentity> onDisk = base_.identify(path)) return *onDisk;
