@@ -55,10 +55,15 @@ bool followInclude(AnalysisState& state, std::string_view word1, std::string_vie
   state.out.print(kIncludingFile, word2);
   // Looked up as the assembler does, when asked to; the list then holds the name it was found
   // under, and a file already in the list is not added again.
-  const std::string name = state.includeSearch
-                               ? state.includeSearch->find(word2, state.at.currentFile)
-                               : std::string(word2);
-  const std::optional<FileIdentity> identity = state.files.identify(name);
+  std::string name(word2);
+  std::optional<FileIdentity> identity;
+  if (state.includeSearch) {
+    const PathSearch::Found& found = state.includeSearch->findInclude(word2, state.at.currentFile);
+    name = found.name;
+    identity = found.identity;
+  } else {
+    identity = state.files.identify(name);
+  }
   if (includesItself(state, name, identity)) {
     state.out.print(kIncludeCycle);
     return true;

@@ -79,6 +79,20 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
   return std::string(written);
 }
 
+const PathSearch::Found& PathSearch::findInclude(std::string_view written,
+                                                 std::string_view includer) {
+  // find() asks about the includer's folder alone.
+  const size_t slash = includer.find_last_of("/\\");
+  std::string key(written);
+  key.push_back('\0');
+  if (slash != std::string_view::npos) key.append("/").append(includer.substr(0, slash));
+  const auto known = read_->found.find(key);
+  if (known != read_->found.end()) return known->second;
+  std::string name = find(written, includer);
+  std::optional<FileIdentity> identity = files_.identify(name);
+  return read_->found.emplace(std::move(key), Found{std::move(name), identity}).first->second;
+}
+
 std::string PathSearch::locate(std::string_view written) {
   std::string name(written);
   if (exists(name)) return name;

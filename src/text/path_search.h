@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,16 @@ class PathSearch {
   // when it is found nowhere.
   std::string find(std::string_view written, std::string_view includer);
 
+  // What find() answers, with the identity of the file found (nothing when no file answers).
+  // The answers are kept for the run and for the copies of the search it makes: the modules
+  // of a project, and the programs of a collection, name the same headers from the same
+  // folders again and again, and each lookup asks the file system about every place tried.
+  struct Found {
+    std::string name;
+    std::optional<FileIdentity> identity;
+  };
+  const Found& findInclude(std::string_view written, std::string_view includer);
+
   // The name under which the file `written` (a name from the command line or a list file)
   // can be opened: as written, with '\' as a separator, or matched without regard to case.
   // `written` itself when none opens.
@@ -56,12 +67,14 @@ class PathSearch {
   // Folders read so far, by the paths they were asked for under, and by what they are where the
   // file system tells: the modules of a project in folders of their own that include
   // '..\inc\x.inc' reach one folder by as many paths as there are modules, and reading it
-  // again for each cost time and memory that grew with their square. Shared by the copies of
+  // again for each cost time and memory that grew with their square. With them, the answers
+  // of findInclude() by the name written and the includer's folder. Shared by the copies of
   // the search, used by one thread at a time.
   struct FoldersRead {
     std::map<std::string, const Listing*> byPath;
     std::map<FileIdentity, Listing> byIdentity;
     std::map<std::string, Listing> unidentified;
+    std::unordered_map<std::string, Found> found;
   };
   std::shared_ptr<FoldersRead> read_ = std::make_shared<FoldersRead>();
 };

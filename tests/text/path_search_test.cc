@@ -15,9 +15,11 @@ class CountingFolders : public FileSystem {
  public:
   MemoryFileSystem files;
   std::map<std::string, int> listed;  // by the folder's own path
+  int identified = 0;                 // names asked about
 
   std::unique_ptr<InputFile> open(const std::string& name) override { return files.open(name); }
   std::optional<FileIdentity> identify(const std::string& name) override {
+    ++identified;
     if (!files.isFolder(name)) return files.identify(name);
     const std::string folder = resolved(name);
     return FileIdentity{1, std::hash<std::string>()(folder)};
@@ -73,6 +75,36 @@ TEST(PathSearch, ReadsAFolderOnceWhateverThePathToIt) {
     EXPECT_EQ(times, 1) << folder;
 }
 #endif
+
+// The answers of an include lookup are kept for the run, for the copies of the search too (a
+// collection's programs take one each): asked again from the same folder, the file system is
+// not asked, and the includer's folder still decides.
+TEST(PathSearch, FindsAnIncludeOnceARunFromEachFolder) {
+  CountingFolders disk;
+  disk.files.add("a/x.inc", "");
+  disk.files.add("b/x.inc", "");
+  PathSearch run(disk, {});
+  PathSearch program = run;
+  struct Case {
+    const char* includer;
+    const char* name;
+    bool found;
+  };
+  const Case cases[] = {{"a/m.asm", "a/x.inc", true},
+                        {"b/n.asm", "b/x.inc", true},
+                        {"m.asm", "x.inc", false},
+                        {"a/other.asm", "a/x.inc", true}};
+  for (PathSearch* search : {&run, &program}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.includer);
+      const PathSearch::Found& found = search->findInclude("x.inc", c.includer);
+      EXPECT_EQ(found.name, c.name);
+      EXPECT_EQ(found.identity.has_value(), c.found);
+    }
+    if (search == &run) disk.identified = 0;
+  }
+  EXPECT_EQ(disk.identified, 0);
+}
 
 }  // namespace
 }  // namespace deadsym
