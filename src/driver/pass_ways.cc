@@ -84,6 +84,8 @@ void shareReading(const AnalysisState& state, const std::optional<FileVersion>& 
 
 // Pass 3's helper thread may have read the entry already.
 WayOutcome takeOverFromHelper(EntryInPass& e) {
+  // It may wait for the helper's reading of the file: the progress line is shown first.
+  e.state.out.flush();
   switch (e.run.readAhead->takeUp(e.state, e.index)) {
     case AheadOutcome::kTakenOver:
       ++e.run.stats.readAheadTakenOver;
@@ -98,7 +100,12 @@ WayOutcome takeOverFromHelper(EntryInPass& e) {
 
 // Opens the file of the entry for a way that reads it, once. False when it cannot be opened.
 bool opened(EntryInPass& e) {
-  if (!e.open) e.open = e.reader.open(std::string(e.state.at.currentFile));
+  if (e.open) return true;
+  // The progress line is shown before the file is opened: if opening or reading it never ends
+  // (a FIFO without a writer, a device), what was printed tells which file it is. A file that
+  // is not opened cannot block, and is not worth a write of its own.
+  e.state.out.flush();
+  e.open = e.reader.open(std::string(e.state.at.currentFile));
   return e.open;
 }
 

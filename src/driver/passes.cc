@@ -142,9 +142,6 @@ void runPass(AnalysisState& state, LineReader& reader, PassRun& run) {
     if (!takeUpEntry(state, i)) continue;
     state.at.masmFile = MasmFileState();
     state.out.print(kProcessingFile, state.at.currentFile);
-    // Shown before the file is opened: if opening or reading it never ends (a FIFO without a
-    // writer, a device), what was printed tells which file it is.
-    state.out.flush();
     EntryInPass entry{state, i, reader, run, std::nullopt};
     WayOutcome outcome = WayOutcome::kLeft;
     for (const Way way : ways) {

@@ -33,8 +33,8 @@ bool runCharacter(char c, WordRule rule) {
 // where it is, in any case, the tail of a run of characters that are no word delimiters: its
 // key is the hash of its last kPlainTail characters, or of all of it when it is shorter, and
 // a run has the keys of each of its tails up to that length. Adds the keys of `line`.
-void addKeys(std::string_view line, WordRule rule, std::string& folded,
-             std::vector<uint64_t>& keys) {
+template <typename AddKey>
+void addKeys(std::string_view line, WordRule rule, std::string& folded, const AddKey& add) {
   size_t at = 0;
   while (at < line.size()) {
     if (!runCharacter(line[at], rule)) {
@@ -46,24 +46,32 @@ void addKeys(std::string_view line, WordRule rule, std::string& folded,
       ++at;
     const std::string_view run = line.substr(begin, at - begin);
     if (rule == WordRule::kMasm) {
-      keys.push_back(foldedHash(run, folded));
+      add(foldedHash(run, folded));
       continue;
     }
     for (size_t tail = 1; tail <= std::min(run.size(), kPlainTail); ++tail)
-      keys.push_back(foldedHash(run.substr(run.size() - tail), folded));
+      add(foldedHash(run.substr(run.size() - tail), folded));
   }
 }
 
-// Whether a name may be referenced in lines whose runs have `keys` (sorted).
-bool mayOccur(std::string_view name, WordRule rule, const std::vector<uint64_t>& keys,
-              std::string& folded) {
+// The lines of `header` a name may be referenced in, by their keys: nothing when it may be
+// in any (a name with a character no run holds), an empty span when in none.
+std::optional<std::span<const uint32_t>> linesOf(std::string_view name, WordRule rule,
+                                                 const std::vector<uint64_t>& keys,
+                                                 const std::vector<uint32_t>& keyStarts,
+                                                 const std::vector<uint32_t>& keyLines,
+                                                 std::string& folded) {
   if (name.empty() ||
       !std::all_of(name.begin(), name.end(), [&](char c) { return runCharacter(c, rule); })) {
-    return true;
+    return std::nullopt;
   }
   const std::string_view key =
       rule == WordRule::kMasm ? name : name.substr(name.size() - std::min(name.size(), kPlainTail));
-  return std::binary_search(keys.begin(), keys.end(), foldedHash(key, folded));
+  const auto at = std::lower_bound(keys.begin(), keys.end(), foldedHash(key, folded));
+  if (at == keys.end() || *at != foldedHash(key, folded)) return std::span<const uint32_t>();
+  if (keyStarts.empty()) return std::nullopt;  // the keys' lines are not kept
+  const auto k = static_cast<size_t>(at - keys.begin());
+  return std::span<const uint32_t>(keyLines.data() + keyStarts[k], keyStarts[k + 1] - keyStarts[k]);
 }
 
 }  // namespace
@@ -175,15 +183,23 @@ void SharedCounts::Counting::add(const Named& named, uint32_t number) {
   }
 }
 
-void SharedCounts::Counting::countLines(Header& header, uint32_t from) {
+void SharedCounts::Counting::countLines(Header& header, uint32_t from,
+                                        const std::vector<uint32_t>* only) {
   if (globals.empty() && procsAndLabels.empty()) return;
   const std::string_view text = header.text;
-  size_t begin = 0;
-  for (const auto& [end, procedures] : header.lines) {
+  const auto count = [&](size_t k) {
+    const size_t begin = k == 0 ? 0 : header.lines[k - 1].first;
+    const auto& [end, procedures] = header.lines[k];
     const std::string_view line = text.substr(begin, end - begin);
-    begin = end;
     if (!globals.empty()) counter.countGlobals(line, globals);
     if (procedures && !procsAndLabels.empty()) counter.countProcsAndLabels(line, procsAndLabels);
+  };
+  if (only != nullptr) {
+    for (const uint32_t k : *only)
+      count(k);
+  } else {
+    for (size_t k = 0; k < header.lines.size(); ++k)
+      count(k);
   }
   counter.settle(globals, procsAndLabels);
   // The records stand for names, not declarations: their counts go to the header, and they
@@ -223,20 +239,59 @@ void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
   std::string folded;
   if (!header.keyed) {
     const std::string_view text = header.text;
+    // Under --masm a run has one key; the plain reading keys each of its tails, and keeping
+    // the lines of each would take half as much memory again as a run of --each: the lines are
+    // kept under --masm alone.
+    const bool keepsLines = rule == WordRule::kMasm;
+    std::vector<std::pair<uint64_t, uint32_t>> keyed;  // each key with a line it is in
     size_t begin = 0;
-    for (const auto& [end, procedures] : header.lines) {
-      addKeys(text.substr(begin, end - begin), rule, folded, header.keys);
+    for (size_t k = 0; k < header.lines.size(); ++k) {
+      const size_t end = header.lines[k].first;
+      addKeys(text.substr(begin, end - begin), rule, folded, [&](uint64_t key) {
+        if (keepsLines) {
+          keyed.emplace_back(key, static_cast<uint32_t>(k));
+        } else {
+          header.keys.push_back(key);
+        }
+      });
       begin = end;
     }
-    std::sort(header.keys.begin(), header.keys.end());
-    header.keys.erase(std::unique(header.keys.begin(), header.keys.end()), header.keys.end());
+    std::sort(keyed.begin(), keyed.end());
+    keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+    for (const auto& [key, line] : keyed) {
+      if (header.keys.empty() || header.keys.back() != key) {
+        header.keys.push_back(key);
+        header.keyStarts.push_back(static_cast<uint32_t>(header.keyLines.size()));
+      }
+      header.keyLines.push_back(line);
+    }
+    if (keepsLines) {
+      header.keyStarts.push_back(static_cast<uint32_t>(header.keyLines.size()));
+    } else {
+      std::sort(header.keys.begin(), header.keys.end());
+      header.keys.erase(std::unique(header.keys.begin(), header.keys.end()), header.keys.end());
+    }
+    header.keys.shrink_to_fit();
     header.keys.shrink_to_fit();
     header.keyed = true;
   }
+  // The lines any of the new names may be in, each once and in order; or every line.
+  std::vector<uint32_t> lines;
+  bool everyLine = false;
   for (uint32_t number = from; number < numbered; ++number) {
-    if (mayOccur(named_[number].name, rule, header.keys, folded)) some.add(named_[number], number);
+    const std::optional<std::span<const uint32_t>> in =
+        linesOf(named_[number].name, rule, header.keys, header.keyStarts, header.keyLines, folded);
+    if (in.has_value() && in->empty()) continue;
+    some.add(named_[number], number);
+    if (in.has_value()) {
+      lines.insert(lines.end(), in->begin(), in->end());
+    } else {
+      everyLine = true;
+    }
   }
-  some.countLines(header, from);
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  some.countLines(header, from, everyLine ? nullptr : &lines);
 }
 
 void SharedCounts::addCounts(Header& header, const AnalysisState& state) {
@@ -283,6 +338,7 @@ size_t SharedCounts::bytes() const {
   for (const auto& [identity, header] : headers_) {
     bytes += header.text.size() + header.lines.size() * sizeof(header.lines[0]) +
              header.keys.size() * sizeof(uint64_t) +
+             (header.keyStarts.size() + header.keyLines.size()) * sizeof(uint32_t) +
              header.counts.size() * sizeof(header.counts[0]);
   }
   // A name, its entry and its slots in the table.

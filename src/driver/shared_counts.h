@@ -93,9 +93,14 @@ class SharedCounts {
     std::vector<int64_t> anonymousLines;
     std::vector<int64_t> anonymousRefs;
     // The keys of the runs of the lines where a name can stand, by the run's word rule,
-    // sorted, each once. A name whose key is not among them is referenced nowhere in the
-    // lines, and is counted without going over them.
+    // sorted, each once, and under --masm the lines each is in (`keyLines` from `keyStarts[k]`
+    // to `keyStarts[k + 1]`, in order). A name whose key is not among them is referenced
+    // nowhere in the lines, and is counted without going over them; one whose key is, over the
+    // lines of its key alone where they are kept (a program brings a few such names, and a
+    // header has thousands of lines: 11% fewer instructions for --masm --each on the SDK tree).
     std::vector<uint64_t> keys;
+    std::vector<uint32_t> keyStarts;
+    std::vector<uint32_t> keyLines;
     bool keyed = false;  // whether `keys` are made
     // The names numbered below `counted` are counted: `counts` holds, by number, those the
     // lines reference, with how many lines do; the others they reference nowhere.
@@ -109,8 +114,8 @@ class SharedCounts {
     void add(const Named& named, uint32_t number);
     size_t size() const { return globals.size() + procsAndLabels.size(); }
     // Adds to the counts of `header` those of the names numbered from `from` on that its
-    // lines reference.
-    void countLines(Header& header, uint32_t from);
+    // lines reference: that the lines numbered in `only` reference, where given (in order).
+    void countLines(Header& header, uint32_t from, const std::vector<uint32_t>* only = nullptr);
 
     SymbolList globals, procsAndLabels;
     std::vector<uint32_t> globalNumbers, procNumbers;
