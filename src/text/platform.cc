@@ -173,12 +173,20 @@ std::optional<FileIdentity> identityOf(FILE* file) {
   return identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
 }
 
+namespace {
+
+// A handle on `name` to ask about it: opening with no access right reads nothing and waits for
+// nothing; the flag lets it open directories too. INVALID_HANDLE_VALUE when it cannot be had.
+HANDLE handleWithoutAccess(const std::string& name) {
+  return CreateFileW(widened(name).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
 std::optional<FileIdentity> identityOf(const std::string& name) {
-  // Opening with no access right reads nothing and waits for nothing; the flag lets it open
-  // directories too.
-  HANDLE handle =
-      CreateFileW(widened(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = handleWithoutAccess(name);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::optional<FileIdentity> identity = identityOfHandle(handle);
   CloseHandle(handle);
@@ -189,11 +197,14 @@ bool isRegularFile(FILE* file) {
   return hasFileType(file, _S_IFREG);
 }
 
+namespace {
+
 std::optional<FileVersion> versionOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
     return std::nullopt;
   }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
   FileVersion version;
   version.identity = identityOfInfo(info);
   version.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
@@ -202,63 +213,73 @@ std::optional<FileVersion> versionOfHandle(HANDLE handle) {
   return version;
 }
 
+}  // namespace
+
 std::optional<FileVersion> versionOf(FILE* file) {
   return versionOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
 }
 
 std::optional<FileVersion> versionOf(const std::string& name) {
-  // As identityOf(name): no access right, so nothing is read and nothing waited for.
-  HANDLE handle =
-      CreateFileW(widened(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = handleWithoutAccess(name);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<FileVersion> version;
-  if (GetFileType(handle) == FILE_TYPE_DISK &&
-      !(GetFileAttributesW(widened(name).c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
-    version = versionOfHandle(handle);
-  }
+  // A pipe or a device has no version: it is opened to be read.
+  const std::optional<FileVersion> version =
+      GetFileType(handle) == FILE_TYPE_DISK ? versionOfHandle(handle) : std::nullopt;
   CloseHandle(handle);
   return version;
 }
 #else
-std::optional<FileIdentity> identityOf(FILE* file) {
+namespace {
+
+// What the system tells of an open file, or of a name; nothing when it cannot tell.
+std::optional<struct stat> statOf(FILE* file) {
   struct stat info;
   if (fstat(fileno(file), &info) != 0) return std::nullopt;
-  return identityOfInfo(info);
+  return info;
 }
 
-std::optional<FileIdentity> identityOf(const std::string& name) {
+std::optional<struct stat> statOf(const std::string& name) {
   struct stat info;
   if (stat(name.c_str(), &info) != 0) return std::nullopt;
-  return identityOfInfo(info);
+  return info;
 }
 
-bool isRegularFile(FILE* file) {
-  struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::optional<FileVersion> versionOfInfo(const struct stat& info) {
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
+std::optional<FileVersion> versionOfInfo(const std::optional<struct stat>& info) {
+  if (!info.has_value() || !S_ISREG(info->st_mode)) return std::nullopt;
   constexpr int64_t kBillion = 1000000000;
   FileVersion version;
-  version.identity = identityOfInfo(info);
-  version.size = static_cast<uint64_t>(info.st_size);
-  version.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec;
-  version.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec;
+  version.identity = identityOfInfo(*info);
+  version.size = static_cast<uint64_t>(info->st_size);
+  version.modified = static_cast<int64_t>(info->st_mtim.tv_sec) * kBillion + info->st_mtim.tv_nsec;
+  version.changed = static_cast<int64_t>(info->st_ctim.tv_sec) * kBillion + info->st_ctim.tv_nsec;
   return version;
 }
 
+}  // namespace
+
+std::optional<FileIdentity> identityOf(FILE* file) {
+  const std::optional<struct stat> info = statOf(file);
+  if (!info.has_value()) return std::nullopt;
+  return identityOfInfo(*info);
+}
+
+std::optional<FileIdentity> identityOf(const std::string& name) {
+  const std::optional<struct stat> info = statOf(name);
+  if (!info.has_value()) return std::nullopt;
+  return identityOfInfo(*info);
+}
+
+bool isRegularFile(FILE* file) {
+  const std::optional<struct stat> info = statOf(file);
+  return info.has_value() && S_ISREG(info->st_mode);
+}
+
 std::optional<FileVersion> versionOf(FILE* file) {
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0) return std::nullopt;
-  return versionOfInfo(info);
+  return versionOfInfo(statOf(file));
 }
 
 std::optional<FileVersion> versionOf(const std::string& name) {
-  struct stat info;
-  if (stat(name.c_str(), &info) != 0) return std::nullopt;
-  return versionOfInfo(info);
+  return versionOfInfo(statOf(name));
 }
 #endif
 
