@@ -215,82 +215,102 @@ void SharedCounts::Counting::countLines(Header& header, uint32_t from,
   keep(procsAndLabels, procNumbers);
 }
 
+void SharedCounts::keyLines(Header& header, WordRule rule) {
+  if (header.keyed) return;
+  std::string folded;
+  const std::string_view text = header.text;
+  // Under --masm a run has one key; the plain reading keys each of its tails, and keeping the
+  // lines of each would take half as much memory again as a run of --each: the lines are kept
+  // under --masm alone.
+  const bool keepsLines = rule == WordRule::kMasm;
+  std::vector<std::pair<uint64_t, uint32_t>> keyed;  // each key with a line it is in
+  size_t begin = 0;
+  for (size_t k = 0; k < header.lines.size(); ++k) {
+    const size_t end = header.lines[k].first;
+    addKeys(text.substr(begin, end - begin), rule, folded, [&](uint64_t key) {
+      if (keepsLines) {
+        keyed.emplace_back(key, static_cast<uint32_t>(k));
+      } else {
+        header.keys.push_back(key);
+      }
+    });
+    begin = end;
+  }
+  std::sort(keyed.begin(), keyed.end());
+  keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+  for (const auto& [key, line] : keyed) {
+    if (header.keys.empty() || header.keys.back() != key) {
+      header.keys.push_back(key);
+      header.keyStarts.push_back(static_cast<uint32_t>(header.keyLines.size()));
+    }
+    header.keyLines.push_back(line);
+  }
+  if (keepsLines) {
+    header.keyStarts.push_back(static_cast<uint32_t>(header.keyLines.size()));
+  } else {
+    std::sort(header.keys.begin(), header.keys.end());
+    header.keys.erase(std::unique(header.keys.begin(), header.keys.end()), header.keys.end());
+  }
+  header.keys.shrink_to_fit();
+  header.keyed = true;
+}
+
+void SharedCounts::countEveryName(Header& header, const AnalysisState& state, uint32_t from) {
+  if (every_ == nullptr) every_ = std::make_unique<Counting>(state);
+  for (auto number = static_cast<uint32_t>(every_->size()); number < named_.size(); ++number)
+    every_->add(named_[number], number);
+  every_->countLines(header, from);
+}
+
 void SharedCounts::countNewNames(Header& header, const AnalysisState& state) {
   const auto numbered = static_cast<uint32_t>(named_.size());
   const uint32_t from = header.counted;
   if (from == numbered) return;
   header.counted = numbered;
+  const WordRule rule = state.references.wordRule();
   // Counted for many names, a header's lines are counted for every name, by a counter whose
   // index is built once and grows with the names: a pass that keeps the lines of a whole
   // project (the first run of the language server) would otherwise build one for each file,
-  // and a run after an edit one for the file edited.
-  if (numbered - from > kManyNames) {
-    if (every_ == nullptr) every_ = std::make_unique<Counting>(state);
-    for (auto number = static_cast<uint32_t>(every_->size()); number < numbered; ++number)
-      every_->add(named_[number], number);
-    every_->countLines(header, from);
+  // and a run after an edit one for the file edited. That is so for a header's first counting
+  // (from 0), and in the plain reading, whose keys do not tell the lines.
+  const bool many = numbered - from > kManyNames;
+  if (many && (from == 0 || rule != WordRule::kMasm)) {
+    countEveryName(header, state, from);
     return;
   }
   // Otherwise the new names alone: a name the lines cannot reference by their keys (see
-  // mayOccur) is referenced nowhere in them, and needs no count. The keys are made the first
-  // time they are asked for: a header counted for every name never needs them.
-  Counting some(state);
-  const WordRule rule = state.references.wordRule();
+  // linesOf) is referenced nowhere in them, and needs no count; under --masm one that may be
+  // is counted over the lines of its key alone. The keys are made the first time they are
+  // asked for: a header counted for every name never needs them.
+  keyLines(header, rule);
   std::string folded;
-  if (!header.keyed) {
-    const std::string_view text = header.text;
-    // Under --masm a run has one key; the plain reading keys each of its tails, and keeping
-    // the lines of each would take half as much memory again as a run of --each: the lines are
-    // kept under --masm alone.
-    const bool keepsLines = rule == WordRule::kMasm;
-    std::vector<std::pair<uint64_t, uint32_t>> keyed;  // each key with a line it is in
-    size_t begin = 0;
-    for (size_t k = 0; k < header.lines.size(); ++k) {
-      const size_t end = header.lines[k].first;
-      addKeys(text.substr(begin, end - begin), rule, folded, [&](uint64_t key) {
-        if (keepsLines) {
-          keyed.emplace_back(key, static_cast<uint32_t>(k));
-        } else {
-          header.keys.push_back(key);
-        }
-      });
-      begin = end;
-    }
-    std::sort(keyed.begin(), keyed.end());
-    keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
-    for (const auto& [key, line] : keyed) {
-      if (header.keys.empty() || header.keys.back() != key) {
-        header.keys.push_back(key);
-        header.keyStarts.push_back(static_cast<uint32_t>(header.keyLines.size()));
-      }
-      header.keyLines.push_back(line);
-    }
-    if (keepsLines) {
-      header.keyStarts.push_back(static_cast<uint32_t>(header.keyLines.size()));
-    } else {
-      std::sort(header.keys.begin(), header.keys.end());
-      header.keys.erase(std::unique(header.keys.begin(), header.keys.end()), header.keys.end());
-    }
-    header.keys.shrink_to_fit();
-    header.keys.shrink_to_fit();
-    header.keyed = true;
-  }
-  // The lines any of the new names may be in, each once and in order; or every line.
-  std::vector<uint32_t> lines;
+  std::vector<uint32_t> names;  // the numbers of the names the lines may reference
+  std::vector<uint32_t> lines;  // the lines they may be referenced in; or every line
   bool everyLine = false;
   for (uint32_t number = from; number < numbered; ++number) {
     const std::optional<std::span<const uint32_t>> in =
         linesOf(named_[number].name, rule, header.keys, header.keyStarts, header.keyLines, folded);
     if (in.has_value() && in->empty()) continue;
-    some.add(named_[number], number);
+    names.push_back(number);
     if (in.has_value()) {
       lines.insert(lines.end(), in->begin(), in->end());
     } else {
       everyLine = true;
     }
   }
+  if (names.empty()) return;
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  // Many names over most of the lines: the counter of every name, whose index is made already.
+  if (many && (everyLine || 2 * lines.size() > header.lines.size())) {
+    countEveryName(header, state, from);
+    return;
+  }
+  // The counter, with its tables, is made only for names that may be referenced: made for
+  // every header and program, it took a tenth of --masm --each on the SDK tree.
+  Counting some(state);
+  for (const uint32_t number : names)
+    some.add(named_[number], number);
   some.countLines(header, from, everyLine ? nullptr : &lines);
 }
 

@@ -130,6 +130,10 @@ class SharedCounts {
   void numberRecords(const AnalysisState& state);
   // Counts the lines of `header` for the names numbered since they were last counted.
   void countNewNames(Header& header, const AnalysisState& state);
+  // Counts them with the counter of every name, for the names numbered from `from` on.
+  void countEveryName(Header& header, const AnalysisState& state, uint32_t from);
+  // Makes the keys of the runs of the lines of `header`, once (see Header::keys).
+  static void keyLines(Header& header, WordRule rule);
   // Adds up, by number, the references the lines of `header` make.
   void addCounts(Header& header, const AnalysisState& state);
   static std::vector<int64_t> anonymousCounts(const AnalysisState& state);

@@ -164,7 +164,8 @@ TEST(RunCache, AnEditedModuleIsTheOnlyFileReadAgain) {
 }
 
 // What the passes keep is charged to one budget: where the first tape of pass 3 takes it all,
-// pass 3 tapes nothing more and pass 4 keeps no lines, and every run still reports what reading every file reports.
+// pass 3 tapes nothing more and pass 4 keeps no lines, and every run still reports what
+// reading every file reports.
 TEST(RunCache, TheKeepersShareOneBudget) {
   MemoryFileSystem files;
   files.add("inc.inc", "Shared dd 0\nHelper proc\n  LOCAL t:DWORD\n  ret\nHelper endp\n");
