@@ -41,6 +41,12 @@ constexpr Format kUsageLine =
     "  !datatypefile  read datatype names from datatypefile, one per line\n"
     "  --help         every other switch, the output formats and the exit status\n";
 constexpr Format kUnrecognizedSwitch = "\n Unrecognized switch: %s";
+// On standard error, where the progress that would tell it is not printed (--quiet, --format).
+constexpr Format kSwitchIgnored = "deadsym: warning: unrecognized switch '%s' ignored\n";
+// On standard error, under a switch of ours: a source, list or datatype file that cannot be
+// read, and a run left with no source file to read.
+constexpr Format kInputUnreadable = "deadsym: %s: %s\n";
+constexpr Format kNothingToRead = "deadsym: error: no source file to read\n";
 constexpr Format kErrorOpeningList = "\nError opening list: %s";
 constexpr Format kNoFiles = "\n No files to process!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
@@ -67,6 +73,8 @@ void readCommandLine(const CommandLine& line, AnalysisState& state, FileSystem& 
           state.settings.verbose = true;
         } else {
           state.out.print(kUnrecognizedSwitch, arg);
+          if (!notes.report.showsProgress() && notes.errors != nullptr)
+            notes.errors->print(kSwitchIgnored, arg);
         }
         break;
       case '@': {
@@ -227,6 +235,25 @@ int64_t runDeadsym(int argc, const char* const* argv, Output& out, const RunOpti
   return runDeadsym(parseCommandLine(std::move(arguments)), out, options);
 }
 
+namespace {
+
+// Under a switch of ours, each source, list or datatype file that could not be read is a line
+// on standard error too, whatever the report's format: under --quiet or a compiler's format
+// nothing else would tell a person at the terminal (keep, module-definition and API files are
+// told as they are loaded). An error where --strict fails the run for it, a warning otherwise.
+void tellUnreadableInputs(const UnreadableFiles& files, bool strict, Output& errors) {
+  for (const UnreadableFile& file : files) {
+    if (file.kind != UnreadableFile::kSource && file.kind != UnreadableFile::kList &&
+        file.kind != UnreadableFile::kDatatypes) {
+      continue;
+    }
+    errors.print(kInputUnreadable, strict ? "error" : "warning",
+                 unreadableMessage(file.kind, file.name, !file.includer.empty(), file.reason));
+  }
+}
+
+}  // namespace
+
 int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& options) {
   RunNotes notes;
   notes.errors = options.errors;
@@ -277,8 +304,14 @@ int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& optio
   state.found.totalLines = 0;
   int64_t result = -2;
   const bool text = notes.report.format == ReportFormat::kText;
+  // A caller that takes the run's record (the language server) tells unreadable files from it.
+  Output* tells = longSwitches && options.record == nullptr ? notes.errors : nullptr;
   if (state.sourceFiles.empty()) {
     progress.print(kNoFiles);
+    if (tells != nullptr) {
+      tellUnreadableInputs(notes.unreadable, notes.report.strict, *tells);
+      tells->print(kNothingToRead);
+    }
     if (!text || options.record != nullptr) {
       Findings findings = gatherFindings(state, files, notes);
       findings.analysed = false;
@@ -308,6 +341,7 @@ int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& optio
       if (options.record != nullptr) recordDeclarations(state, *options.record);
     }
     if (options.record != nullptr) finishRecord(state, findings, *options.record);
+    if (tells != nullptr) tellUnreadableInputs(findings.unreadable, notes.report.strict, *tells);
     if (text) {
       out.print(kTotalLines, findings.totalLines);
       result = printReport(findings, out);

@@ -1,5 +1,6 @@
 // The real executable on fixture files: whole output and exit status.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -160,6 +161,54 @@ TEST(EndToEnd, MistakesInLongSwitchesAreLoud) {
                               totalAndReport(1, {}, {" FILE: a.asm LINE: 1 VAR (global): x."}));
   EXPECT_EQ(plain.errors, "");
   EXPECT_EQ(plain.status, 1);
+}
+
+// Under every switch of ours, a source, list or datatype file that cannot be read is a line on
+// standard error, and so is a run left with nothing to read: --quiet and the formats of other
+// tools print no progress that would tell it. Where no progress is printed, a single-dash
+// switch that is not known is told there too. A run without such a switch writes nothing there.
+TEST(EndToEnd, InputsThatCannotBeReadAreToldOnStandardError) {
+  TempDir dir;
+  dir.write("a.asm", "x dd 0\nmov eax, x\n");
+  const std::string missingSource =
+      "deadsym: warning: cannot open source file 'nosuch.asm': it does not exist\n";
+  const std::string missingList =
+      "deadsym: warning: cannot open list file 'nosuch.lst': it does not exist\n"
+      "deadsym: error: no source file to read\n";
+  const std::string missingTypes =
+      "deadsym: warning: cannot open datatype file 'nosuch.types': it does not exist\n";
+  const std::string ignored = "deadsym: warning: unrecognized switch '-strict' ignored\n";
+  const struct {
+    std::vector<std::string> args;  // after the switch of the row
+    std::string errors;             // where no progress is printed
+    std::string errorsWithProgress;
+    int status;
+  } cases[] = {
+      {{"nosuch.asm", "a.asm"}, missingSource, missingSource, 0},
+      {{"@nosuch.lst"}, missingList, missingList, 254},
+      {{"!nosuch.types", "a.asm"}, missingTypes, missingTypes, 0},
+      {{"-strict", "a.asm"}, ignored, "", 0},
+      {{"--strict", "nosuch.asm", "a.asm"},
+       "deadsym: error: cannot open source file 'nosuch.asm': it does not exist\n",
+       "deadsym: error: cannot open source file 'nosuch.asm': it does not exist\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    for (const std::string_view option :
+         {"--quiet", "--format=msvc", "--format=gnu", "--format=json", "--format=sarif",
+          "--format=github", "--masm"}) {
+      std::vector<std::string> args = {std::string(option)};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const RunResult run = runBinary(dir, args);
+      const bool progress = option == "--masm";
+      EXPECT_EQ(run.errors, progress ? c.errorsWithProgress : c.errors)
+          << option << " " << c.args[0];
+      EXPECT_EQ(run.status, c.status) << option << " " << c.args[0];
+    }
+    // The plain command line keeps its streams as they always were.
+    if (c.args[0].starts_with("--")) continue;
+    EXPECT_EQ(runBinary(dir, c.args).errors, "") << c.args[0];
+  }
 }
 
 TEST(EndToEnd, EmptyArgumentIsSkippedSilently) {
