@@ -9,11 +9,15 @@ namespace {
 
 enum class Mark { kNone, kLittleEndian, kBigEndian };
 
-// Reads up to two bytes, however the file hands them out.
-size_t readStart(InputFile& file, char (&start)[2]) {
+// How much of a file's start is looked at: its mark, and enough text after it to tell UTF-16
+// without a mark.
+constexpr size_t kStart = 16;
+
+// Reads up to kStart bytes, however the file hands them out.
+size_t readStart(InputFile& file, char (&start)[kStart]) {
   size_t got = 0;
-  while (got < 2) {
-    const size_t more = file.read(start + got, 2 - got);
+  while (got < kStart) {
+    const size_t more = file.read(start + got, kStart - got);
     if (more == 0) break;
     got += more;
   }
@@ -27,6 +31,24 @@ Mark markOf(const char* start, size_t size) {
   if (first == 0xFF && second == 0xFE) return Mark::kLittleEndian;
   if (first == 0xFE && second == 0xFF) return Mark::kBigEndian;
   return Mark::kNone;
+}
+
+// Whether a start without a mark looks like UTF-16 text: eight characters or more, each a
+// printable ASCII character, tab, CR or LF with a NUL byte beside it, on the same side. A file
+// of text in any 8-bit encoding has no NUL bytes, and one in UTF-16 with such characters does
+// not read as assembly.
+bool looksLikeUtf16(const char* start, size_t size) {
+  if (size < kStart) return false;
+  const auto text = [](char c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+  };
+  const auto units = [&](size_t zero) {
+    for (size_t i = 0; i + 1 < size; i += 2) {
+      if (start[i + zero] != 0 || !text(start[i + 1 - zero])) return false;
+    }
+    return true;
+  };
+  return units(1) || units(0);
 }
 
 // A file whose first bytes were read to look at its mark: they come first again.
@@ -48,7 +70,7 @@ class ReplayedFile : public InputFile {
 
  private:
   std::unique_ptr<InputFile> file_;
-  char start_[2] = {};
+  char start_[kStart] = {};
   size_t size_;
   size_t at_ = 0;
 };
@@ -143,19 +165,25 @@ class DecodedFile : public InputFile {
 std::unique_ptr<InputFile> Utf16Files::open(const std::string& name) {
   std::unique_ptr<InputFile> file = files_.open(name);
   if (file == nullptr) return nullptr;
-  char start[2];
+  char start[kStart];
   const size_t size = readStart(*file, start);
   const Mark mark = markOf(start, size);
+  if (mode_ == kRefuse && (mark != Mark::kNone || looksLikeUtf16(start, size))) return nullptr;
   if (mark == Mark::kNone) return std::make_unique<ReplayedFile>(std::move(file), start, size);
-  if (mode_ == kRefuse) return nullptr;
-  return std::make_unique<DecodedFile>(std::move(file), mark == Mark::kBigEndian);
+  // The text after the mark.
+  auto rest = std::make_unique<ReplayedFile>(std::move(file), start + 2, size - 2);
+  return std::make_unique<DecodedFile>(std::move(rest), mark == Mark::kBigEndian);
 }
 
 std::string Utf16Files::whyNotOpened(const std::string& name) {
   if (std::unique_ptr<InputFile> file = files_.open(name)) {
-    char start[2];
+    char start[kStart];
     const size_t size = readStart(*file, start);
     if (markOf(start, size) != Mark::kNone) return "it is UTF-16 text; save it as UTF-8";
+    if (mode_ == kRefuse && looksLikeUtf16(start, size)) {
+      return "it looks like UTF-16 text without a byte-order mark (NUL bytes between ASCII); "
+             "save it as UTF-8";
+    }
   }
   return files_.whyNotOpened(name);
 }

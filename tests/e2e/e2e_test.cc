@@ -170,6 +170,11 @@ TEST(EndToEnd, MistakesInLongSwitchesAreLoud) {
 TEST(EndToEnd, InputsThatCannotBeReadAreToldOnStandardError) {
   TempDir dir;
   dir.write("a.asm", "x dd 0\nmov eax, x\n");
+  // Saved as UTF-16 without a byte-order mark: under a switch of ours it is no source either.
+  dir.write("wide.asm", std::string("m\0o\0v\0 \0e\0a\0x\0,\0 \0x\0\r\0\n\0", 24));
+  const std::string wide =
+      "deadsym: error: cannot open source file 'wide.asm': it looks like UTF-16 text without a "
+      "byte-order mark (NUL bytes between ASCII); save it as UTF-8\n";
   const std::string missingSource =
       "deadsym: warning: cannot open source file 'nosuch.asm': it does not exist\n";
   const std::string missingList =
@@ -192,6 +197,7 @@ TEST(EndToEnd, InputsThatCannotBeReadAreToldOnStandardError) {
        "deadsym: error: cannot open source file 'nosuch.asm': it does not exist\n",
        "deadsym: error: cannot open source file 'nosuch.asm': it does not exist\n",
        1},
+      {{"--strict", "wide.asm", "a.asm"}, wide, wide, 1},
   };
   for (const auto& c : cases) {
     for (const std::string_view option :

@@ -61,6 +61,19 @@ TEST(Utf16Files, DecodedToUtf8OrRefused) {
     EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kDecode), bytes);
     EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kRefuse), bytes);
   }
+  // UTF-16 without a mark (eight characters with a NUL beside each, on one side) is refused as
+  // a source and, having no mark to tell its order by, read as it is otherwise; fewer
+  // characters, or a NUL among 8-bit text, are text as they are.
+  const std::string littleEndian = "m\0o\0v\0 \0e\0a\0x\0,\0 \0"s;
+  const std::string bigEndian = "\0m\0o\0v\0 \0e\0a\0x\0,\0 "s;
+  for (const std::string& bytes : {littleEndian, bigEndian}) {
+    EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kRefuse), std::nullopt);
+    EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kDecode), bytes);
+  }
+  for (const std::string& bytes :
+       {"m\0o\0v\0 \0e\0a\0x\0"s, "mov eax,\0ebx ; x\n"s, "m\0o\0v\0 \0e\0a\0x\0,\xE9\0"s}) {
+    EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kRefuse), bytes);
+  }
   // Decoded across the decoder's own reads.
   std::string wide = "\xFF\xFE";
   for (int i = 0; i < 20000; ++i)
@@ -76,6 +89,10 @@ TEST(Utf16Files, SayWhyASourceIsRefused) {
   files.add("dir/a.asm", "");
   Utf16Files refusing(files, Utf16Files::kRefuse);
   EXPECT_EQ(refusing.whyNotOpened("wide.asm"), "it is UTF-16 text; save it as UTF-8");
+  files.add("unmarked.asm", "m\0o\0v\0 \0e\0a\0x\0,\0 \0"s);
+  EXPECT_EQ(refusing.whyNotOpened("unmarked.asm"),
+            "it looks like UTF-16 text without a byte-order mark (NUL bytes between ASCII); save "
+            "it as UTF-8");
   EXPECT_EQ(refusing.whyNotOpened("dir"), "it is a folder");
   EXPECT_EQ(refusing.whyNotOpened("gone.asm"), "it does not exist");
 }
