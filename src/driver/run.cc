@@ -57,7 +57,7 @@ constexpr Format kErrorOpeningExports = "\n Error opening module-definition file
 constexpr Format kErrorOpeningApi = "\n Error opening API header: %s";
 // On standard error, whatever the format and --quiet: a suppression file that was not read
 // changes what the report holds.
-constexpr Format kCannotOpen = "deadsym: error: cannot open %s '%s'%s\n";
+constexpr Format kCannotOpen = "deadsym: %s: cannot open %s '%s'%s\n";
 constexpr Format kNoExportsSection =
     "deadsym: warning: module-definition file '%s' has no EXPORTS section: it exports nothing\n";
 
@@ -114,7 +114,8 @@ void printBanner(Output& out) {
 namespace {
 
 // A keep, module-definition or API file that cannot be read: told as a progress line, on
-// standard error, and in the report.
+// standard error, and in the report. As every file that cannot be read, it is a warning, and
+// an error where --strict fails the run for it.
 void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& notes,
                            UnreadableFile::Kind kind, Format progressLine, const char* what,
                            const std::string& name) {
@@ -122,7 +123,7 @@ void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& no
   notes.unreadableFile(kind, name, files);
   const std::string_view reason = notes.unreadable.back().reason;
   if (notes.errors != nullptr) {
-    notes.errors->print(kCannotOpen, what, name,
+    notes.errors->print(kCannotOpen, notes.report.strict ? "error" : "warning", what, name,
                         reason.empty() ? std::string() : std::string(": ").append(reason));
   }
 }

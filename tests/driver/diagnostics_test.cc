@@ -284,12 +284,14 @@ TEST_F(ReportSwitchesTest, ExcludedFilesReferenceButAreNotReported) {
                    "nothing [DS006]"}));
 }
 
-TEST_F(ReportSwitchesTest, UnreadableSuppressionFilesAreErrorsInEveryFormat) {
+// Told in every format as every file that cannot be read is: a warning, and an error where
+// --strict fails the run for it.
+TEST_F(ReportSwitchesTest, UnreadableSuppressionFilesAreToldInEveryFormat) {
   files.add("a.asm", "A proc\nA endp\n");
   files.add("noexports.def", "LIBRARY a\n");
   const std::string errors =
-      "deadsym: error: cannot open API header 'gone/*.inc': it does not exist\n"
-      "deadsym: error: cannot open keep file 'gone.txt': it does not exist\n";
+      "deadsym: warning: cannot open API header 'gone/*.inc': it does not exist\n"
+      "deadsym: warning: cannot open keep file 'gone.txt': it does not exist\n";
   for (const char* format : {"--format=text", "--format=json", "--format=msvc"}) {
     const RunResult quiet =
         run({format, "--quiet", "--api=gone/*.inc", "--keep=gone.txt", "a.asm"});
