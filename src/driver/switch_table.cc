@@ -82,8 +82,8 @@ constexpr std::string_view kHelpHead =
     "Lists the procedures, labels and variables that MASM sources declare and never\n"
     "reference, each with its file and line. Arguments may stand in any order.\n";
 constexpr std::string_view kSwitchesHead =
-    "\nSwitches (a value after '=' or as the next argument; an unknown switch or value\n"
-    "is an error):\n";
+    "\nSwitches (a value after '=' or as the next argument, one that may be left out,\n"
+    "as --each's, after '=' only; an unknown switch or value is an error):\n";
 constexpr SwitchEntry kEnvironment = {
     .forms = "INCLUDE",
     .help =
