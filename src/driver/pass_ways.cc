@@ -110,14 +110,15 @@ bool opened(EntryInPass& e) {
 }
 
 // Not a way of doing the entry, but the step every way after it needs: the version of the file
-// as it stands. It is told without opening the file where the file system can: a kept reading
-// then stands for it unopened, and only the files that are read are opened (the headers of a
-// collection's programs were opened once a program and a pass for their version alone).
-// Pass 1 also notes which file it is.
-WayOutcome findVersion(EntryInPass& e) {
+// as it stands. Where a kept reading may stand for the file, it is told without opening the
+// file where the file system can, so that only the files that are read are opened (the
+// headers of a collection's programs were opened once a program and a pass for their version
+// alone); where none may, the file is opened at once, and its version read from it. Pass 1
+// also notes which file it is.
+WayOutcome findVersion(EntryInPass& e, bool beforeOpening) {
   AnalysisState& state = e.state;
   const std::string name(state.at.currentFile);
-  e.version = state.files.versionOf(name);
+  if (beforeOpening) e.version = state.files.versionOf(name);
   if (!e.version.has_value()) {
     if (!opened(e)) return WayOutcome::kUnopenable;
     e.version = e.reader.version();
@@ -133,6 +134,20 @@ WayOutcome findVersion(EntryInPass& e) {
     }
   }
   return WayOutcome::kLeft;
+}
+
+WayOutcome findVersionUnopened(EntryInPass& e) {
+  return findVersion(e, true);
+}
+
+WayOutcome findVersionByOpening(EntryInPass& e) {
+  return findVersion(e, false);
+}
+
+// Whether pass 3 repeats kept tapes of the entry's file, and tapes it when it reads it: not
+// under -v, which prints every declaration it reads.
+bool keepsDeclarations(const AnalysisState& state, const PassOptions& options) {
+  return state.at.pass == 3 && options.sharedDeclarations != nullptr && !state.settings.verbose;
 }
 
 // Pass 1: the file was read before in this pass as it stands now.
@@ -206,7 +221,7 @@ WayOutcome readAndNote(EntryInPass& e) {
 WayOutcome readAndRecord(EntryInPass& e) {
   AnalysisState& state = e.state;
   if (!opened(e)) return WayOutcome::kUnopenable;
-  SharedDeclarations* tapesKept = state.at.pass == 3 && e.sharesReadings && !state.settings.verbose
+  SharedDeclarations* tapesKept = e.sharesReadings && keepsDeclarations(state, e.run.options)
                                       ? e.run.options.sharedDeclarations
                                       : nullptr;
   if (tapesKept != nullptr) tapesKept->begin(state, *e.version);
@@ -232,24 +247,25 @@ WayOutcome readAndRecord(EntryInPass& e) {
 // no kept reading holds.
 std::vector<Way> waysOf(const AnalysisState& state, const PassRun& run) {
   const PassOptions& options = run.options;
-  const bool verbose = state.settings.verbose;
+  std::vector<Way> repeats;
+  Way read = readAndRecord;
+  if (state.at.pass == 1) {
+    if (!options.readEveryPass) repeats.push_back(repeatEarlierNotes);
+    if (options.shared != nullptr) repeats.push_back(repeatKeptNotes);
+    read = readAndNote;
+  } else {
+    if (keepsDeclarations(state, options)) repeats.push_back(repeatKeptDeclarations);
+    if (state.at.pass == 4 && options.sharedCounts != nullptr && !state.settings.verbose) {
+      repeats.push_back(repeatKeptCounts);
+    }
+    if (run.repeated.has_value()) repeats.push_back(repeatTapedReading);
+  }
   std::vector<Way> ways;
   if (run.readAhead.has_value()) ways.push_back(takeOverFromHelper);
-  ways.push_back(findVersion);
-  if (state.at.pass == 1) {
-    if (!options.readEveryPass) ways.push_back(repeatEarlierNotes);
-    if (options.shared != nullptr) ways.push_back(repeatKeptNotes);
-    ways.push_back(readAndNote);
-    return ways;
-  }
-  if (state.at.pass == 3 && options.sharedDeclarations != nullptr && !verbose) {
-    ways.push_back(repeatKeptDeclarations);
-  }
-  if (state.at.pass == 4 && options.sharedCounts != nullptr && !verbose) {
-    ways.push_back(repeatKeptCounts);
-  }
-  if (run.repeated.has_value()) ways.push_back(repeatTapedReading);
-  ways.push_back(readAndRecord);
+  // A file no kept reading may stand for is read: opened at once, not asked about first.
+  ways.push_back(repeats.empty() ? findVersionByOpening : findVersionUnopened);
+  ways.insert(ways.end(), repeats.begin(), repeats.end());
+  ways.push_back(read);
   return ways;
 }
 
