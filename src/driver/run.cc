@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,10 +45,13 @@ constexpr Format kUsageLine =
 constexpr Format kUnrecognizedSwitch = "\n Unrecognized switch: %s";
 // On standard error, where the progress that would tell it is not printed (--quiet, --format).
 constexpr Format kSwitchIgnored = "deadsym: warning: unrecognized switch '%s' ignored\n";
+constexpr Format kHelpSwitchIgnored =
+    "deadsym: warning: unrecognized switch '%s' ignored; for help, use --help\n";
 // On standard error, under a switch of ours: a source, list or datatype file that cannot be
 // read, and a run left with no source file to read.
 constexpr Format kInputUnreadable = "deadsym: %s: %s\n";
 constexpr Format kNothingToRead = "deadsym: error: no source file to read\n";
+constexpr Format kNoSourceRead = "deadsym: error: no source file could be read\n";
 constexpr Format kErrorOpeningList = "\nError opening list: %s";
 constexpr Format kNoFiles = "\n No files to process!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
@@ -73,8 +78,12 @@ void readCommandLine(const CommandLine& line, AnalysisState& state, FileSystem& 
           state.settings.verbose = true;
         } else {
           state.out.print(kUnrecognizedSwitch, arg);
-          if (!notes.report.showsProgress() && notes.errors != nullptr)
-            notes.errors->print(kSwitchIgnored, arg);
+          // -h and -? ask for help: under a switch of ours they are told where it is, on
+          // standard error (the plain run prints what it always has).
+          const bool asksForHelp = upperAscii(arg[1]) == 'H' || arg[1] == '?';
+          const bool told = !notes.report.showsProgress() || (asksForHelp && line.hasLongSwitch);
+          if (told && notes.errors != nullptr)
+            notes.errors->print(asksForHelp ? kHelpSwitchIgnored : kSwitchIgnored, arg);
         }
         break;
       case '@': {
@@ -253,6 +262,25 @@ void tellUnreadableInputs(const UnreadableFiles& files, bool strict, Output& err
   }
 }
 
+// Whether every listed source is one that could not be opened (and there was one). A listed file
+// skipped as the same file as another was opened, under its other name.
+bool readNoSource(const SourceFileList& sources, const UnreadableFiles& unreadable) {
+  std::unordered_set<std::string_view> unopened;
+  for (const UnreadableFile& file : unreadable) {
+    if (file.kind == UnreadableFile::kSource && file.includer.empty()) unopened.insert(file.name);
+  }
+  bool listed = false;
+  for (const SourceFile& entry : sources) {
+    if (entry.includedBy >= 0) continue;  // an include the passes added
+    // Pass 1 marks the entries it could not open (and --masm then skips them); under --each
+    // the programs read copies of the list, and their notes alone tell.
+    const bool unread = entry.unreadable || (!entry.skip && unopened.contains(entry.name));
+    if (!unread) return false;
+    listed = true;
+  }
+  return listed;
+}
+
 }  // namespace
 
 int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& options) {
@@ -352,6 +380,11 @@ int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& optio
     }
     // A run that could not read all it was given must not pass for clean.
     if (notes.report.strict && !findings.unreadable.empty() && result == 0) result = 1;
+    // Nor one that read none of its sources, with or without --strict: it analysed nothing.
+    if (tells != nullptr && readNoSource(state.sourceFiles, findings.unreadable)) {
+      tells->print(kNoSourceRead);
+      result = -2;
+    }
   }
   return result;
 }

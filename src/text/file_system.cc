@@ -1,6 +1,8 @@
 #include "text/file_system.h"
 
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace deadsym {
 namespace {
@@ -123,12 +125,17 @@ std::string DiskFileSystem::whyNotOpened(const std::string& name) {
   const NameKind kind = kindOf(name);
   if (kind == NameKind::kFolder) return "it is a folder";
   if (kind == NameKind::kMissing) return "it does not exist";
+  errno = 0;
   if (FILE* file = openFile(name)) {
     const bool ownOutput = output_.has_value() && identityOf(file) == output_;
     std::fclose(file);
     return ownOutput ? "it is the run's own output" : FileSystem::whyNotOpened(name);
   }
-  return "it cannot be opened for reading";
+  // The system's own words ("Permission denied", "Too many levels of symbolic links"), as other
+  // tools print them, so that a user can search for the message.
+  const int error = errno;
+  if (error == 0) return "it cannot be opened for reading";
+  return std::generic_category().message(error);
 }
 
 std::optional<FileIdentity> DiskFileSystem::identify(const std::string& name) {

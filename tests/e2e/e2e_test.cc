@@ -166,7 +166,8 @@ TEST(EndToEnd, MistakesInLongSwitchesAreLoud) {
 // Under every switch of ours, a source, list or datatype file that cannot be read is a line on
 // standard error, and so is a run left with nothing to read: --quiet and the formats of other
 // tools print no progress that would tell it. Where no progress is printed, a single-dash
-// switch that is not known is told there too. A run without such a switch writes nothing there.
+// switch that is not known is told there too, and -h or -? everywhere. A run without such a
+// switch writes nothing there.
 TEST(EndToEnd, InputsThatCannotBeReadAreToldOnStandardError) {
   TempDir dir;
   dir.write("a.asm", "x dd 0\nmov eax, x\n");
@@ -183,6 +184,7 @@ TEST(EndToEnd, InputsThatCannotBeReadAreToldOnStandardError) {
   const std::string missingTypes =
       "deadsym: warning: cannot open datatype file 'nosuch.types': it does not exist\n";
   const std::string ignored = "deadsym: warning: unrecognized switch '-strict' ignored\n";
+  const std::string noneRead = "deadsym: error: no source file could be read\n";
   const struct {
     std::vector<std::string> args;  // after the switch of the row
     std::string errors;             // where no progress is printed
@@ -198,6 +200,18 @@ TEST(EndToEnd, InputsThatCannotBeReadAreToldOnStandardError) {
        "deadsym: error: cannot open source file 'nosuch.asm': it does not exist\n",
        1},
       {{"--strict", "wide.asm", "a.asm"}, wide, wide, 1},
+      // Every source unreadable: nothing was analysed, and the run fails as one given none.
+      {{"nosuch.asm"}, missingSource + noneRead, missingSource + noneRead, 254},
+      {{"--each", "nosuch.asm"}, missingSource + noneRead, missingSource + noneRead, 254},
+      // Someone asking for help is told where it is, progress or not.
+      {{"-h", "a.asm"},
+       "deadsym: warning: unrecognized switch '-h' ignored; for help, use --help\n",
+       "deadsym: warning: unrecognized switch '-h' ignored; for help, use --help\n",
+       0},
+      {{"-?", "a.asm"},
+       "deadsym: warning: unrecognized switch '-?' ignored; for help, use --help\n",
+       "deadsym: warning: unrecognized switch '-?' ignored; for help, use --help\n",
+       0},
   };
   for (const auto& c : cases) {
     for (const std::string_view option :
