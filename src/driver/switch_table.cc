@@ -92,8 +92,8 @@ constexpr SwitchEntry kEnvironment = {
 constexpr std::string_view kExitStatus =
     "Exit status: the number of items reported (253 for 253 or more; on Windows, the full "
     "count); 254 (-2 on Windows) when no source file is named or, under a switch of ours, none "
-    "could be read, or a switch or a value is not known; 255 (-1) without arguments; 255 (-3) when the output cannot be written or memory "
-    "runs out.";
+    "could be read, or a switch or a value is not known; 255 (-1) without arguments; 255 (-3) "
+    "when the output cannot be written or memory runs out.";
 
 // Where the help texts start, and how wide the lines may be.
 constexpr size_t kHelpColumn = 24;
