@@ -1,5 +1,7 @@
 #include "analysis/report.h"
 
+#include <string>
+
 namespace deadsym {
 namespace {
 
@@ -9,6 +11,7 @@ constexpr Format kProcLabelItem = "\n FILE: %s LINE: %d %s: %s.";
 constexpr Format kVarsHeading = "\n UNREFERENCED VARIABLES";
 constexpr Format kGlobalItem = "\n FILE: %s LINE: %d VAR (global): %s.";
 constexpr Format kLocalItem = "\n FILE: %s LINE: %d VAR (local): %s PROC: %s.";
+constexpr Format kUsedBy = " (used only by %s)";
 constexpr Format kTotal = "\n\n Total unreferenced variables, procedures, and labels: %d";
 constexpr Format kAllDone = "\n All done.\n";
 constexpr Format kKept = "\n Kept out of the report: %d";
@@ -78,6 +81,20 @@ int64_t reportedCount(const Findings& findings) {
   return count;
 }
 
+std::string usersText(const ItemUsers& users) {
+  constexpr size_t kNamed = 3;
+  std::string text;
+  for (size_t i = 0; i < users.size() && i < kNamed; ++i) {
+    if (i > 0) text += "; ";
+    text.append(users[i].name).append(", ").append(users[i].file).append(":");
+    text.append(std::to_string(users[i].line));
+  }
+  if (users.size() > kNamed) {
+    text.append("; and ").append(std::to_string(users.size() - kNamed)).append(" more");
+  }
+  return text;
+}
+
 int64_t printReport(const Findings& findings, Output& out) {
   const std::vector<ReportItem>& items = findings.items;
   int64_t count = 0;
@@ -92,6 +109,7 @@ int64_t printReport(const Findings& findings, Output& out) {
     if (item.kept) continue;
     out.print(kProcLabelItem, item.file, item.line,
               item.kind == ItemKind::kLabel ? "Label" : "Proc", item.name);
+    if (item.usedBy != nullptr) out.print(kUsedBy, usersText(*item.usedBy));
     ++count;
   }
   out.print(kSeparator, kDashLine);
@@ -105,6 +123,7 @@ int64_t printReport(const Findings& findings, Output& out) {
     } else {
       out.print(kLocalItem, item.file, item.line, item.name, item.procedure);
     }
+    if (item.usedBy != nullptr) out.print(kUsedBy, usersText(*item.usedBy));
     ++count;
   }
   out.print(kTotal, count);

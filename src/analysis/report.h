@@ -24,6 +24,15 @@ enum class ItemKind { kProcedure, kLabel, kGlobal, kLocal };
 // "label", "global" or "local".
 const char* kindName(ItemKind kind);
 
+// An item whose lines name another (--reach): a dead one, for an item that only dead items
+// name.
+struct ItemUser {
+  std::string_view name;
+  std::string_view file;
+  int64_t line = 0;
+};
+using ItemUsers = std::vector<ItemUser>;
+
 // One unreferenced item. The texts view the records of the state, which must outlive it.
 struct ReportItem {
   ItemKind kind = ItemKind::kProcedure;
@@ -33,6 +42,9 @@ struct ReportItem {
   std::string_view procedure;  // for a local: its procedure
   bool kept = false;           // kept out of the report by a suppression
   bool judged = true;          // false: a lost reading leaves it unjudged (see LostReadings)
+  // --reach: referenced, but only by these items, which no entry point reaches. Null for an
+  // item nothing references.
+  const ItemUsers* usedBy = nullptr;
 };
 
 // A file the run could not read, named once however often it was met. The texts view names
@@ -67,7 +79,13 @@ struct Findings {
   bool strict = false;         // --strict: list the files that could not be read
   int64_t totalLines = 0;
   bool analysed = true;  // false when no source file was named and no pass ran
+  // What the items' usedBy point at; a deque, so that they stay where they are.
+  std::deque<ItemUsers> users;
 };
+
+// "DeadProc, a.asm:5; Other, b.asm:9": the items that alone use an unreachable one, the first
+// three of them, and how many more.
+std::string usersText(const ItemUsers& users);
 
 // The number of items reported: those not kept.
 int64_t reportedCount(const Findings& findings);

@@ -57,8 +57,16 @@ constexpr Rule kStaleRule = {
     "An entry of a keep file that kept no item out of the report.",
     "Remove the entry, or correct it: left in place it would hide new dead code of the same "
     "name."};
+constexpr Rule kUnreachableRule = {
+    "DS007", "Used only by unreachable code",
+    "An item that lines of the analysed sources name, but only lines of items that no chain of "
+    "references from an entry point reaches (--reach): the END directive's name, --entry, the "
+    "names used from outside and kept items.",
+    "Remove it together with the unreachable items that use it (listed with it). If one of them "
+    "is used in a way the sources do not show, name it with --entry or keep it."};
 // The rules of SARIF results; files that cannot be read are tool notifications there.
-constexpr Rule kResultRules[] = {kProcedureRule, kGlobalRule, kLabelRule, kLocalRule, kStaleRule};
+constexpr Rule kResultRules[] = {kProcedureRule, kGlobalRule, kLabelRule,
+                                 kLocalRule,     kStaleRule,  kUnreachableRule};
 
 // One finding in the words every format shares. The file views the findings: a keep file's
 // long name stands in every stale entry of it, and is kept once.
@@ -68,6 +76,7 @@ struct Diagnostic {
   std::string_view file;  // empty: about the run itself
   int64_t line = 0;       // 0: about the whole file
   std::string message;
+  const ItemUsers* users = nullptr;  // the items that alone use it, for an unreachable one
 };
 
 // Joins texts into one.
@@ -98,6 +107,13 @@ Diagnostic itemDiagnostic(const ReportItem& item) {
   d.line = item.line;
   d.rule = ruleOf(item.kind);
   d.message = itemMessage(item.kind, item.name, item.procedure);
+  if (item.usedBy != nullptr) {
+    d.rule = kUnreachableRule;
+    // "... is never referenced" becomes what is true of it.
+    d.message = d.message.substr(0, d.message.rfind(" is never referenced")) +
+                " is used only by unreachable code: " + usersText(*item.usedBy);
+    d.users = item.usedBy;
+  }
   return d;
 }
 
@@ -184,6 +200,16 @@ void printGithub(const Findings& findings, Output& out) {
   });
 }
 
+// The items that alone use an unreachable one, as a JSON array.
+std::string jsonUsers(const ItemUsers& users) {
+  std::string json = "[";
+  for (const ItemUser& user : users) {
+    json += (json.size() > 1 ? ",{\"file\":" : "{\"file\":") + jsonString(user.file) +
+            ",\"line\":" + std::to_string(user.line) + ",\"name\":" + jsonString(user.name) + "}";
+  }
+  return json + "]";
+}
+
 // Printed a piece at a time: the whole text of a large report would cost as much memory again.
 void printJson(const Findings& findings, Output& out) {
   const auto emit = [&](const std::string& piece) { out.print(kText, piece); };
@@ -198,8 +224,12 @@ void printJson(const Findings& findings, Output& out) {
     if (item.kept) continue;
     emit(std::string(first ? "" : ",") + "{\"file\":" + jsonString(item.file) +
          ",\"line\":" + std::to_string(item.line) + ",\"kind\":\"" + kindName(item.kind) +
-         "\",\"name\":" + jsonString(item.name) + ",\"procedure\":" +
-         (item.kind == ItemKind::kLocal ? jsonString(item.procedure) : "null") + "}");
+         "\",\"name\":" + jsonString(item.name) +
+         ",\"procedure\":" + (item.kind == ItemKind::kLocal ? jsonString(item.procedure) : "null") +
+         (item.usedBy != nullptr
+              ? ",\"reason\":\"unreachable\",\"usedBy\":" + jsonUsers(*item.usedBy)
+              : std::string()) +
+         "}");
     first = false;
   }
   emit("],\"unreadable\":[");
@@ -244,6 +274,21 @@ std::string sarifLocations(const Diagnostic& d) {
   return json + "}}]";
 }
 
+// The "relatedLocations" of an unreachable item: the items that alone use it.
+std::string sarifRelated(const Diagnostic& d) {
+  if (d.users == nullptr) return "";
+  std::string json = ",\"relatedLocations\":[";
+  for (size_t i = 0; i < d.users->size(); ++i) {
+    const ItemUser& user = (*d.users)[i];
+    json += (i == 0 ? "{\"id\":" : ",{\"id\":") + std::to_string(i) +
+            ",\"physicalLocation\":{\"artifactLocation\":{\"uri\":" +
+            jsonString(uriReference(user.file)) +
+            "},\"region\":{\"startLine\":" + std::to_string(user.line) +
+            "}},\"message\":{\"text\":" + jsonString(user.name) + "}}";
+  }
+  return json + "]";
+}
+
 // Files that cannot be read are no finding in the sources: they go out as notifications of the
 // tool's run, which every consumer takes without a location (a result needs one). Printed a
 // piece at a time, as JSON is.
@@ -252,7 +297,13 @@ void printSarif(const Findings& findings, Output& out) {
       "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\","
       "\"runs\":[{\"tool\":{\"driver\":{\"name\":\"deadsym\",\"version\":" +
       jsonString(kVersion) + ",\"semanticVersion\":" + jsonString(kVersion) + ",\"rules\":[";
-  for (size_t i = 0; i < std::size(kResultRules); ++i) {
+  // The last rule, of --reach, is listed only where a result has it: other logs stay as they
+  // were before it.
+  const bool unreachable =
+      std::any_of(findings.items.begin(), findings.items.end(),
+                  [](const ReportItem& item) { return item.usedBy != nullptr; });
+  const size_t rules = std::size(kResultRules) - (unreachable ? 0 : 1);
+  for (size_t i = 0; i < rules; ++i) {
     head += (i == 0 ? "" : ",") + sarifDescriptor(kResultRules[i]);
   }
   head += "],\"notifications\":[" + sarifDescriptor(kUnreadableRule) + "]}}";
@@ -264,7 +315,8 @@ void printSarif(const Findings& findings, Output& out) {
   out.print(kText, head);
   const auto common = [](const Diagnostic& d) {
     return "\"level\":\"" + std::string(severity(d)) +
-           "\",\"message\":{\"text\":" + jsonString(d.message) + "}" + sarifLocations(d);
+           "\",\"message\":{\"text\":" + jsonString(d.message) + "}" + sarifLocations(d) +
+           sarifRelated(d);
   };
   bool first = true;
   for (const UnreadableFile& file : findings.unreadable) {

@@ -182,6 +182,13 @@ void MergedFindings::addProgram(const ProgramFiles& files, std::span<const Repor
       seen.item.procedure = std::get<4>(key);
       seen.order = items_.size();
     }
+    // Unreferenced in one program and used only by dead code in another: the users tell more.
+    if (item.usedBy != nullptr && seen.item.usedBy == nullptr) {
+      ItemUsers& users = users_.emplace_back();
+      for (const ItemUser& user : *item.usedBy)
+        users.push_back({keep(user.name), keep(user.file), user.line});
+      seen.item.usedBy = &users;
+    }
     ++seen.reporters;
     // A program that lost a reading of the file cannot tell: the item stays unjudged.
     seen.item.judged = seen.item.judged && item.judged;

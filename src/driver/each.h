@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -115,6 +116,7 @@ class MergedFindings {
   std::map<FileKey, FileSeen> files_;
   std::map<ItemKey, ItemSeen> items_;
   std::set<std::string, std::less<>> texts_;
+  std::deque<ItemUsers> users_;  // what the items' usedBy point at (--reach)
 };
 
 }  // namespace deadsym

@@ -81,6 +81,12 @@ void setFlag(SwitchId id, LongSwitches& switches) {
       switches.masm.names = true;
       switches.masm.includes = true;
       break;
+    case SwitchId::kReach:
+      // Chains of references mean something only as the assembler reads the sources.
+      switches.masm.names = true;
+      switches.masm.includes = true;
+      switches.report.reach = true;
+      break;
     case SwitchId::kQuiet:
       switches.report.quiet = true;
       break;
@@ -137,6 +143,14 @@ void setValue(SwitchId id, const std::string& value, LongSwitches& switches) {
       break;
     case SwitchId::kExclude:
       switches.report.excludes.push_back(value);
+      break;
+    case SwitchId::kEntry:
+    case SwitchId::kWhy:
+      if (value.empty())
+        fail(switches,
+             "switch " + quoted(id == SwitchId::kEntry ? "--entry" : "--why") + " needs a name");
+      (id == SwitchId::kEntry ? switches.report.entries : switches.report.why).push_back(value);
+      setFlag(SwitchId::kReach, switches);
       break;
     case SwitchId::kEach: {
       const std::vector<std::string_view> names = {"folder", "list", "file"};

@@ -24,6 +24,9 @@ struct ReportOptions {
   std::vector<std::string> apiFiles;          // --api, each name perhaps with wildcards
   std::vector<std::string> excludes;          // --exclude
   EachMode each = EachMode::kNone;            // --each
+  bool reach = false;                         // --reach: what entry points reach is live
+  std::vector<std::string> entries;           // --entry
+  std::vector<std::string> why;               // --why
   bool help = false;                          // --help
   bool version = false;                       // --version
 

@@ -15,6 +15,7 @@
 #include "driver/each.h"
 #include "driver/kept_readings.h"
 #include "driver/passes.h"
+#include "driver/reach.h"
 #include "driver/run_steps.h"
 #include "text/line_reader.h"
 #include "text/match.h"
@@ -152,6 +153,10 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   readIncludedWithIncluders(programs, run, passes, matching, keys, sharing);
   merged.setListed(keys);
   PathStats stats;
+  // Under --reach kept items are entry points of every program: the keep files are read first.
+  std::vector<KeepEntry> keep;
+  FileWords words;
+  if (notes.report.reach) keep = loadKeepEntries(run, files, notes);
   const auto count = static_cast<int64_t>(programs.size());
   for (int64_t at = 0; at < count; ++at) {
     if (passes.stop && passes.stop()) break;
@@ -179,7 +184,13 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
       if (countsFor(places[k], read, entries, run)) counted.push_back(&outside[k]);
     }
     referenceFromOutside(counted, program);
-    merged.addProgram(read, unreferencedItems(program));
+    if (notes.report.reach) {
+      std::deque<ItemUsers> users;
+      merged.addProgram(read,
+                        reachStep(program, counted, keep, notes, users, entries.name, &words));
+    } else {
+      merged.addProgram(read, unreferencedItems(program));
+    }
     if (record != nullptr) {
       recordDeclarations(program, *record);
       recordProgramFiles(program, *record);
@@ -191,7 +202,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
   std::erase_if(notes.unreadable, [&](const UnreadableFile& file) {
     return !told.emplace(static_cast<int>(file.kind), file.name).second;
   });
-  std::vector<KeepEntry> keep = loadKeepEntries(run, files, notes);
+  if (!notes.report.reach) keep = loadKeepEntries(run, files, notes);
   Findings findings;
   findings.items = merged.items();
   finishFindings(findings, run, notes, keep);

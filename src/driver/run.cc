@@ -19,6 +19,7 @@
 #include "driver/long_switches.h"
 #include "driver/passes.h"
 #include "driver/programs.h"
+#include "driver/reach.h"
 #include "driver/run_steps.h"
 #include "driver/switch_table.h"
 #include "driver/version.h"
@@ -52,6 +53,15 @@ constexpr Format kHelpSwitchIgnored =
 constexpr Format kInputUnreadable = "deadsym: %s: %s\n";
 constexpr Format kNothingToRead = "deadsym: error: no source file to read\n";
 constexpr Format kNoSourceRead = "deadsym: error: no source file could be read\n";
+// --reach.
+constexpr Format kNoEntryPoint =
+    "deadsym: warning: no entry point found%s (no END name, --entry, --api, --exports or kept "
+    "item): reporting what nothing references, as --masm does\n";
+constexpr Format kUnknownEntry =
+    "deadsym: warning: --entry name %s names no procedure, label or global\n";
+constexpr Format kUnknownWhy =
+    "deadsym: error: --why name %s names no procedure, label or global\n";
+constexpr Format kWhyLine = "%s\n";
 constexpr Format kErrorOpeningList = "\nError opening list: %s";
 constexpr Format kNoFiles = "\n No files to process!";
 constexpr Format kTotalLines = "\nTotal lines: %d\n";
@@ -233,7 +243,8 @@ Findings gatherFindings(AnalysisState& state, FileSystem& files, RunNotes& notes
   referenceFromOutside(all, state);
   std::vector<KeepEntry> keep = loadKeepEntries(state, files, notes);
   Findings findings;
-  findings.items = unreferencedItems(state);
+  findings.items = notes.report.reach ? reachStep(state, all, keep, notes, findings.users, {})
+                                      : unreferencedItems(state);
   finishFindings(findings, state, notes, keep);
   findings.totalLines = state.found.totalLines;
   return findings;
@@ -260,6 +271,39 @@ void tellUnreadableInputs(const UnreadableFiles& files, bool strict, Output& err
     errors.print(kInputUnreadable, strict ? "error" : "warning",
                  unreadableMessage(file.kind, file.name, !file.includer.empty(), file.reason));
   }
+}
+
+// --reach: the programs in which no entry point was found, and the --entry names that named
+// nothing, on standard error.
+void tellReach(const RunNotes& notes, Output& errors) {
+  for (const std::string& program : notes.reach.withoutRoot) {
+    errors.print(kNoEntryPoint, program.empty() ? std::string() : " in program " + quoted(program));
+  }
+  for (const std::string& name : notes.report.entries) {
+    const auto& found = notes.reach.entriesFound;
+    if (std::find(found.begin(), found.end(), name) == found.end())
+      errors.print(kUnknownEntry, quoted(name));
+  }
+}
+
+// --why: a line for each item a name names, instead of the report. 0 when every one is live,
+// 1 otherwise, and -2 for a name that names no item.
+int64_t answerWhy(const RunNotes& notes, Output& out, Output* errors) {
+  int64_t result = 0;
+  for (const std::string& name : notes.report.why) {
+    bool named = false;
+    for (const WhyAnswer& answer : notes.reach.answers) {
+      if (answer.name != name) continue;
+      named = true;
+      out.print(kWhyLine, answer.text);
+      if (!answer.live && result == 0) result = 1;
+    }
+    if (!named) {
+      if (errors != nullptr) errors->print(kUnknownWhy, quoted(name));
+      result = -2;
+    }
+  }
+  return result;
 }
 
 // Whether every listed source is one that could not be opened (and there was one). A listed file
@@ -371,7 +415,10 @@ int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& optio
     }
     if (options.record != nullptr) finishRecord(state, findings, *options.record);
     if (tells != nullptr) tellUnreadableInputs(findings.unreadable, notes.report.strict, *tells);
-    if (text) {
+    if (notes.report.reach && options.errors != nullptr) tellReach(notes, *options.errors);
+    if (!notes.report.why.empty()) {
+      result = answerWhy(notes, out, options.errors);
+    } else if (text) {
       out.print(kTotalLines, findings.totalLines);
       result = printReport(findings, out);
     } else {

@@ -18,6 +18,22 @@
 
 namespace deadsym {
 
+// --reach: one item a --why name names, and what keeps it alive or not.
+struct WhyAnswer {
+  std::string name;
+  std::string file;
+  int64_t line = 0;
+  bool live = false;
+  std::string text;  // the whole line printed for it
+};
+
+// --reach: what the walks from the entry points found besides the items, for every program.
+struct ReachNotes {
+  std::vector<WhyAnswer> answers;
+  std::vector<std::string> entriesFound;  // --entry names that named an item somewhere
+  std::vector<std::string> withoutRoot;   // programs in which no entry point was found
+};
+
 // What the driver notes besides the analysis: the report switches and the files that could not
 // be read, each once.
 struct RunNotes {
@@ -28,6 +44,7 @@ struct RunNotes {
   // Under --each, for each listed source, the list file that named it (in `texts`); empty for
   // a name on the command line. Nothing without --each, which alone groups sources by list.
   std::vector<std::string_view> listOf;
+  ReachNotes reach;
 
   // `files` tells why.
   void unreadableFile(UnreadableFile::Kind kind, const std::string& name, FileSystem& files) {

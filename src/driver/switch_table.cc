@@ -67,6 +67,21 @@ constexpr SwitchEntry kLongSwitches[] = {
              "listed files of one folder are one program), list (each @listfile is one) or "
              "file (each listed file is one); a listed file that another includes is read with "
              "its includers only"},
+    {.name = "--reach",
+     .id = SwitchId::kReach,
+     .help = "with --masm's reading: report every item that no chain of references from an "
+             "entry point reaches (END's name, --entry, --api and --exports names, kept items, "
+             "and what code outside any procedure names), with the dead items that alone use it"},
+    {.name = "--entry",
+     .id = SwitchId::kEntry,
+     .value = "NAME",
+     .help = "with --reach: NAME is an entry point too, as a linker's /entry: (repeatable)"},
+    {.name = "--why",
+     .id = SwitchId::kWhy,
+     .value = "NAME",
+     .help = "with --reach: instead of the report, print for each item named NAME the shortest "
+             "chain of references from an entry point to it, or the dead items that alone use "
+             "it (repeatable; status 0 when every one is live, 1 otherwise)"},
     {.name = "--help", .id = SwitchId::kHelp, .help = "print this text and exit"},
     {.name = "--version", .id = SwitchId::kVersion, .help = "print the version and exit"},
     {.name = "--lsp",

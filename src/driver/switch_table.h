@@ -27,6 +27,9 @@ enum class SwitchId {
   kApi,
   kExclude,
   kEach,
+  kReach,
+  kEntry,
+  kWhy,
   kHelp,
   kVersion,
   kLsp
