@@ -5,6 +5,7 @@
 #include "analysis/declarations.h"
 #include "analysis/discovery.h"
 #include "analysis/masm_reading.h"
+#include "analysis/reach_recorder.h"
 #include "analysis/references.h"
 #include "text/clean.h"
 #include "text/datatypes.h"
@@ -115,7 +116,14 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   const std::string_view counted =
       masm && counts ? masmCountedLine(state.at.masmFile, state.at.pass, state.datatypes, line)
                      : line;
-  if (state.at.pass == 4) countGlobalRefs(state, counted);
+  if (state.at.pass == 4) {
+    if (state.reachRecorder != nullptr) {
+      state.reachRecorder->line(state.at.lineNumber, state.at.masmFile, line, counted, word1, word2,
+                                state.datatypes, state.references, true);
+    } else {
+      countGlobalRefs(state, counted);
+    }
+  }
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
   if (state.at.pass == 3 && state.at.standing.insideProc) countLocalRefs(state, counted);
@@ -138,7 +146,9 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
       if (!silent) learnEquAlias(state, word1, word2, word3);
       break;
     case 4:
-      countProcLabelRefs(state, counted, word2, state.at.lineNumber);
+      // The recorder counted the procedures and labels with the globals.
+      if (state.reachRecorder == nullptr)
+        countProcLabelRefs(state, counted, word2, state.at.lineNumber);
       if (masm) countAnonymousLabelRefs(state, line);
       break;
     default:

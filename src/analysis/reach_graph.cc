@@ -41,11 +41,7 @@ std::string_view rootWord(RootKind kind) {
 }
 
 void ReachGraph::addEdge(uint32_t from, uint32_t to) {
-  if (from == to) {
-    selfNamed_[from] = 1;
-  } else {
-    edges_.emplace_back(from, to);
-  }
+  edges_.emplace_back(from, to);
 }
 
 void ReachGraph::addRoot(uint32_t node, RootPlace place) {

@@ -30,14 +30,12 @@ class ReachGraph {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  explicit ReachGraph(uint32_t nodes)
-      : roots_(nodes), live_(nodes), selfNamed_(nodes), parent_(nodes, kNone) {}
+  explicit ReachGraph(uint32_t nodes = 0) : roots_(nodes), live_(nodes), parent_(nodes, kNone) {}
 
   uint32_t size() const { return static_cast<uint32_t>(roots_.size()); }
-  // A line belonging to `from` names `to`.
+  // A line belonging to `from` names `to`; a procedure that calls itself has an edge to itself,
+  // which tells that it is named, if only by itself.
   void addEdge(uint32_t from, uint32_t to);
-  // Whether a line of `node` names it (a procedure that calls itself).
-  bool namesItself(uint32_t node) const { return selfNamed_[node] != 0; }
   // `node` is an entry point; of several, the first of each kind is kept, and a plain one is
   // preferred to a conservative one.
   void addRoot(uint32_t node, RootPlace place);
@@ -60,7 +58,6 @@ class ReachGraph {
   std::vector<uint32_t> outStart_, outTo_, inStart_, inFrom_;
   std::vector<RootPlace> roots_;
   std::vector<uint8_t> live_;
-  std::vector<uint8_t> selfNamed_;
   std::vector<uint32_t> parent_;
   uint32_t plainRoots_ = 0;
 };

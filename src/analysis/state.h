@@ -126,6 +126,8 @@ struct Found {
   LostReadings lost;  // files read in pass 1 that a later pass could not open
 };
 
+class ReachRecorder;
+
 // What lets a pass do without reading a file: neither changes what a run finds or prints.
 struct SpeedHooks {
   ReadingNotes readingNotes;  // what pass 1 noted of each file it read, for pass 2 and repeats
@@ -157,6 +159,9 @@ struct AnalysisState {
 
   // Which records a line references. Declared after the records, so that it goes first.
   ReferenceCounter references;
+  // --reach: where pass 4 notes which item each line belongs to and which it names, counting
+  // them as it goes. Null otherwise.
+  ReachRecorder* reachRecorder = nullptr;
 
   DatatypeTable datatypes;
   SpeedHooks hooks;

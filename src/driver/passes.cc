@@ -246,8 +246,13 @@ void runPasses(AnalysisState& state, LineReader& reader, const PassOptions& opti
       run.stats.passTwoReplayed = true;
       continue;
     }
-    if (pass == 4 && !readEveryPass && !options.sharesListed && runPassFourOnTwoThreads(state, run))
+    if (pass == 4 && options.reach != nullptr) {
+      state.reachRecorder =
+          &options.reach->emplace(state.found.procsAndLabels, state.found.globalVars);
+    } else if (pass == 4 && !readEveryPass && !options.sharesListed &&
+               runPassFourOnTwoThreads(state, run)) {
       continue;
+    }
     if (pass >= 3 && !readEveryPass && !state.settings.verbose && !state.settings.masm.names) {
       std::vector<size_t> entries(state.sourceFiles.size());
       std::iota(entries.begin(), entries.end(), size_t{0});

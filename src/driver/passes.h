@@ -10,9 +10,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/reach_recorder.h"
 #include "analysis/report.h"
 #include "analysis/state.h"
 #include "driver/path_stats.h"
@@ -74,6 +76,9 @@ struct PassOptions {
   // that take them up are runs of one project after one another (run_cache.h). Passes 3 and 4
   // then read on one thread, which keeps what it reads for the next run.
   bool sharesListed = false;
+  // --reach: made before pass 4, which then notes whose lines name which items as it counts
+  // them, on one thread and reading every file.
+  std::optional<ReachRecorder>* reach = nullptr;
   // Pass 1 keeps and repeats the notes of every file, not only of includes: the programs of a
   // collection (--each), whose listed files the pass that finds the programs read before them.
   bool notesOfListedFiles = false;

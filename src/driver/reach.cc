@@ -11,6 +11,7 @@
 #include "analysis/masm_file.h"
 #include "analysis/masm_reading.h"
 #include "analysis/reach_graph.h"
+#include "analysis/reach_recorder.h"
 #include "analysis/reference_counter.h"
 #include "analysis/references.h"
 #include "driver/read_source.h"
@@ -24,149 +25,39 @@ namespace {
 
 constexpr uint32_t kNone = ReachGraph::kNone;
 
-// The procedures, labels and globals of the run as nodes, in the order of their lists, and
-// where each was declared.
-struct Items {
-  std::vector<const Symbol*> symbols;
-  std::vector<ItemKind> kinds;
-  std::vector<uint32_t> procedure;  // for a label inside a procedure: that procedure's node
-  std::unordered_map<std::string_view, std::unordered_map<int64_t, uint32_t>> declaredAt;
-  std::unordered_multimap<std::string_view, uint32_t> byName;
-  std::unordered_map<const Symbol*, uint32_t> nodeOf;
-
-  void add(const Symbol& symbol, ItemKind kind) {
-    const auto node = static_cast<uint32_t>(symbols.size());
-    symbols.push_back(&symbol);
-    kinds.push_back(kind);
-    procedure.push_back(kNone);
-    declaredAt[symbol.fileName].emplace(symbol.line, node);
-    byName.emplace(symbol.name, node);
-    nodeOf.emplace(&symbol, node);
-  }
-  uint32_t at(std::string_view file, int64_t line) const {
-    const auto in = declaredAt.find(file);
-    if (in == declaredAt.end()) return kNone;
-    const auto found = in->second.find(line);
-    return found == in->second.end() ? kNone : found->second;
-  }
-  // The nodes of `name`: as written, or else in any case, as the assembler matches names
-  // without OPTION CASEMAP:NONE.
-  std::vector<uint32_t> named(std::string_view name) const {
-    std::vector<uint32_t> nodes;
-    const auto range = byName.equal_range(name);
-    for (auto it = range.first; it != range.second; ++it)
-      nodes.push_back(it->second);
-    if (nodes.empty()) {
-      for (uint32_t n = 0; n < symbols.size(); ++n) {
-        if (equalsIgnoreCase(symbols[n]->name, name)) nodes.push_back(n);
-      }
-    }
-    std::sort(nodes.begin(), nodes.end());
-    return nodes;
-  }
-};
-
-struct EndLine {
-  std::string name;
-  std::string_view file;
-  int64_t line = 0;
-};
-
-// Which item each line of one file belongs to, as the file is read.
-struct Owner {
-  uint32_t procedure = kNone;   // the procedure open here
-  uint32_t lastGlobal = kNone;  // the global the data lines since it go on declaring
-  uint32_t topLabel = kNone;    // the last label outside procedures, which the code after it runs
-  uint32_t previous = kNone;    // the owner of the line before, for a continued line
-};
-
-// Whether a line outside procedures, which declares nothing itself, goes on with the data of
-// the global before it ('dd OFFSET B' under 'table dd OFFSET A').
-bool continuesData(const DatatypeTable& datatypes, std::string_view word1) {
-  return isDatatype(datatypes, word1, nullptr);
-}
-
-void readFile(AnalysisState& state, std::string_view file, Items& items, ReachGraph& graph,
-              ReferenceCounter& counter, std::vector<EndLine>& ends) {
+// The reach step's own reading of a file, where pass 4 recorded nothing: as pass 4 reads it.
+void readFile(AnalysisState& state, std::string_view file, ReachRecorder& recorder,
+              ReferenceCounter& counter) {
   LineReader reader(state.files);
   if (!reader.open(std::string(file))) return;
   MasmFileState masm;
   int64_t lineNumber = 0;
-  Owner owner;
-  const auto root = [&](uint32_t node) {
-    graph.addRoot(node, {RootKind::kConservative, file, lineNumber});
-  };
-  readPassFourLines(
-      reader, &masm, state.datatypes, nullptr, lineNumber,
-      [&](std::string_view line, std::string_view counted, std::string_view word2) {
-        std::string_view rest = line;
-        const std::string_view word1 = takeCleanWord(rest);
-        const uint32_t declared = masm.declaresNothing ? kNone : items.at(file, lineNumber);
-        uint32_t from = kNone;  // the item the line belongs to; none: its names are roots
-        bool closes = false;
-        if (masm.inMacro) {
-          // A macro body runs where it is invoked, which is not followed here.
-        } else if (masm.declaresNothing) {
-          from = owner.previous;
-        } else if (owner.procedure != kNone) {
-          from = owner.procedure;
-          if (declared != kNone && items.kinds[declared] == ItemKind::kLabel) {
-            items.procedure[declared] = owner.procedure;
-            // Code jumped to runs on in its procedure.
-            graph.addEdge(declared, owner.procedure);
-          }
-          closes = standsAsWord(line, "ENDP");
-        } else if (declared != kNone && items.kinds[declared] == ItemKind::kProcedure &&
-                   equalsIgnoreCase(word2, "proc")) {
-          owner.procedure = from = declared;
-        } else if (declared != kNone && items.kinds[declared] == ItemKind::kGlobal) {
-          owner.lastGlobal = from = declared;
-        } else if (declared != kNone && items.kinds[declared] == ItemKind::kLabel) {
-          owner.topLabel = declared;
-        } else if (!word1.empty() && word1[0] == '.') {
-          owner.lastGlobal = owner.topLabel = kNone;  // a new segment
-        } else if (owner.lastGlobal != kNone && continuesData(state.datatypes, word1)) {
-          from = owner.lastGlobal;
-        } else if (equalsIgnoreCase(word1, "end") && !word2.empty()) {
-          ends.push_back({std::string(word2), file, lineNumber});
-        }
-        const auto name = [&](const Symbol* symbol) {
-          const auto found = items.nodeOf.find(symbol);
-          if (found == items.nodeOf.end()) return;
-          const uint32_t node = found->second;
-          if (from != kNone) {
-            graph.addEdge(from, node);
-            return;
-          }
-          // Code outside procedures is reached through the label above it, where there is
-          // one, and conservatively from nowhere: it may be entered by falling into it.
-          if (owner.topLabel != kNone && !masm.inMacro) graph.addEdge(owner.topLabel, node);
-          root(node);
-        };
-        for (const Symbol* symbol : counter.referencedGlobals(counted, state.found.globalVars))
-          name(symbol);
-        if (countsProcLabelRefs(word2)) {
-          for (const Symbol* symbol :
-               counter.referencedProcsAndLabels(counted, state.found.procsAndLabels))
-            name(symbol);
-        }
-        owner.previous = from;
-        if (closes) owner.procedure = kNone;
-        return true;
-      });
+  recorder.beginFile(file);
+  readPassFourLines(reader, &masm, state.datatypes, nullptr, lineNumber,
+                    [&](std::string_view line, std::string_view counted, std::string_view word2) {
+                      std::string_view rest = line;
+                      const std::string_view word1 = takeCleanWord(rest);
+                      recorder.line(lineNumber, masm, line, counted, word1, word2, state.datatypes,
+                                    counter, false);
+                      return true;
+                    });
   reader.close();
 }
 
 // The items whose lines name `node`, a label inside a procedure given as its procedure, whose
 // line it is; `node` itself where only its own lines name it.
-std::vector<uint32_t> usersOf(const Items& items, const ReachGraph& graph, uint32_t node) {
+std::vector<uint32_t> usersOf(const ReachRecorder& items, const ReachGraph& graph, uint32_t node) {
   std::vector<uint32_t> users;
-  bool itself = graph.namesItself(node);
-  for (uint32_t user : graph.users(node)) {
-    if (items.kinds[user] == ItemKind::kLabel && items.procedure[user] != kNone) {
+  bool itself = false;
+  std::vector<uint32_t> candidates = graph.users(items.nameNodeOf(node));
+  for (const uint32_t user : graph.users(node)) {
+    if (items.isItem(user)) candidates.push_back(user);
+  }
+  for (uint32_t user : candidates) {
+    if (items.kind(user) == ItemKind::kLabel && items.procedureOf(user) != kNone) {
       // A label's edge to its own procedure is no line naming it.
-      if (items.procedure[user] == node) continue;
-      user = items.procedure[user];
+      if (items.procedureOf(user) == node) continue;
+      user = items.procedureOf(user);
     }
     if (user == node) {
       itself = true;
@@ -183,17 +74,20 @@ std::string place(const Symbol& symbol) {
          std::to_string(symbol.line);
 }
 
-std::string whyLine(const Items& items, const ReachGraph& graph, uint32_t node, bool& live) {
-  const Symbol& symbol = *items.symbols[node];
+std::string whyLine(const ReachRecorder& items, const ReachGraph& graph, uint32_t node,
+                    bool& live) {
+  const Symbol& symbol = items.symbol(node);
   std::string text = place(symbol) + "): ";
   live = graph.live(node);
   if (live) {
-    const std::vector<uint32_t> chain = graph.chainTo(node);
+    // Name nodes stand between an item and those its lines name: the chain shows items.
+    std::vector<uint32_t> chain = graph.chainTo(node);
+    const RootPlace& root = graph.rootOf(chain[0]);
+    std::erase_if(chain, [&](uint32_t n) { return !items.isItem(n); });
     for (size_t i = 0; i < chain.size(); ++i) {
       if (i > 0) text += " -> ";
-      text += place(*items.symbols[chain[i]]);
+      text += place(items.symbol(chain[i]));
       if (i == 0) {
-        const RootPlace& root = graph.rootOf(chain[0]);
         text += ", " + std::string(rootWord(root.kind));
         if (root.kind == RootKind::kEnd || root.kind == RootKind::kConservative)
           text += " at " + std::string(root.file) + ":" + std::to_string(root.line);
@@ -206,7 +100,7 @@ std::string whyLine(const Items& items, const ReachGraph& graph, uint32_t node, 
   if (users.empty() || symbol.refCount == 0) return text + "unreferenced";
   text += "unreachable, used only by";
   for (size_t i = 0; i < users.size(); ++i)
-    text += (i == 0 ? " " : ", ") + place(*items.symbols[users[i]]) + ")";
+    text += (i == 0 ? " " : ", ") + place(items.symbol(users[i])) + ")";
   return text;
 }
 
@@ -257,45 +151,43 @@ const FileWords::Names* FileWords::namesIn(FileSystem& files, std::string_view f
 ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
                        std::deque<ItemUsers>& users) {
   ReachResult result;
-  Items items;
-  // '@@' labels are items too, though no line names them: '@F' and '@B' reach them, and pass 4
-  // counted those. They live and die with their procedure.
-  for (const Symbol& symbol : state.found.procsAndLabels)
-    items.add(symbol, symbol.isLabel ? ItemKind::kLabel : ItemKind::kProcedure);
-  for (const Symbol& symbol : state.found.globalVars)
-    items.add(symbol, ItemKind::kGlobal);
-  const auto nodes = static_cast<uint32_t>(items.symbols.size());
-  ReachGraph graph(nodes);
-
-  ReferenceCounter counter(state.references.options());
-  counter.setWordRule(state.references.wordRule());
-  std::vector<EndLine> ends;
-  // A name of characters that can be no part of a name is no word: the words cannot tell it.
-  bool wordsTell = inputs.words != nullptr;
-  std::vector<uint64_t> keys;
-  for (uint32_t n = 0; n < nodes && wordsTell; ++n) {
-    const std::string_view name = items.symbols[n]->name;
-    wordsTell = !name.empty() && std::all_of(name.begin(), name.end(), isNameChar);
-    keys.push_back(wordKey(name));
-  }
-  std::unordered_set<std::string_view> read;
-  for (const SourceFile& entry : state.sourceFiles) {
-    if (entry.skip || entry.unreadable || !read.insert(entry.name).second) continue;
-    const FileWords::Names* words = wordsTell && !items.declaredAt.contains(entry.name)
-                                        ? inputs.words->namesIn(state.files, entry.name)
-                                        : nullptr;
-    if (words == nullptr) {
-      readFile(state, entry.name, items, graph, counter, ends);
-      continue;
+  // Pass 4 recorded the lines it read; the files it did not read for it are read here.
+  std::optional<ReachRecorder> own;
+  ReachRecorder& items = state.reachRecorder != nullptr
+                             ? *state.reachRecorder
+                             : own.emplace(state.found.procsAndLabels, state.found.globalVars);
+  const uint32_t nodes = items.size();
+  ReachGraph& graph = items.graph();
+  if (state.reachRecorder == nullptr) {
+    ReferenceCounter counter(state.references.options());
+    counter.setWordRule(state.references.wordRule());
+    // A name of characters that can be no part of a name is no word: the words cannot tell it.
+    bool wordsTell = inputs.words != nullptr;
+    std::vector<uint64_t> keys;
+    for (uint32_t n = 0; n < nodes && wordsTell; ++n) {
+      const std::string_view name = items.symbol(n).name;
+      wordsTell = !name.empty() && std::all_of(name.begin(), name.end(), isNameChar);
+      keys.push_back(wordKey(name));
     }
-    for (uint32_t n = 0; n < nodes; ++n) {
-      const auto& lines = items.kinds[n] == ItemKind::kGlobal ? words->anyLine : words->procLines;
-      if (const auto found = lines.find(keys[n]); found != lines.end())
-        graph.addRoot(n, {RootKind::kConservative, entry.name, found->second});
+    std::unordered_set<std::string_view> read;
+    for (const SourceFile& entry : state.sourceFiles) {
+      if (entry.skip || entry.unreadable || !read.insert(entry.name).second) continue;
+      const FileWords::Names* words = wordsTell && !items.declaresIn(entry.name)
+                                          ? inputs.words->namesIn(state.files, entry.name)
+                                          : nullptr;
+      if (words == nullptr) {
+        readFile(state, entry.name, items, counter);
+        continue;
+      }
+      for (uint32_t n = 0; n < nodes; ++n) {
+        const auto& lines = items.kind(n) == ItemKind::kGlobal ? words->anyLine : words->procLines;
+        if (const auto found = lines.find(keys[n]); found != lines.end())
+          graph.addRoot(n, {RootKind::kConservative, entry.name, found->second});
+      }
     }
   }
 
-  for (const EndLine& end : ends) {
+  for (const EndLine& end : items.ends()) {
     for (const uint32_t node : items.named(end.name))
       graph.addRoot(node, {RootKind::kEnd, end.file, end.line});
   }
@@ -313,13 +205,13 @@ ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
   if (inputs.keep != nullptr && !inputs.keep->empty()) {
     kept.items.reserve(nodes);
     for (uint32_t n = 0; n < nodes; ++n) {
-      const Symbol& symbol = *items.symbols[n];
-      kept.items.push_back({items.kinds[n], symbol.fileName, symbol.line, symbol.name, {}});
+      const Symbol& symbol = items.symbol(n);
+      kept.items.push_back({items.kind(n), symbol.fileName, symbol.line, symbol.name, {}});
     }
     applyKeepEntries(*inputs.keep, kept, state.settings.masm.names);
   }
   for (uint32_t n = 0; n < nodes; ++n) {
-    const Symbol& symbol = *items.symbols[n];
+    const Symbol& symbol = items.symbol(n);
     if (symbol.exported || outside.contains(symbol.name)) {
       graph.addRoot(n, {RootKind::kOutside, {}, 0});
     } else if (symbol.kept || (!kept.items.empty() && kept.items[n].kept)) {
@@ -333,8 +225,8 @@ ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
     for (const uint32_t node : items.named(name)) {
       WhyAnswer answer;
       answer.name = name;
-      answer.file = items.symbols[node]->fileName;
-      answer.line = items.symbols[node]->line;
+      answer.file = items.symbol(node).fileName;
+      answer.line = items.symbol(node).line;
       answer.text = whyLine(items, graph, node, answer.live);
       result.answers.push_back(std::move(answer));
     }
@@ -348,8 +240,8 @@ ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
   // Procedures by file and name, for the locals, which name theirs.
   std::unordered_map<std::string_view, std::unordered_map<std::string_view, uint32_t>> procs;
   for (uint32_t n = 0; n < nodes; ++n) {
-    if (items.kinds[n] == ItemKind::kProcedure)
-      procs[items.symbols[n]->fileName].emplace(items.symbols[n]->name, n);
+    if (items.kind(n) == ItemKind::kProcedure)
+      procs[items.symbol(n).fileName].emplace(items.symbol(n).name, n);
   }
   const auto deadProcedure = [&](uint32_t procedure) {
     return procedure != kNone && !graph.live(procedure);
@@ -368,9 +260,9 @@ ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
       ordered.emplace_back(localOrder++, item);
       continue;
     }
-    const uint32_t node = items.at(item.file, item.line);
+    const uint32_t node = items.declaredAt(item.file, item.line);
     if (node != kNone) {
-      if (items.kinds[node] == ItemKind::kLabel && deadProcedure(items.procedure[node])) continue;
+      if (items.kind(node) == ItemKind::kLabel && deadProcedure(items.procedureOf(node))) continue;
       // Nothing names an --entry, yet it lives; a kept one is counted as kept, as ever.
       if (graph.live(node) && !item.kept) continue;
       reported[node] = 1;
@@ -379,18 +271,17 @@ ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
   }
   for (uint32_t n = 0; n < nodes; ++n) {
     if (reported[n] || graph.live(n)) continue;
-    if (items.kinds[n] == ItemKind::kLabel && deadProcedure(items.procedure[n])) continue;
+    if (items.kind(n) == ItemKind::kLabel && deadProcedure(items.procedureOf(n))) continue;
     const std::vector<uint32_t> named = usersOf(items, graph, n);
     // Referenced, yet from no line that was read here: it stays as --masm judges it.
     if (named.empty()) continue;
     ItemUsers& list = users.emplace_back();
     for (const uint32_t user : named) {
-      const Symbol& symbol = *items.symbols[user];
+      const Symbol& symbol = items.symbol(user);
       list.push_back({symbol.name, symbol.fileName, symbol.line});
     }
-    const Symbol& symbol = *items.symbols[n];
-    ReportItem item{items.kinds[n],  symbol.fileName, symbol.line, symbol.name, {},
-                    symbol.kept != 0};
+    const Symbol& symbol = items.symbol(n);
+    ReportItem item{items.kind(n), symbol.fileName, symbol.line, symbol.name, {}, symbol.kept != 0};
     item.usedBy = &list;
     ordered.emplace_back(n, item);
   }

@@ -2,6 +2,7 @@
 
 #include "analysis/dispatch.h"
 #include "analysis/masm_reading.h"
+#include "analysis/reach_recorder.h"
 #include "analysis/suppression.h"
 #include "text/clean.h"
 
@@ -10,6 +11,8 @@ namespace deadsym {
 void readSourceFile(AnalysisState& state, LineReader& reader) {
   std::string_view text;
   const bool masm = state.settings.masm.names;
+  if (state.at.pass == 4 && state.reachRecorder != nullptr)
+    state.reachRecorder->beginFile(state.at.currentFile);
   while (reader.read(kSourceReadLimit, &text)) {
     ++state.at.lineNumber;
     const std::string_view line = cleanView(text);

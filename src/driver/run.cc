@@ -402,7 +402,14 @@ int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& optio
       findings = runPrograms(state, files, notes, passes, options.matching, merged, options.record);
     } else {
       LineReader reader(state.files);
-      RunCache* cache = options.readEveryPass || state.settings.verbose ? nullptr : options.cache;
+      // Under --reach pass 4 notes whose lines name which items as it reads them; a kept
+      // reading would hold the counts alone. A verbose run prints every reference as it counts
+      // it, and the reach step reads the files again instead.
+      std::optional<ReachRecorder> recorder;
+      const bool recordsReach = notes.report.reach && !state.settings.verbose;
+      if (recordsReach) passes.reach = &recorder;
+      RunCache* cache =
+          options.readEveryPass || state.settings.verbose || recordsReach ? nullptr : options.cache;
       if (cache != nullptr) {
         cache->prepare(line.arguments);
         cache->readings().offerTo(passes);
@@ -411,6 +418,7 @@ int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& optio
       if (cache != nullptr && !(options.stop && options.stop())) cache->finish();
       settleReferences(state);
       findings = gatherFindings(state, files, notes);
+      state.reachRecorder = nullptr;
       if (options.record != nullptr) recordDeclarations(state, *options.record);
     }
     if (options.record != nullptr) finishRecord(state, findings, *options.record);

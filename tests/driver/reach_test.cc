@@ -1,6 +1,6 @@
 // --reach on random programs, checked against a plain walk of the call graph the test drew:
-// what the run reports is exactly what the walk does not reach, and it holds all that --masm
-// reports.
+// what the run reports is exactly what the walk does not reach, whichever reading noted the
+// lines, and it holds all that --masm reports.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -87,6 +87,9 @@ TEST(Reach, RandomProgramsMatchAPlainWalk) {
     files.add("m.asm", source);
     const std::set<std::string> reach = reported(runInMemory(files, {"--reach", "m.asm"}).output);
     EXPECT_EQ(reach, dead) << source;
+    // Pass 4 notes the lines as it counts them; under --each (and -v) the reach step reads
+    // them again itself. Both give the same.
+    EXPECT_EQ(reported(runInMemory(files, {"--reach", "--each=file", "m.asm"}).output), dead);
     for (const std::string& name : reported(runInMemory(files, {"--masm", "m.asm"}).output))
       EXPECT_TRUE(reach.contains(name)) << name << " in\n" << source;
   }
