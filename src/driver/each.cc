@@ -180,6 +180,7 @@ void MergedFindings::addProgram(const ProgramFiles& files, std::span<const Repor
       seen.item.file = keep(item.file);
       seen.item.name = std::get<3>(key);
       seen.item.procedure = std::get<4>(key);
+      seen.item.usedBy = nullptr;  // the program's, gone with it: copied below
       seen.order = items_.size();
     }
     // Unreferenced in one program and used only by dead code in another: the users tell more.
