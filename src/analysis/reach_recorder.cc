@@ -135,6 +135,11 @@ void ReachRecorder::line(int64_t lineNumber, const MasmFileState& masm, std::str
   } else if (declared != kNone && kinds_[declared] == ItemKind::kProcedure &&
              equalsIgnoreCase(word2, "proc")) {
     owner_.procedure = from = declared;
+    // 'start:' right above a PROC runs on into it: the code falls into the procedure.
+    if (owner_.labelLast) {
+      graph_.addEdge(owner_.topLabel, declared);
+      graph_.addRoot(declared, {RootKind::kConservative, file_, lineNumber});
+    }
   } else if (declared != kNone && kinds_[declared] == ItemKind::kGlobal) {
     owner_.lastGlobal = from = declared;
   } else if (declared != kNone && kinds_[declared] == ItemKind::kLabel) {
@@ -164,6 +169,8 @@ void ReachRecorder::line(int64_t lineNumber, const MasmFileState& masm, std::str
       named(symbol);
   }
   owner_.previous = from;
+  owner_.labelLast = owner_.procedure == kNone && declared != kNone && from == kNone &&
+                     kinds_[declared] == ItemKind::kLabel;
   if (closes) owner_.procedure = kNone;
 }
 

@@ -74,6 +74,7 @@ class ReachRecorder {
     uint32_t lastGlobal = kNone;  // the global whose data the lines since it go on declaring
     uint32_t topLabel = kNone;    // the last label outside procedures: code after it runs it
     uint32_t previous = kNone;    // the owner of the line before, for a continued line
+    bool labelLast = false;       // the line before was topLabel's own
   };
 
   void name(const Symbol* symbol, uint32_t from, int64_t lineNumber);

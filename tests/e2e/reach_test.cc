@@ -147,6 +147,20 @@ TEST(Reach, EveryKindOfEntryPoint) {
   EXPECT_EQ(none.output, runBinary(dir, {"--masm", "--quiet", "lib.asm"}).output);
 }
 
+// A label right above a PROC runs on into it: 'start:' enters the procedure, which nothing
+// calls, and all it uses lives.
+TEST(Reach, CodeFallsIntoTheProcedureBelowIt) {
+  TempDir dir;
+  dir.write("main.asm",
+            ".data\nmsg db 0\n.code\nstart:\nMain proc\n  call Helper\n  mov eax, msg\n"
+            "  ret\nMain endp\nHelper proc\n  ret\nHelper endp\nend start\n");
+  const RunResult run = runBinary(dir, {"--reach", "--quiet", "--why=Helper", "main.asm"});
+  EXPECT_EQ(run.output,
+            "Helper (main.asm:10): start (main.asm:4, END at main.asm:13) -> Main (main.asm:5) "
+            "-> Helper (main.asm:10)\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(Reach, WhyPrintsTheChainOrWhatAloneUsesIt) {
   TempDir dir;
   dir.write("main.asm", kProgram);
