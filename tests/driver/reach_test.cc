@@ -49,6 +49,7 @@ TEST(Reach, RandomProgramsMatchAPlainWalk) {
     source += ".code\nstart:\n";
     for (const int p : fromStart)
       source += "  call P" + std::to_string(p) + "\n";
+    source += "  ret\n";  // not falling into the first procedure
     for (int p = 0; p < procs; ++p) {
       source += "P" + std::to_string(p) + " proc\n";
       for (const int q : calls[p])
