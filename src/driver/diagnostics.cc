@@ -105,15 +105,10 @@ Diagnostic itemDiagnostic(const ReportItem& item) {
   Diagnostic d;
   d.file = item.file;
   d.line = item.line;
-  d.rule = ruleOf(item.kind);
-  d.message = itemMessage(item.kind, item.name, item.procedure);
-  if (item.usedBy != nullptr) {
-    d.rule = kUnreachableRule;
-    // "... is never referenced" becomes what is true of it.
-    d.message = d.message.substr(0, d.message.rfind(" is never referenced")) +
-                " is used only by unreachable code: " + usersText(*item.usedBy);
-    d.users = item.usedBy;
-  }
+  d.rule = item.usedBy != nullptr ? kUnreachableRule : ruleOf(item.kind);
+  d.message = itemMessage(item.kind, item.name, item.procedure,
+                          item.usedBy != nullptr ? usersText(*item.usedBy) : std::string());
+  d.users = item.usedBy;
   return d;
 }
 
@@ -388,7 +383,8 @@ std::string quoted(std::string_view text) {
   return concat({"'", text, "'"});
 }
 
-std::string itemMessage(ItemKind kind, std::string_view name, std::string_view procedure) {
+std::string itemMessage(ItemKind kind, std::string_view name, std::string_view procedure,
+                        std::string_view users) {
   std::string message;
   switch (kind) {
     case ItemKind::kProcedure:
@@ -404,6 +400,7 @@ std::string itemMessage(ItemKind kind, std::string_view name, std::string_view p
       message = concat({"local variable ", quoted(name), " of procedure ", quoted(procedure)});
       break;
   }
+  if (!users.empty()) return concat({message, " is used only by unreachable code: ", users});
   return message + " is never referenced";
 }
 
@@ -418,8 +415,8 @@ std::string unreadableMessage(UnreadableFile::Kind kind, std::string_view name, 
   return message;
 }
 
-std::string_view itemCode(ItemKind kind) {
-  return ruleOf(kind).code;
+std::string_view itemCode(ItemKind kind, bool unreachable) {
+  return unreachable ? kUnreachableRule.code : ruleOf(kind).code;
 }
 
 std::string_view unreadableCode() {

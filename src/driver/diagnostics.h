@@ -26,11 +26,13 @@ std::vector<std::string_view> reportFormatNames();
 void printDiagnostics(const Findings& findings, ReportFormat format, Output& out);
 
 // The texts of the diagnostic of an item and of a file that cannot be read, and their codes
-// ("DS001"...), as every format gives them (`included`: the file was named by an include line).
-std::string itemMessage(ItemKind kind, std::string_view name, std::string_view procedure);
+// ("DS001"...), as every format gives them (`included`: the file was named by an include line;
+// `users`: for an item only unreachable items name (--reach), them, as usersText gives them).
+std::string itemMessage(ItemKind kind, std::string_view name, std::string_view procedure,
+                        std::string_view users = {});
 std::string unreadableMessage(UnreadableFile::Kind kind, std::string_view name, bool included,
                               std::string_view reason);
-std::string_view itemCode(ItemKind kind);
+std::string_view itemCode(ItemKind kind, bool unreachable = false);
 std::string_view unreadableCode();
 
 // A name or switch as the messages give it: between single quotes, as it stands.

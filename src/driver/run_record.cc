@@ -16,9 +16,12 @@ namespace deadsym {
 namespace {
 
 Declaration declarationOf(const Symbol& symbol, ItemKind kind) {
-  return Declaration{kind, std::string(symbol.name),
+  return Declaration{kind,
+                     std::string(symbol.name),
                      kind == ItemKind::kLocal ? std::string(symbol.procName) : std::string(),
-                     std::string(symbol.fileName), symbol.line};
+                     std::string(symbol.fileName),
+                     symbol.line,
+                     {}};
 }
 
 auto placeOf(const Declaration& d) {
@@ -122,9 +125,9 @@ void finishRecord(const AnalysisState& run, const Findings& findings, RunRecord&
   }
   for (const ReportItem& item : findings.items) {
     if (item.kept) continue;
-    record.unreferenced.push_back(Declaration{item.kind, std::string(item.name),
-                                              std::string(item.procedure), std::string(item.file),
-                                              item.line});
+    record.unreferenced.push_back(Declaration{
+        item.kind, std::string(item.name), std::string(item.procedure), std::string(item.file),
+        item.line, item.usedBy != nullptr ? usersText(*item.usedBy) : std::string()});
   }
   for (const UnreadableFile& file : findings.unreadable) {
     record.unreadable.push_back(UnreadableSource{file.kind, std::string(file.name),

@@ -20,6 +20,8 @@ struct Declaration {
   std::string procedure;  // for a local: its procedure; empty otherwise
   std::string file;       // as the source list names it
   int64_t line = 0;       // 1-based
+  // --reach: for an item only unreachable items name, them, as the report gives them.
+  std::string usedBy;
 
   bool operator==(const Declaration&) const = default;
 };

@@ -40,9 +40,9 @@ nlohmann::json itemDiagnostic(const Declaration& item, const RunLines& lines, Wo
   return {{"range", rangeOn(lines, item.line, name)},
           {"severity", kHint},
           {"tags", {kUnnecessary}},
-          {"code", itemCode(item.kind)},
+          {"code", itemCode(item.kind, !item.usedBy.empty())},
           {"source", "deadsym"},
-          {"message", itemMessage(item.kind, item.name, item.procedure)}};
+          {"message", itemMessage(item.kind, item.name, item.procedure, item.usedBy)}};
 }
 
 // An include that could not be read: a Warning over the include line.

@@ -29,13 +29,13 @@ TEST(RunRecord, RecordsAreSortedByFileAndLineOnceAndAfterRenaming) {
   sortDeclarations(record.declarations, same);
   using K = ItemKind;
   EXPECT_EQ(record.declarations, (std::vector<Declaration>{
-                                     {K::kGlobal, "gA", "", "a.asm", 1},
-                                     {K::kProcedure, "PA", "", "a.asm", 2},
-                                     {K::kLocal, "x", "PA", "a.asm", 3},
-                                     {K::kLabel, "LB", "", "b.asm", 1},
-                                     {K::kGlobal, "gB", "", "b.asm", 2},
-                                     {K::kProcedure, "PC", "", "c.asm", 1},
-                                     {K::kLocal, "y", "PC", "c.asm", 2},
+                                     {K::kGlobal, "gA", "", "a.asm", 1, {}},
+                                     {K::kProcedure, "PA", "", "a.asm", 2, {}},
+                                     {K::kLocal, "x", "PA", "a.asm", 3, {}},
+                                     {K::kLabel, "LB", "", "b.asm", 1, {}},
+                                     {K::kGlobal, "gB", "", "b.asm", 2, {}},
+                                     {K::kProcedure, "PC", "", "c.asm", 1, {}},
+                                     {K::kLocal, "y", "PC", "c.asm", 2, {}},
                                  }));
   // New names in the opposite order, and two files under one name.
   const std::map<std::string, std::string> names{
@@ -45,13 +45,13 @@ TEST(RunRecord, RecordsAreSortedByFileAndLineOnceAndAfterRenaming) {
   sortDeclarations(record.declarations, rename);
   EXPECT_EQ(record.files, (std::vector<std::string>{"/p/1.asm", "/p/3.asm"}));
   EXPECT_EQ(record.declarations, (std::vector<Declaration>{
-                                     {K::kProcedure, "PC", "", "/p/1.asm", 1},
-                                     {K::kLabel, "LB", "", "/p/1.asm", 1},
-                                     {K::kGlobal, "gB", "", "/p/1.asm", 2},
-                                     {K::kLocal, "y", "PC", "/p/1.asm", 2},
-                                     {K::kGlobal, "gA", "", "/p/3.asm", 1},
-                                     {K::kProcedure, "PA", "", "/p/3.asm", 2},
-                                     {K::kLocal, "x", "PA", "/p/3.asm", 3},
+                                     {K::kProcedure, "PC", "", "/p/1.asm", 1, {}},
+                                     {K::kLabel, "LB", "", "/p/1.asm", 1, {}},
+                                     {K::kGlobal, "gB", "", "/p/1.asm", 2, {}},
+                                     {K::kLocal, "y", "PC", "/p/1.asm", 2, {}},
+                                     {K::kGlobal, "gA", "", "/p/3.asm", 1, {}},
+                                     {K::kProcedure, "PA", "", "/p/3.asm", 2, {}},
+                                     {K::kLocal, "x", "PA", "/p/3.asm", 3, {}},
                                  }));
 }
 

@@ -48,13 +48,13 @@ Snapshot projectSnapshot() {
   snapshot.arguments = {"--masm", "main.asm", "util.asm"};
   snapshot.files = {"main.asm", "util.asm"};
   snapshot.declarations = {
-      {ItemKind::kGlobal, "count", "", "main.asm", 2},
-      {ItemKind::kGlobal, "total", "", "main.asm", 3},
-      {ItemKind::kProcedure, "Start", "", "main.asm", 5},
-      {ItemKind::kLocal, "count", "Start", "main.asm", 6},
-      {ItemKind::kLabel, "Done", "", "main.asm", 11},
-      {ItemKind::kProcedure, "Other", "", "main.asm", 14},
-      {ItemKind::kProcedure, "Helper", "", "util.asm", 1},
+      {ItemKind::kGlobal, "count", "", "main.asm", 2, {}},
+      {ItemKind::kGlobal, "total", "", "main.asm", 3, {}},
+      {ItemKind::kProcedure, "Start", "", "main.asm", 5, {}},
+      {ItemKind::kLocal, "count", "Start", "main.asm", 6, {}},
+      {ItemKind::kLabel, "Done", "", "main.asm", 11, {}},
+      {ItemKind::kProcedure, "Other", "", "main.asm", 14, {}},
+      {ItemKind::kProcedure, "Helper", "", "util.asm", 1, {}},
   };
   snapshot.masm = true;
   snapshot.rule = WordRule::kMasm;

@@ -211,6 +211,22 @@ TEST(Server, DiagnosticsFollowTheOpenDocument) {
             (std::vector<Json>{{helper}, Json::array(), {helper}}));
 }
 
+// A project run with --reach: an item only dead code uses is shown with them, under its own
+// code.
+TEST(Server, UnderReachWhatOnlyDeadCodeUsesIsShown) {
+  MemoryFileSystem files;
+  files.add("/p/.deadsym", "--reach\nmain.asm\n");
+  files.add("/p/main.asm",
+            ".code\nstart:\n ret\nOld PROC\n call Helper\nOld ENDP\nHelper PROC\n ret\n"
+            "Helper ENDP\nend start\n");
+  const Served served = serve(kOpen + kClose, files);
+  EXPECT_EQ(published(served, "file:///p/main.asm"),
+            (std::vector<Json>{
+                {hint(3, 0, 3, "DS001", "procedure 'Old' is never referenced"),
+                 hint(6, 0, 6, "DS007",
+                      "procedure 'Helper' is used only by unreachable code: Old, main.asm:4")}}));
+}
+
 // A file is sent its list again when its text changed though its items did not: the names
 // moved on their lines. Each text of the file is told by the edit that put it, or, once it is
 // closed, by the file on disk.
