@@ -3,11 +3,22 @@
 ;; Paste into your init file (or load this file). The procedures, labels, globals and locals
 ;; that nothing references are faded as you type; M-. goes to a declaration.
 ;;
-;; eglot takes the project's folder from project.el (the version control root); the server
-;; reads the command line of the project from a .deadsym file there, one argument a line, and
-;; without one reads every .asm file under the folder with --masm.
+;; The project is the nearest folder above the file that holds a .deadsym (the project's
+;; command line, one argument a line), with or without version control; else project.el's
+;; root (the version control root), where the server reads every .asm file with --masm.
 
 ;;; Code:
+
+;; MASM headers (.inc) open in asm-mode, so that the server attaches to them too (Emacs opens
+;; them in fundamental-mode otherwise).
+(add-to-list 'auto-mode-alist '("\\.inc\\'" . asm-mode))
+
+(defun deadsym-project (dir)
+  "The project of DIR: the nearest folder above it that holds a .deadsym file."
+  (let ((root (locate-dominating-file dir ".deadsym")))
+    (and root (cons 'transient (expand-file-name root)))))
+;; Asked before the version control root.
+(add-hook 'project-find-functions #'deadsym-project)
 
 (with-eval-after-load 'eglot
   (add-to-list 'eglot-server-programs

@@ -41,3 +41,11 @@ vim.api.nvim_create_autocmd("FileType", {
   callback = attach,
   desc = "deadsym language server",
 })
+
+-- Neovim takes a '.inc' file for POV-Ray: a MASM header gets the type masm, so that the server
+-- attaches to headers too. Remove this where your .inc files are of another language.
+vim.api.nvim_create_autocmd({ "BufRead", "BufNewFile" }, {
+  pattern = "*.inc",
+  command = "set filetype=masm",
+  desc = "MASM headers",
+})
