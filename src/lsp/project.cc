@@ -63,7 +63,10 @@ ProjectArguments projectArguments(FileSystem& files, const std::string& folder) 
   ProjectArguments project;
   const std::string name = absoluteName(folder, ".deadsym");
   if (files.identify(name).has_value()) {
-    if (const std::optional<std::string> text = readWholeFile(files, name)) {
+    if (files.isFifo(name)) {
+      // Opening it would wait for a writer, and the server with it, to the end of the session.
+      project.error = "deadsym: cannot read " + name + ": it is a FIFO, which the server does not wait on";
+    } else if (const std::optional<std::string> text = readWholeFile(files, name)) {
       project.arguments = argumentsOf(*text);
     } else {
       project.error = "deadsym: cannot read " + name + ": " + files.whyNotOpened(name);
