@@ -203,5 +203,157 @@ TEST(HostileInput, NamesOutsideTheCodePage) {
   EXPECT_EQ(ansi.status, 1);
 }
 
+// Round four: globs, names files and the server's project file. `Used` is named by the API
+// header each case reads; `Dead` by nothing.
+constexpr char kUsedAndDead[] = "Used proc\nUsed endp\nDead proc\nDead endp\n";
+constexpr char kDeadOnly[] = " FILE: m.asm LINE: 3 Proc: Dead.";
+
+// The text report of a run on m.asm that reports `Dead` alone (the API header was read), or
+// both.
+bool reportsDeadAlone(const RunResult& run) {
+  return run.output.find(kDeadOnly) != std::string::npos &&
+         run.output.find(" Proc: Used.") == std::string::npos && run.status == 1;
+}
+
+// Two links to '.' in the folder a '**' pattern walks doubled the walk's time at each of its 32
+// levels: each folder is walked once, by its identity.
+TEST(HostileInput, AGlobWalksAFolderLinkedIntoItselfOnce) {
+  TempDir dir;
+  dir.write("m.asm", kUsedAndDead);
+  dir.write("inc/x.inc", "Used PROTO\n");
+  const RunResult run = runScript(
+      dir.path(), "ln -s . inc/a && ln -s . inc/b && ln -s .. inc/up && exec timeout 60 $DEADSYM "
+                  "--strict --api='inc/**/*.inc' m.asm");
+  EXPECT_TRUE(reportsDeadAlone(run)) << run.output << run.errors;
+  EXPECT_EQ(run.errors, "");
+}
+
+// A FIFO that a glob matches is passed over (opening it waits for a writer, for ever); named on
+// purpose it is read.
+TEST(HostileInput, AFifoAGlobMatchesIsPassedOver) {
+  if (underRunner()) GTEST_SKIP() << "FIFOs are POSIX";
+  TempDir dir;
+  dir.write("m.asm", kUsedAndDead);
+  dir.write("inc/x.inc", "Used PROTO\n");
+  const RunResult run =
+      runScript(dir.path(), "mkfifo inc/f.inc && exec timeout 20 $DEADSYM --api='inc/*.inc' m.asm");
+  EXPECT_TRUE(reportsDeadAlone(run)) << run.output << run.errors;
+}
+
+// A name that a glob matches and that cannot be opened is told on standard error, escaped as the
+// line formats escape names: it can start no line ("::error ..." for the Actions runner) and
+// forge no location ("m.asm(1): error ..." for an editor's problem matcher).
+TEST(HostileInput, NamesOnStandardErrorForgeNoResult) {
+  if (underRunner()) GTEST_SKIP() << "names with ':' and line feeds are POSIX";
+  TempDir dir;
+  dir.write("m.asm", kUsedAndDead);
+  const RunResult run = runScript(
+      dir.path(),
+      "mkdir inc && ln -s nowhere 'inc/m.asm(1): error DS001: forged.inc' && "
+      "ln -s nowhere \"$(printf 'inc/x\\n::error file=m.asm,line=1::forged.inc')\" && "
+      "ln -s nowhere 'inc/m.asm:1: error: forged.inc' && "
+      "exec $DEADSYM --quiet --api='inc/*.inc' m.asm");
+  EXPECT_EQ(run.errors,
+            "deadsym: warning: cannot open API header 'inc/m.asm\\x281): error DS001: "
+            "forged.inc': it does not exist\n"
+            "deadsym: warning: cannot open API header 'inc/m.asm\\x3A1: error: forged.inc': it "
+            "does not exist\n"
+            "deadsym: warning: cannot open API header 'inc/x\\x0A::error "
+            "file=m.asm,line=1::forged.inc': it does not exist\n");
+}
+
+// A header past MAX_PATH (260 characters) is found by the walk on Windows as anywhere else.
+TEST(HostileInput, AGlobFindsAHeaderPastMaxPath) {
+  TempDir dir;
+  dir.write("m.asm", kUsedAndDead);
+  std::string folder = "inc";
+  while (folder.size() < 300)
+    folder += "/" + std::string(40, 'd');
+  dir.write(folder + "/x.inc", "Used PROTO\n");
+  const RunResult run = runBinary(dir, {"--strict", "--api=inc/**/*.inc", "m.asm"});
+  EXPECT_TRUE(reportsDeadAlone(run)) << run.output << run.errors;
+  EXPECT_EQ(run.errors, "");
+}
+
+// --exclude takes a folder as .gitignore does ('extern', 'extern/', './extern/**'); a pattern
+// that excludes no item is told, as an --api pattern that matches no file is.
+TEST(HostileInput, ExcludePatternsNameFoldersAndAreToldWhenTheyExcludeNothing) {
+  TempDir dir;
+  dir.write("m.asm", "Used proc\nUsed endp\n");
+  dir.write("extern/z/e.asm", "Ext proc\nExt endp\n");
+  for (const char* pattern : {"extern", "extern/", "./extern/**", "extern/**", "extern\\z\\"}) {
+    const RunResult run =
+        runBinary(dir, {"--format=gnu", std::string("--exclude=") + pattern, "m.asm",
+                        "extern/z/e.asm"});
+    EXPECT_EQ(run.output, "m.asm:1: warning: procedure 'Used' is never referenced [DS001]\n")
+        << pattern;
+    EXPECT_EQ(run.errors, "") << pattern;
+  }
+  const RunResult run =
+      runBinary(dir, {"--format=gnu", "--exclude=extren/", "m.asm", "extern/z/e.asm"});
+  EXPECT_EQ(countOf(run.output, "\n"), 2u);
+  EXPECT_EQ(run.errors, "deadsym: warning: --exclude pattern 'extren/' excludes no item\n");
+}
+
+// Module-definition and API files with lone CRs for line ends, or in UTF-16 without a mark,
+// are read as their other forms are: every name counts.
+TEST(HostileInput, NamesFilesWithCrLineEndsOrUtf16WithoutAMark) {
+  TempDir dir;
+  dir.write("m.asm", "A proc\nA endp\nB proc\nB endp\nDead proc\nDead endp\n");
+  const auto utf16 = [](std::string_view text) {
+    std::string wide;
+    for (const char c : text) {
+      wide += c;
+      wide += '\0';
+    }
+    return wide;
+  };
+  const struct {
+    const char* what;
+    std::string name;
+    std::string text;
+  } cases[] = {
+      {"a .def file, CR", "m.def", "LIBRARY m\rEXPORTS\rA\rB\r"},
+      {"a .def file, UTF-16", "m.def", utf16("LIBRARY m\r\nEXPORTS\r\nA\r\nB\r\n")},
+      {"an API file, CR", "m.inc", "A PROTO\rB PROTO\r"},
+      {"an API file, UTF-16", "m.inc", utf16("A PROTO\r\nEXTERNDEF B:NEAR\r\n")},
+  };
+  for (const auto& c : cases) {
+    dir.write(c.name, c.text);
+    const std::string flag = c.name == "m.def" ? "--exports=" : "--api=";
+    const RunResult run = runBinary(dir, {"--format=gnu", flag + c.name, "m.asm"});
+    EXPECT_EQ(run.output, "m.asm:5: warning: procedure 'Dead' is never referenced [DS001]\n")
+        << c.what;
+    EXPECT_EQ(run.errors, "") << c.what;
+  }
+}
+
+// The server's project file: a FIFO is refused with a message (opening it would wait, and the
+// server never exit), and one whose --api glob walks folders linked into themselves publishes.
+TEST(HostileInput, TheServersProjectFile) {
+  if (underRunner()) GTEST_SKIP() << "FIFOs are POSIX; the server's transcript is a shell's";
+  TempDir dir;
+  dir.write("m.asm", kUsedAndDead);
+  dir.write("inc/x.inc", "Used PROTO\n");
+  // initialize, initialized; a pause for the run; shutdown, exit.
+  const std::string session =
+      "frame() { printf 'Content-Length: %d\\r\\n\\r\\n%s' \"${#1}\" \"$1\"; }; "
+      "{ frame '{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\",\"params\":{\"rootUri\":"
+      "\"file://'\"$PWD\"'\"}}'; frame '{\"jsonrpc\":\"2.0\",\"method\":\"initialized\"}'; "
+      "sleep 2; frame '{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"shutdown\"}'; "
+      "frame '{\"jsonrpc\":\"2.0\",\"method\":\"exit\"}'; } | timeout 20 $DEADSYM --lsp";
+  const RunResult fifo = runScript(dir.path(), "mkfifo .deadsym && " + session);
+  EXPECT_EQ(fifo.status, 0) << fifo.output << fifo.errors;
+  EXPECT_NE(fifo.output.find("it is a FIFO"), std::string::npos) << fifo.output;
+  const RunResult linked = runScript(
+      dir.path(), "rm .deadsym && printf -- '--api=inc/**/*.inc\\nm.asm\\n' > .deadsym && "
+                  "ln -s . inc/a && ln -s . inc/b && " + session);
+  EXPECT_EQ(linked.status, 0) << linked.output << linked.errors;
+  EXPECT_NE(linked.output.find("procedure 'Dead' is never referenced"), std::string::npos)
+      << linked.output;
+  EXPECT_EQ(linked.output.find("procedure 'Used' is never referenced"), std::string::npos)
+      << linked.output;
+}
+
 }  // namespace
 }  // namespace deadsym
