@@ -68,11 +68,7 @@ std::string utf8Of(std::wstring_view wide) {
   return text;
 }
 
-// A name as the standard library's paths take it, and back.
-std::filesystem::path pathOf(const std::string& name) {
-  return {widened(name)};
-}
-
+// A path of the standard library's as a name.
 std::string nameOf(const std::filesystem::path& path) {
   return utf8Of(path.native());
 }
