@@ -93,31 +93,32 @@ bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEn
   int64_t lineNumber = 0;
   while (reader.readLine(&text)) {
     forEachLine(text, [&](std::string_view piece) {
-    ++lineNumber;
-    const std::string_view line = cleanView(piece);
-    if (line.empty()) return;
-    KeepEntry entry;
-    entry.keepFile = name;
-    entry.keepLine = lineNumber;
-    entry.text = line;
-    // The last ':' splits a file from a name or a line: a Windows drive keeps its own.
-    const size_t colon = line.rfind(':');
-    if (colon == std::string_view::npos || colon == 0) {
-      entry.name = line;
-    } else {
-      entry.file = line.substr(0, colon);
-      const std::string_view rest = line.substr(colon + 1);
-      if (allDigits(rest)) {
-        // A number past any line (it overflows) keeps nothing: the entry is left stale, and the
-        // report names it with its place in the keep file.
-        if (std::from_chars(rest.data(), rest.data() + rest.size(), entry.line).ec != std::errc()) {
-          entry.line = -1;
-        }
+      ++lineNumber;
+      const std::string_view line = cleanView(piece);
+      if (line.empty()) return;
+      KeepEntry entry;
+      entry.keepFile = name;
+      entry.keepLine = lineNumber;
+      entry.text = line;
+      // The last ':' splits a file from a name or a line: a Windows drive keeps its own.
+      const size_t colon = line.rfind(':');
+      if (colon == std::string_view::npos || colon == 0) {
+        entry.name = line;
       } else {
-        entry.name = rest;
+        entry.file = line.substr(0, colon);
+        const std::string_view rest = line.substr(colon + 1);
+        if (allDigits(rest)) {
+          // A number past any line (it overflows) keeps nothing: the entry is left stale, and the
+          // report names it with its place in the keep file.
+          if (std::from_chars(rest.data(), rest.data() + rest.size(), entry.line).ec !=
+              std::errc()) {
+            entry.line = -1;
+          }
+        } else {
+          entry.name = rest;
+        }
       }
-    }
-    entries.push_back(std::move(entry));
+      entries.push_back(std::move(entry));
     });
   }
   return true;

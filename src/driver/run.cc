@@ -259,8 +259,8 @@ void tellUnreadableInputs(const UnreadableFiles& files, bool strict, Output& err
       continue;
     }
     errors.print(kInputUnreadable, strict ? "error" : "warning",
-                 errorStreamText(unreadableMessage(file.kind, file.name, !file.includer.empty(),
-                                                   file.reason)));
+                 errorStreamText(
+                     unreadableMessage(file.kind, file.name, !file.includer.empty(), file.reason)));
   }
 }
 

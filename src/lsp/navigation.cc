@@ -247,8 +247,7 @@ void addReferences(const Target& target, const TargetFacts& facts, const std::st
   last = std::min(last, static_cast<int64_t>(lines.size()));
   for (int64_t n = std::max<int64_t>(first, 1); n <= last; ++n) {
     const std::string& line = counted[static_cast<size_t>(n - 1)];
-    if (line.find(target.name) == std::string::npos || facts.declares(path, n))
-      continue;
+    if (line.find(target.name) == std::string::npos || facts.declares(path, n)) continue;
     bool references =
         (target.local || global) && isReference(line, target.name, false, snapshot.rule);
     if (!references && (procedure || label)) {

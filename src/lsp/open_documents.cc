@@ -76,9 +76,10 @@ OpenDocuments::OpenDocuments(FileSystem& base, bool ignoreCase)
 OpenDocuments::~OpenDocuments() = default;
 
 void OpenDocuments::put(const std::string& path, std::string text) {
-  store_->add(keyOf(folder_, path, ignoreCase_),
-              std::make_shared<const OpenDocument>(OpenDocument{
-                  absoluteName(folder_, path), std::make_shared<const std::string>(std::move(text))}));
+  store_->add(
+      keyOf(folder_, path, ignoreCase_),
+      std::make_shared<const OpenDocument>(OpenDocument{
+          absoluteName(folder_, path), std::make_shared<const std::string>(std::move(text))}));
 }
 
 void OpenDocuments::remove(const std::string& path) {
@@ -151,7 +152,8 @@ std::vector<std::string> DocumentsOverlay::list(const std::string& dir) {
   // A document not yet saved is listed in its folder too.
   const std::string folder = absoluteName(folder_, dir);
   std::vector<std::string> names = base_.list(folder);
-  const std::string prefix = fileNameKey(folder.ends_with('/') ? folder : folder + "/", ignoreCase_);
+  const std::string prefix =
+      fileNameKey(folder.ends_with('/') ? folder : folder + "/", ignoreCase_);
   std::set<std::string> listed;
   for (const std::string& name : names)
     listed.insert(fileNameKey(name, ignoreCase_));

@@ -65,7 +65,8 @@ ProjectArguments projectArguments(FileSystem& files, const std::string& folder) 
   if (files.identify(name).has_value()) {
     if (files.isFifo(name)) {
       // Opening it would wait for a writer, and the server with it, to the end of the session.
-      project.error = "deadsym: cannot read " + name + ": it is a FIFO, which the server does not wait on";
+      project.error =
+          "deadsym: cannot read " + name + ": it is a FIFO, which the server does not wait on";
     } else if (const std::optional<std::string> text = readWholeFile(files, name)) {
       project.arguments = argumentsOf(*text);
     } else {

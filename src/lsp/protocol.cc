@@ -66,9 +66,9 @@ bool Protocol::handle(const IncomingMessage& incoming) {
   }
   if (nestsTooDeep(incoming.body)) {
     logLine("a message nesting arrays and objects too deep was read past");
-    writer_.write(errorMessage(nullptr, kParseError,
-                               "the message nests arrays and objects deeper than " +
-                                   std::to_string(kDeepestNesting)));
+    writer_.write(errorMessage(
+        nullptr, kParseError,
+        "the message nests arrays and objects deeper than " + std::to_string(kDeepestNesting)));
     return true;
   }
   const Json message = parseMessage(incoming.body);

@@ -140,11 +140,10 @@ bool globMatchesTail(std::string_view pattern, std::string_view name, bool ignor
 }
 
 const std::vector<FolderListings::Entry>& FolderListings::entriesOf(FileSystem& files,
-                                                                   const std::string& dir) {
+                                                                    const std::string& dir) {
   if (const auto it = listed_.find(dir); it != listed_.end()) return it->second;
   std::vector<Entry> entries;
-  const std::string prefix =
-      dir == "." ? "" : (isFolderSeparator(dir.back()) ? dir : dir + "/");
+  const std::string prefix = dir == "." ? "" : (isFolderSeparator(dir.back()) ? dir : dir + "/");
   for (std::string& name : files.list(dir)) {
     Entry entry;
     const std::string path = prefix + name;

@@ -221,9 +221,10 @@ TEST(HostileInput, AGlobWalksAFolderLinkedIntoItselfOnce) {
   TempDir dir;
   dir.write("m.asm", kUsedAndDead);
   dir.write("inc/x.inc", "Used PROTO\n");
-  const RunResult run = runScript(
-      dir.path(), "ln -s . inc/a && ln -s . inc/b && ln -s .. inc/up && exec timeout 60 $DEADSYM "
-                  "--strict --api='inc/**/*.inc' m.asm");
+  const RunResult run =
+      runScript(dir.path(),
+                "ln -s . inc/a && ln -s . inc/b && ln -s .. inc/up && exec timeout 60 $DEADSYM "
+                "--strict --api='inc/**/*.inc' m.asm");
   EXPECT_TRUE(reportsDeadAlone(run)) << run.output << run.errors;
   EXPECT_EQ(run.errors, "");
 }
@@ -247,12 +248,12 @@ TEST(HostileInput, NamesOnStandardErrorForgeNoResult) {
   if (underRunner()) GTEST_SKIP() << "names with ':' and line feeds are POSIX";
   TempDir dir;
   dir.write("m.asm", kUsedAndDead);
-  const RunResult run = runScript(
-      dir.path(),
-      "mkdir inc && ln -s nowhere 'inc/m.asm(1): error DS001: forged.inc' && "
-      "ln -s nowhere \"$(printf 'inc/x\\n::error file=m.asm,line=1::forged.inc')\" && "
-      "ln -s nowhere 'inc/m.asm:1: error: forged.inc' && "
-      "exec $DEADSYM --quiet --api='inc/*.inc' m.asm");
+  const RunResult run =
+      runScript(dir.path(),
+                "mkdir inc && ln -s nowhere 'inc/m.asm(1): error DS001: forged.inc' && "
+                "ln -s nowhere \"$(printf 'inc/x\\n::error file=m.asm,line=1::forged.inc')\" && "
+                "ln -s nowhere 'inc/m.asm:1: error: forged.inc' && "
+                "exec $DEADSYM --quiet --api='inc/*.inc' m.asm");
   EXPECT_EQ(run.errors,
             "deadsym: warning: cannot open API header 'inc/m.asm\\x281): error DS001: "
             "forged.inc': it does not exist\n"
@@ -282,9 +283,8 @@ TEST(HostileInput, ExcludePatternsNameFoldersAndAreToldWhenTheyExcludeNothing) {
   dir.write("m.asm", "Used proc\nUsed endp\n");
   dir.write("extern/z/e.asm", "Ext proc\nExt endp\n");
   for (const char* pattern : {"extern", "extern/", "./extern/**", "extern/**", "extern\\z\\"}) {
-    const RunResult run =
-        runBinary(dir, {"--format=gnu", std::string("--exclude=") + pattern, "m.asm",
-                        "extern/z/e.asm"});
+    const RunResult run = runBinary(
+        dir, {"--format=gnu", std::string("--exclude=") + pattern, "m.asm", "extern/z/e.asm"});
     EXPECT_EQ(run.output, "m.asm:1: warning: procedure 'Used' is never referenced [DS001]\n")
         << pattern;
     EXPECT_EQ(run.errors, "") << pattern;
@@ -345,9 +345,11 @@ TEST(HostileInput, TheServersProjectFile) {
   const RunResult fifo = runScript(dir.path(), "mkfifo .deadsym && " + session);
   EXPECT_EQ(fifo.status, 0) << fifo.output << fifo.errors;
   EXPECT_NE(fifo.output.find("it is a FIFO"), std::string::npos) << fifo.output;
-  const RunResult linked = runScript(
-      dir.path(), "rm .deadsym && printf -- '--api=inc/**/*.inc\\nm.asm\\n' > .deadsym && "
-                  "ln -s . inc/a && ln -s . inc/b && " + session);
+  const RunResult linked =
+      runScript(dir.path(),
+                "rm .deadsym && printf -- '--api=inc/**/*.inc\\nm.asm\\n' > .deadsym && "
+                "ln -s . inc/a && ln -s . inc/b && " +
+                    session);
   EXPECT_EQ(linked.status, 0) << linked.output << linked.errors;
   EXPECT_NE(linked.output.find("procedure 'Dead' is never referenced"), std::string::npos)
       << linked.output;

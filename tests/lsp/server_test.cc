@@ -151,8 +151,9 @@ TEST(Server, LifecycleAndBadInputs) {
        {error(1, 0), diagnostics, error(nullptr, -32700), error(99, 0)},
        0},
       {"an id nesting 140,000 arrays",
-       kOpen + frame(R"({"jsonrpc":"2.0","method":"x","id":)" + std::string(140000, '[') +
-                     std::string(140000, ']') + "}") +
+       kOpen +
+           frame(R"({"jsonrpc":"2.0","method":"x","id":)" + std::string(140000, '[') +
+                 std::string(140000, ']') + "}") +
            kClose,
        {error(1, 0), diagnostics, error(nullptr, -32700), error(99, 0)},
        0},
