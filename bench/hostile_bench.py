@@ -17,7 +17,9 @@ Needs /usr/bin/time (Debian: time).
 """
 import argparse
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -269,20 +271,32 @@ CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, fall
          lsp_references_many_declarations]
 
 
+MEMORY_BOUND = 4 << 30
+
+
 def measure(tool, args, cwd, timeout, stdin=None):
     # Through /usr/bin/time: a child forked from Python would count Python's memory as its own.
     start = time.monotonic()
     source = open(os.path.join(cwd, stdin), "rb") if stdin else subprocess.DEVNULL
+    # In a session of its own, so that a time-out ends the tool and not only /usr/bin/time; with
+    # its address space bounded, so that a build that blows up (an older one on linked folders)
+    # fails instead of taking the machine's memory.
+    def bounded():
+        resource.setrlimit(resource.RLIMIT_AS, (MEMORY_BOUND, MEMORY_BOUND))
     proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", tool] + args, cwd=cwd, stdin=source,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                            start_new_session=True, preexec_fn=bounded)
     try:
         _, errors = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
-        proc.kill()
+        os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
         return None, None
     seconds = time.monotonic() - start
-    return seconds, int(errors.strip().splitlines()[-1]) / 1024
+    last = errors.strip().splitlines()[-1] if errors.strip() else ""
+    if not last.isdigit():
+        return None, None  # the tool failed (out of memory under the bound)
+    return seconds, int(last) / 1024
 
 
 def main():
@@ -313,7 +327,8 @@ def main():
             seconds, peak = measure(tool, args, d, options.timeout, stdin)
             if seconds is None:
                 print("%-18s %10d %-8s %9s" % (case.__name__, records, label,
-                                              "> %d" % options.timeout))
+                                              "> %d s or > %d GiB" % (options.timeout,
+                                                                       MEMORY_BOUND >> 30)))
                 continue
             print("%-18s %10d %-8s %9.3f %10.1f %12.0f" % (
                 case.__name__, records, label, seconds, peak, peak * 1024 * 1024 / records))
