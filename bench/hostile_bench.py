@@ -22,6 +22,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -205,10 +206,14 @@ def lsp_frame(message):
     return b"Content-Length: %d\r\n\r\n" % len(body) + body
 
 
-def lsp_session(d, middle):
+def lsp_session(d, middle, request=None):
     # initialize, initialized, the case's messages, shutdown, exit: the session's time is what
-    # the server takes to read and answer them all.
+    # the server takes to read and answer them all. With `request`, the session instead waits
+    # for the first diagnostics (the run the request is answered from), and the time is that of
+    # the request alone.
     uri = "file://" + os.path.abspath(d)
+    if request is not None:
+        return ["--lsp"], ("interactive", uri, request(uri))
     data = lsp_frame({"jsonrpc": "2.0", "id": 1, "method": "initialize",
                       "params": {"rootUri": uri}})
     data += lsp_frame({"jsonrpc": "2.0", "method": "initialized", "params": {}})
@@ -240,10 +245,10 @@ def lsp_symbols_without_endp(d, scale=1):
     write(os.path.join(d, ".deadsym"), "m.asm\n")
     write(os.path.join(d, "m.asm"), "".join("P%d proc\n nop\n" % i for i in range(n)))
 
-    def middle(uri):
-        return [{"jsonrpc": "2.0", "id": 2, "method": "textDocument/documentSymbol",
-                 "params": {"textDocument": {"uri": uri + "/m.asm"}}}]
-    return lsp_session(d, middle) + (n,)
+    def request(uri):
+        return {"jsonrpc": "2.0", "id": 2, "method": "textDocument/documentSymbol",
+                "params": {"textDocument": {"uri": uri + "/m.asm"}}}
+    return lsp_session(d, None, request) + (n,)
 
 
 def lsp_references_many_declarations(d, scale=1):
@@ -251,16 +256,17 @@ def lsp_references_many_declarations(d, scale=1):
     n = 2_000 * scale
     lines = []
     for i in range(n):
-        write(os.path.join(d, "m%d.asm" % i), "L:\njmp L\n")
+        # m0.asm has an item nothing names, for the run to publish something.
+        write(os.path.join(d, "m%d.asm" % i), "L:\njmp L\n" + ("Dead:\n" if i == 0 else ""))
         lines.append("m%d.asm\n" % i)
     write(os.path.join(d, ".deadsym"), "".join(lines))
 
-    def middle(uri):
-        return [{"jsonrpc": "2.0", "id": 2, "method": "textDocument/references",
-                 "params": {"textDocument": {"uri": uri + "/m0.asm"},
-                            "position": {"line": 0, "character": 0},
-                            "context": {"includeDeclaration": True}}}]
-    return lsp_session(d, middle) + (n,)
+    def request(uri):
+        return {"jsonrpc": "2.0", "id": 2, "method": "textDocument/references",
+                "params": {"textDocument": {"uri": uri + "/m0.asm"},
+                           "position": {"line": 0, "character": 0},
+                           "context": {"includeDeclaration": True}}}
+    return lsp_session(d, None, request) + (n,)
 
 
 CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, falling_locals,
@@ -274,7 +280,76 @@ CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, fall
 MEMORY_BOUND = 4 << 30
 
 
+def read_message(stream):
+    import json
+    length = None
+    while True:
+        line = stream.readline()
+        if not line:
+            return None
+        line = line.strip()
+        if not line:
+            break
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value)
+    return json.loads(stream.read(length))
+
+
+def measure_request(tool, cwd, timeout, session):
+    # A server session that waits for the first diagnostics, then times one request.
+    _, uri, request = session
+
+    def bounded():
+        resource.setrlimit(resource.RLIMIT_AS, (MEMORY_BOUND, MEMORY_BOUND))
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", tool, "--lsp"], cwd=cwd,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            start_new_session=True, preexec_fn=bounded)
+    timer = threading.Timer(timeout, lambda: os.killpg(proc.pid, signal.SIGKILL))
+    timer.start()
+    try:
+        proc.stdin.write(lsp_frame({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                                    "params": {"rootUri": uri}}))
+        proc.stdin.write(lsp_frame({"jsonrpc": "2.0", "method": "initialized", "params": {}}))
+        proc.stdin.flush()
+        while True:
+            message = read_message(proc.stdout)
+            if message is None:
+                return None, None
+            if message.get("method") == "textDocument/publishDiagnostics":
+                break
+        # The snapshot requests are answered from is put in place just after the diagnostics
+        # are out: until an answer has something in it, the request is asked again.
+        while True:
+            start = time.monotonic()
+            proc.stdin.write(lsp_frame(request))
+            proc.stdin.flush()
+            while True:
+                message = read_message(proc.stdout)
+                if message is None:
+                    return None, None
+                if message.get("id") == request["id"]:
+                    break
+            seconds = time.monotonic() - start
+            if message.get("result"):
+                break
+            time.sleep(0.2)
+        proc.stdin.write(lsp_frame({"jsonrpc": "2.0", "id": 99, "method": "shutdown"}))
+        proc.stdin.write(lsp_frame({"jsonrpc": "2.0", "method": "exit"}))
+        proc.stdin.close()
+        proc.stdout.read()
+        errors = proc.stderr.read().decode().strip().splitlines()
+        proc.wait()
+    finally:
+        timer.cancel()
+    if not errors or not errors[-1].isdigit():
+        return None, None
+    return seconds, int(errors[-1]) / 1024
+
+
 def measure(tool, args, cwd, timeout, stdin=None):
+    if isinstance(stdin, tuple):
+        return measure_request(tool, cwd, timeout, stdin)
     # Through /usr/bin/time: a child forked from Python would count Python's memory as its own.
     start = time.monotonic()
     source = open(os.path.join(cwd, stdin), "rb") if stdin else subprocess.DEVNULL
