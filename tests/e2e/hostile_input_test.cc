@@ -357,5 +357,56 @@ TEST(HostileInput, TheServersProjectFile) {
       << linked.output;
 }
 
+// Keep entries of one name, or one line, in many modules that each declare it are matched by
+// the file's last part too (they took time in the square of the modules): each keeps its own
+// module's item and no other.
+TEST(HostileInput, KeepEntriesOfOneNameInManyModules) {
+  TempDir dir;
+  std::string list;
+  std::string keep;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "m" + std::to_string(i) + ".asm";
+    dir.write("sub/" + name, "Init proc\nInit endp\nDone:\n");
+    list += "sub/" + name + "\n";
+    // The even modules' Init by name, the odd ones' by line; m39 is named twice, m41 by none.
+    keep += name + (i % 2 == 0 ? ":Init\n" : ":1\n");
+  }
+  keep += "m39.asm:Init\nm41.asm:Init\nsub/m3.asm:3\n";
+  dir.write("all.lst", list);
+  dir.write("keep.txt", keep);
+  const RunResult run = runBinary(dir, {"--format=gnu", "--keep=keep.txt", "@all.lst"});
+  EXPECT_EQ(countOf(run.output, "procedure 'Init'"), 0u) << run.output;
+  EXPECT_EQ(countOf(run.output, "label 'Done'"), 39u) << run.output;
+  EXPECT_EQ(countOf(run.output, "suppression"), 1u) << run.output;
+  EXPECT_NE(run.output.find("keep.txt:42: warning: suppression 'm41.asm:Init' matches nothing"),
+            std::string::npos)
+      << run.output;
+}
+
+// --each=file over headers that include each other in pairs (and a ring of three): the first of
+// each ring is a program, read with the others of its ring.
+TEST(HostileInput, EachOverHeadersThatIncludeEachOther) {
+  TempDir dir;
+  std::string list;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "h" + std::to_string(i) + ".inc";
+    dir.write(name,
+              "include h" + std::to_string(i ^ 1) + ".inc\nG" + std::to_string(i) + " dd 0\n");
+    list += name + "\n";
+  }
+  dir.write("r0.inc", "include r1.inc\nR0 dd 0\n");
+  dir.write("r1.inc", "include r2.inc\nR1 dd 0\n");
+  dir.write("r2.inc", "include r0.inc\nR2 dd 0\n");
+  list += "r1.inc\nr0.inc\nr2.inc\n";
+  dir.write("all.lst", list);
+  const RunResult run = runBinary(dir, {"--each=file", "@all.lst"});
+  EXPECT_EQ(countOf(run.output, "\n ==== Program "), 4u) << run.output;
+  for (const char* program : {"Program 1 of 4: h0.inc", "Program 2 of 4: h2.inc",
+                              "Program 3 of 4: h4.inc", "Program 4 of 4: r1.inc"}) {
+    EXPECT_NE(run.output.find(program), std::string::npos) << program << run.output;
+  }
+  EXPECT_EQ(run.status, 9) << run.output;
+}
+
 }  // namespace
 }  // namespace deadsym
