@@ -35,7 +35,8 @@ void addSources(FileSystem& files, const std::string& root, const std::string& d
       if (name[0] != '.') addSources(files, root, relative, into, seen, depth + 1);
     } else if (name.size() > 4 &&
                equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".asm")) {
-      into.push_back(relative);
+      // A FIFO is passed over, as globs pass it over: the run would wait on it for a writer.
+      if (!files.isFifo(absoluteName(root, relative))) into.push_back(relative);
     }
   }
 }

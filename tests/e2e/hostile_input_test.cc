@@ -355,6 +355,11 @@ TEST(HostileInput, TheServersProjectFile) {
       << linked.output;
   EXPECT_EQ(linked.output.find("procedure 'Used' is never referenced"), std::string::npos)
       << linked.output;
+  // Without a project file, every .asm under the folder is read, but a FIFO.
+  const RunResult walked = runScript(dir.path(), "rm .deadsym && mkfifo f.asm && " + session);
+  EXPECT_EQ(walked.status, 0) << walked.output << walked.errors;
+  EXPECT_NE(walked.output.find("procedure 'Used' is never referenced"), std::string::npos)
+      << walked.output;
 }
 
 // Keep entries of one name, or one line, in many modules that each declare it are matched by
