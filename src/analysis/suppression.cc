@@ -4,9 +4,9 @@
 #include <charconv>
 #include <iterator>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "text/clean.h"
 #include "text/encodings.h"
@@ -133,19 +133,21 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool 
     const size_t slash = file.rfind('/');
     return slash == std::string_view::npos ? file : file.substr(slash + 1);
   };
-  const auto key = [](const auto& what, std::string_view part) {
-    std::string text;
-    if constexpr (std::is_same_v<std::decay_t<decltype(what)>, int64_t>) {
-      text = std::to_string(what);
-    } else {
-      text = what;
+  // Keys view the entries' texts and the items' names, which stay where they are meanwhile.
+  using NameKey = std::pair<std::string_view, std::string_view>;
+  using LineKey = std::pair<int64_t, std::string_view>;
+  struct KeyHash {
+    size_t operator()(const NameKey& key) const {
+      return std::hash<std::string_view>()(key.first) * 31 +
+             std::hash<std::string_view>()(key.second);
     }
-    text += '\0';
-    text += part;
-    return text;
+    size_t operator()(const LineKey& key) const {
+      return std::hash<int64_t>()(key.first) * 31 + std::hash<std::string_view>()(key.second);
+    }
   };
-  std::unordered_multimap<std::string, KeepEntry*> byName;
-  std::unordered_multimap<std::string, KeepEntry*> byLine;
+  const auto key = [](const auto& what, std::string_view part) { return std::pair(what, part); };
+  std::unordered_multimap<NameKey, KeepEntry*, KeyHash> byName;
+  std::unordered_multimap<LineKey, KeepEntry*, KeyHash> byLine;
   std::vector<KeepEntry*> anyName;  // 'extern/**:*'
   for (KeepEntry& entry : entries) {
     entry.file = withForwardSlashes(entry.file);
@@ -156,7 +158,7 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool 
     } else if (entry.name == "*") {
       anyName.push_back(&entry);
     } else {
-      byName.emplace(key(entry.name, part), &entry);
+      byName.emplace(key(std::string_view(entry.name), part), &entry);
     }
   }
   findings.kept = 0;
