@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "text/clean.h"
 #include "text/encodings.h"
@@ -58,6 +60,21 @@ void appendListedNames(std::string_view list, std::vector<std::string>& names) {
   }
 }
 
+// Calls `each` with the lines of a line the reader gave: a lone CR ends a line too, as in files
+// written on classic Mac OS and by some generators, which would otherwise read as one line.
+template <typename Each>
+void forEachLine(std::string_view text, Each each) {
+  while (true) {
+    const size_t cr = text.find('\r');
+    if (cr == std::string_view::npos) {
+      each(text);
+      return;
+    }
+    each(text.substr(0, cr));
+    text.remove_prefix(cr + 1);
+  }
+}
+
 }  // namespace
 
 bool asksToKeep(std::string_view rawLine) {
@@ -75,49 +92,73 @@ bool loadKeepFile(FileSystem& files, const std::string& name, std::vector<KeepEn
   std::string text;
   int64_t lineNumber = 0;
   while (reader.readLine(&text)) {
-    ++lineNumber;
-    const std::string_view line = cleanView(text);
-    if (line.empty()) continue;
-    KeepEntry entry;
-    entry.keepFile = name;
-    entry.keepLine = lineNumber;
-    entry.text = line;
-    // The last ':' splits a file from a name or a line: a Windows drive keeps its own.
-    const size_t colon = line.rfind(':');
-    if (colon == std::string_view::npos || colon == 0) {
-      entry.name = line;
-    } else {
-      entry.file = line.substr(0, colon);
-      const std::string_view rest = line.substr(colon + 1);
-      if (allDigits(rest)) {
-        // A number past any line (it overflows) keeps nothing: the entry is left stale, and the
-        // report names it with its place in the keep file.
-        if (std::from_chars(rest.data(), rest.data() + rest.size(), entry.line).ec != std::errc()) {
-          entry.line = -1;
-        }
+    forEachLine(text, [&](std::string_view piece) {
+      ++lineNumber;
+      const std::string_view line = cleanView(piece);
+      if (line.empty()) return;
+      KeepEntry entry;
+      entry.keepFile = name;
+      entry.keepLine = lineNumber;
+      entry.text = line;
+      // The last ':' splits a file from a name or a line: a Windows drive keeps its own.
+      const size_t colon = line.rfind(':');
+      if (colon == std::string_view::npos || colon == 0) {
+        entry.name = line;
       } else {
-        entry.name = rest;
+        entry.file = line.substr(0, colon);
+        const std::string_view rest = line.substr(colon + 1);
+        if (allDigits(rest)) {
+          // A number past any line (it overflows) keeps nothing: the entry is left stale, and the
+          // report names it with its place in the keep file.
+          if (std::from_chars(rest.data(), rest.data() + rest.size(), entry.line).ec !=
+              std::errc()) {
+            entry.line = -1;
+          }
+        } else {
+          entry.name = rest;
+        }
       }
-    }
-    entries.push_back(std::move(entry));
+      entries.push_back(std::move(entry));
+    });
   }
   return true;
 }
 
 void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool ignoreCase) {
-  // Entries by the name or the line they keep: an item is tested against those alone, so that
-  // the work grows with the items and the entries, not with their product.
-  std::unordered_multimap<std::string_view, KeepEntry*> byName;
-  std::unordered_multimap<int64_t, KeepEntry*> byLine;
+  // Entries by the name or the line they keep, and where they name a file without wildcards by
+  // that file's last part too (the only part of an item's file it can match): an item is tested
+  // against those alone, so that the work grows with the items and the entries, not with their
+  // product, even where every module declares the name ('mK.asm:Init' for N modules).
+  const auto lastPart = [](std::string_view file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string_view::npos ? file : file.substr(slash + 1);
+  };
+  // Keys view the entries' texts and the items' names, which stay where they are meanwhile.
+  using NameKey = std::pair<std::string_view, std::string_view>;
+  using LineKey = std::pair<int64_t, std::string_view>;
+  struct KeyHash {
+    size_t operator()(const NameKey& key) const {
+      return std::hash<std::string_view>()(key.first) * 31 +
+             std::hash<std::string_view>()(key.second);
+    }
+    size_t operator()(const LineKey& key) const {
+      return std::hash<int64_t>()(key.first) * 31 + std::hash<std::string_view>()(key.second);
+    }
+  };
+  const auto key = [](const auto& what, std::string_view part) { return std::pair(what, part); };
+  std::unordered_multimap<NameKey, KeepEntry*, KeyHash> byName;
+  std::unordered_multimap<LineKey, KeepEntry*, KeyHash> byLine;
   std::vector<KeepEntry*> anyName;  // 'extern/**:*'
   for (KeepEntry& entry : entries) {
     entry.file = withForwardSlashes(entry.file);
+    const std::string_view part =
+        entry.file.empty() || hasWildcard(entry.file) ? std::string_view() : lastPart(entry.file);
     if (entry.name.empty()) {
-      byLine.emplace(entry.line, &entry);
+      byLine.emplace(key(entry.line, part), &entry);
     } else if (entry.name == "*") {
       anyName.push_back(&entry);
     } else {
-      byName.emplace(entry.name, &entry);
+      byName.emplace(key(std::string_view(entry.name), part), &entry);
     }
   }
   findings.kept = 0;
@@ -132,8 +173,13 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool 
       for (auto it = range.first; it != range.second; ++it)
         keepBy(*it->second);
     };
-    keep(byName.equal_range(item.name));
-    keep(byLine.equal_range(item.line));
+    const std::string_view part = lastPart(file);
+    keep(byName.equal_range(key(item.name, {})));
+    keep(byLine.equal_range(key(item.line, {})));
+    if (!part.empty()) {
+      keep(byName.equal_range(key(item.name, part)));
+      keep(byLine.equal_range(key(item.line, part)));
+    }
     for (KeepEntry* entry : anyName)
       keepBy(*entry);
     if (item.kept) ++findings.kept;
@@ -154,22 +200,24 @@ DefFileRead loadExports(FileSystem& files, const std::string& name,
   bool inExports = false;
   std::string text;
   while (reader.readLine(&text)) {
-    std::string_view rest = cleanView(text);
-    std::string_view word = takeWord(rest);
-    if (word.empty()) continue;
-    if (equalsIgnoreCase(word, "EXPORTS")) {
-      inExports = true;
-      sawExports = true;
-      word = takeWord(rest);  // 'EXPORTS name' on one line
-      if (word.empty()) continue;
-    } else {
-      for (std::string_view section : kSections) {
-        if (equalsIgnoreCase(word, section)) inExports = false;
+    forEachLine(text, [&](std::string_view line) {
+      std::string_view rest = cleanView(line);
+      std::string_view word = takeWord(rest);
+      if (word.empty()) return;
+      if (equalsIgnoreCase(word, "EXPORTS")) {
+        inExports = true;
+        sawExports = true;
+        word = takeWord(rest);  // 'EXPORTS name' on one line
+        if (word.empty()) return;
+      } else {
+        for (std::string_view section : kSections) {
+          if (equalsIgnoreCase(word, section)) inExports = false;
+        }
       }
-    }
-    if (!inExports) continue;
-    const size_t equals = word.find('=');
-    names.emplace_back(equals == std::string_view::npos ? word : word.substr(equals + 1));
+      if (!inExports) return;
+      const size_t equals = word.find('=');
+      names.emplace_back(equals == std::string_view::npos ? word : word.substr(equals + 1));
+    });
   }
   return sawExports ? DefFileRead::kRead : DefFileRead::kNoExports;
 }
@@ -180,14 +228,16 @@ bool loadApiNames(FileSystem& files, const std::string& name, std::vector<std::s
   if (!reader.open(name)) return false;
   std::string text;
   while (reader.readLine(&text)) {
-    std::string_view rest = cleanView(text);
-    const std::string_view word1 = takeWord(rest);
-    if (equalsIgnoreCase(word1, "EXTERNDEF") || equalsIgnoreCase(word1, "EXTERN") ||
-        equalsIgnoreCase(word1, "EXTRN") || equalsIgnoreCase(word1, "PUBLIC")) {
-      appendListedNames(rest, names);
-    } else if (equalsIgnoreCase(takeWord(rest), "PROTO")) {
-      names.emplace_back(word1);
-    }
+    forEachLine(text, [&](std::string_view line) {
+      std::string_view rest = cleanView(line);
+      const std::string_view word1 = takeWord(rest);
+      if (equalsIgnoreCase(word1, "EXTERNDEF") || equalsIgnoreCase(word1, "EXTERN") ||
+          equalsIgnoreCase(word1, "EXTRN") || equalsIgnoreCase(word1, "PUBLIC")) {
+        appendListedNames(rest, names);
+      } else if (equalsIgnoreCase(takeWord(rest), "PROTO")) {
+        names.emplace_back(word1);
+      }
+    });
   }
   return true;
 }
@@ -207,19 +257,45 @@ bool procExports(std::string_view afterProc) {
   return false;
 }
 
-void excludeFiles(const std::vector<std::string>& globs, bool ignoreCase, Findings& findings) {
-  if (globs.empty()) return;
+std::vector<std::string> excludeFiles(const std::vector<std::string>& globs, bool ignoreCase,
+                                      Findings& findings) {
+  if (globs.empty()) return {};
+  // Each pattern as it names a file, and as it names the folder of one: './' at its start and
+  // a separator at its end say nothing more.
+  struct Pattern {
+    std::string file;
+    std::string folder;
+    bool used = false;
+  };
+  std::vector<Pattern> patterns;
+  for (const std::string& glob : globs) {
+    std::string_view text = glob;
+    while (text.size() > 2 && text[0] == '.' && isFolderSeparator(text[1]))
+      text.remove_prefix(2);
+    while (text.size() > 1 && isFolderSeparator(text.back()))
+      text.remove_suffix(1);
+    patterns.push_back({std::string(text), std::string(text) + "/**"});
+  }
   // Items come file by file, but a file may come back: each name is matched once.
   std::unordered_map<std::string_view, bool> excluded;
   std::erase_if(findings.items, [&](const ReportItem& item) {
     auto [it, added] = excluded.try_emplace(item.file, false);
     if (added) {
-      it->second = std::any_of(globs.begin(), globs.end(), [&](const std::string& glob) {
-        return globMatchesTail(glob, item.file, ignoreCase);
-      });
+      for (Pattern& pattern : patterns) {
+        if (globMatchesTail(pattern.file, item.file, ignoreCase) ||
+            globMatchesTail(pattern.folder, item.file, ignoreCase)) {
+          pattern.used = true;
+          it->second = true;
+        }
+      }
     }
     return it->second;
   });
+  std::vector<std::string> unused;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (!patterns[i].used) unused.push_back(globs[i]);
+  }
+  return unused;
 }
 
 void referenceExports(const std::vector<std::string>& names, AnalysisState& state) {

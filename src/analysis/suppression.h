@@ -60,8 +60,12 @@ bool loadApiNames(FileSystem& files, const std::string& name, std::vector<std::s
 bool procExports(std::string_view afterProc);
 
 // Takes out of the report the items of files that match one of `globs` (as keep-file files
-// match): their lines were read and referenced others, but they are not the project's own.
-void excludeFiles(const std::vector<std::string>& globs, bool ignoreCase, Findings& findings);
+// match): their lines were read and referenced others, but they are not the project's own. As
+// .gitignore patterns do, a pattern names a folder too, and so every file under it ('extern',
+// 'extern/' and './extern/**' all exclude 'extern/zlib/a.asm'). Returns the patterns that
+// excluded no item, to be told.
+std::vector<std::string> excludeFiles(const std::vector<std::string>& globs, bool ignoreCase,
+                                      Findings& findings);
 
 // An exported procedure, label or global variable, or one a library's header declares, is
 // referenced from outside: it counts one reference more.

@@ -539,6 +539,11 @@ std::string lineFormatText(std::string_view text, char opening) {
   return result;
 }
 
+std::string errorStreamText(std::string_view text) {
+  // The first pass leaves no ':' that the second would read otherwise.
+  return lineFormatText(lineFormatText(text, '('), ':');
+}
+
 // Workflow commands escape '%', CR and LF in their data, and ':' and ',' too in properties.
 std::string workflowData(std::string_view text) {
   return replaced(text, {{'%', "%25"}, {'\r', "%0D"}, {'\n', "%0A"}});

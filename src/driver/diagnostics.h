@@ -47,6 +47,11 @@ std::string workflowProperty(std::string_view text);
 // and `opening` ('(' or ':'; NUL for none) as \xHH where it opens what reads as a line number
 // in that format ("(9)", ":9:"), so that a name in a message forges no location.
 std::string lineFormatText(std::string_view text, char opening);
+// A name from the file system or a file in a line on standard error, which CI runners and
+// editors' problem matchers read too: escaped as lineFormatText does for both line formats at
+// once, so that a name can start no line ("::error ...") and forge no location ("m.asm(1): ",
+// "m.asm:1:").
+std::string errorStreamText(std::string_view text);
 
 }  // namespace deadsym
 

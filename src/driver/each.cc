@@ -116,32 +116,42 @@ std::vector<bool> readByIncluders(std::span<const std::optional<FileKey>> keys,
       if (entry != file.root) includers[entry].push_back(file.root);
     }
   }
+  // The same the other way: for each listed entry, the listed entries its includes reach.
+  std::vector<std::vector<size_t>> reaches(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t includer : includers[i])
+      reaches[includer].push_back(i);
+  }
   std::vector<bool> left(keys.size());
   for (size_t i = 0; i < keys.size(); ++i)
     left[i] = !includers[i].empty();
   // An entry left out must be reached from one that is read: files that include one another
   // in a ring would otherwise all be left out. The first of such a ring in list order is read.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (!left[i]) continue;
-      std::vector<char> reached(keys.size());
-      std::vector<size_t> todo = includers[i];
-      bool fromRead = false;
-      while (!todo.empty() && !fromRead) {
-        const size_t at = todo.back();
-        todo.pop_back();
-        if (reached[at]) continue;
-        reached[at] = 1;
-        fromRead = !left[at];
-        todo.insert(todo.end(), includers[at].begin(), includers[at].end());
-      }
-      if (!fromRead) {
-        left[i] = false;
-        changed = true;
-        break;
+  // One walk over the entries the read ones reach, taken further from each entry of a ring
+  // made read: every entry and every inclusion is visited once (a scan from the start after
+  // each ring, with a table of every entry for each, took time in the square of the entries).
+  std::vector<char> reached(keys.size());
+  std::vector<size_t> todo;
+  const auto reachFrom = [&](size_t from) {
+    todo.push_back(from);
+    while (!todo.empty()) {
+      const size_t at = todo.back();
+      todo.pop_back();
+      for (size_t next : reaches[at]) {
+        if (reached[next]) continue;
+        reached[next] = 1;
+        todo.push_back(next);
       }
     }
+  };
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!left[i]) reachFrom(i);
+  }
+  // Entries before the one made read are each read or reached already: the scan goes on.
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!left[i] || reached[i]) continue;
+    left[i] = false;
+    reachFrom(i);
   }
   return left;
 }

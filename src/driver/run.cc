@@ -73,6 +73,9 @@ constexpr Format kErrorOpeningApi = "\n Error opening API header: %s";
 // On standard error, whatever the format and --quiet: a suppression file that was not read
 // changes what the report holds.
 constexpr Format kCannotOpen = "deadsym: %s: cannot open %s '%s'%s\n";
+// As an --api pattern that matches no file is told: a pattern misspelt excludes nothing, and
+// nothing else would say so.
+constexpr Format kExcludesNothing = "deadsym: warning: --exclude pattern '%s' excludes no item\n";
 constexpr Format kNoExportsSection =
     "deadsym: warning: module-definition file '%s' has no EXPORTS section: it exports nothing\n";
 
@@ -142,7 +145,8 @@ void suppressionUnreadable(AnalysisState& state, FileSystem& files, RunNotes& no
   notes.unreadableFile(kind, name, files);
   const std::string_view reason = notes.unreadable.back().reason;
   if (notes.errors != nullptr) {
-    notes.errors->print(kCannotOpen, notes.report.strict ? "error" : "warning", what, name,
+    notes.errors->print(kCannotOpen, notes.report.strict ? "error" : "warning", what,
+                        errorStreamText(name),
                         reason.empty() ? std::string() : std::string(": ").append(reason));
   }
 }
@@ -172,11 +176,14 @@ std::vector<OutsideNames> loadOutsideNames(AnalysisState& state, FileSystem& fil
       suppressionUnreadable(state, files, notes, UnreadableFile::kExports, kErrorOpeningExports,
                             "module-definition file", name);
     } else if (result == DefFileRead::kNoExports && notes.errors != nullptr) {
-      notes.errors->print(kNoExportsSection, name);
+      notes.errors->print(kNoExportsSection, errorStreamText(name));
     }
   }
+  // The folders the patterns walk are listed once for all of them.
+  FolderListings listings;
   for (const std::string& pattern : notes.report.apiFiles) {
-    const std::vector<std::string> headers = expandGlob(files, pattern, state.settings.masm.names);
+    const std::vector<std::string> headers =
+        expandGlob(files, pattern, state.settings.masm.names, &listings);
     if (headers.empty()) {
       suppressionUnreadable(state, files, notes, UnreadableFile::kApi, kErrorOpeningApi,
                             "API header", pattern);
@@ -207,7 +214,10 @@ void referenceFromOutside(std::span<const OutsideNames* const> outside, Analysis
 
 void finishFindings(Findings& findings, const AnalysisState& state, RunNotes& notes,
                     std::vector<KeepEntry>& keep) {
-  excludeFiles(notes.report.excludes, state.settings.masm.names, findings);
+  for (const std::string& pattern :
+       excludeFiles(notes.report.excludes, state.settings.masm.names, findings)) {
+    if (notes.errors != nullptr) notes.errors->print(kExcludesNothing, errorStreamText(pattern));
+  }
   applyKeepEntries(keep, findings, state.settings.masm.names);
   // The items a lost reading leaves unjudged go once the keep entries have had them: an entry
   // that keeps one is no stale suppression.
@@ -269,7 +279,8 @@ void tellUnreadableInputs(const UnreadableFiles& files, bool strict, Output& err
       continue;
     }
     errors.print(kInputUnreadable, strict ? "error" : "warning",
-                 unreadableMessage(file.kind, file.name, !file.includer.empty(), file.reason));
+                 errorStreamText(
+                     unreadableMessage(file.kind, file.name, !file.includer.empty(), file.reason)));
   }
 }
 

@@ -8,6 +8,30 @@ namespace deadsym {
 
 using Json = nlohmann::json;
 
+bool nestsTooDeep(std::string_view body) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : body) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kDeepestNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 Json parseMessage(const std::string& body) {
   return Json::parse(body, nullptr, false);
 }

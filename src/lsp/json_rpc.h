@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace deadsym {
 
@@ -22,6 +23,16 @@ enum class MessageKind {
   kRequest,       // an id, a method and params: answered with a result or an error
   kNotification,  // a method and params: never answered
 };
+
+// The deepest nesting of arrays and objects a message may have: serde_json's limit. The
+// library parses without recursion, but copies and frees a value by recursion, and a message
+// nesting 40,000 arrays (80 KB) would overflow a Windows thread's stack. No message of the
+// protocol nests a tenth as deep.
+inline constexpr int kDeepestNesting = 128;
+
+// Whether `body` opens more than kDeepestNesting arrays and objects inside one another (strings
+// read as JSON reads them). Such a message is answered with kParseError, unparsed.
+bool nestsTooDeep(std::string_view body);
 
 // One message's bytes, parsed; discarded (is_discarded()) where they are no JSON.
 nlohmann::json parseMessage(const std::string& body);

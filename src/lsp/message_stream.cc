@@ -10,8 +10,11 @@ namespace deadsym {
 
 namespace {
 
+constexpr std::string_view kName = "content-length:";
+
 // A header line without its CR LF (or LF); nothing at the end of the input. A line past a few
-// kilobytes is no header a client sends: it is cut there and the rest read past.
+// kilobytes is no header a client sends: only its last few kilobytes are kept, where the header
+// of the next message stands when a wrong length left the rest of a body before it.
 bool readHeaderLine(std::FILE* in, std::string& line) {
   constexpr size_t kLongestLine = 4096;
   line.clear();
@@ -19,18 +22,33 @@ bool readHeaderLine(std::FILE* in, std::string& line) {
   while ((c = std::fgetc(in)) != EOF) {
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > kLongestLine) line.erase(0, line.size() - kLongestLine);
       return true;
     }
-    if (line.size() < kLongestLine) line += static_cast<char>(c);
+    line += static_cast<char>(c);
+    if (line.size() >= 2 * kLongestLine) line.erase(0, line.size() - kLongestLine);
   }
   return false;
 }
 
-// The value of a Content-Length line, if it is one with a number in it.
+// Where the last "Content-Length:" of `line` starts, in any case of letters.
+size_t lastLengthName(std::string_view line) {
+  for (size_t at = line.size(); at >= kName.size(); --at) {
+    if (equalsIgnoreCase(line.substr(at - kName.size(), kName.size()), kName))
+      return at - kName.size();
+  }
+  return std::string_view::npos;
+}
+
+// The value of a Content-Length line, if it is one with a number in it. A line that is no
+// header but ends with one (what a wrong length leaves: the rest of a body, then the next
+// message's header) is read from there: the stream finds its frames again.
 std::optional<size_t> contentLength(std::string_view line) {
-  constexpr std::string_view kName = "content-length:";
-  if (line.size() < kName.size() || !equalsIgnoreCase(line.substr(0, kName.size()), kName))
-    return std::nullopt;
+  if (line.size() < kName.size() || !equalsIgnoreCase(line.substr(0, kName.size()), kName)) {
+    const size_t at = lastLengthName(line);
+    if (at == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(at);
+  }
   std::string_view value = line.substr(kName.size());
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
     value.remove_prefix(1);

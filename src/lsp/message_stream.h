@@ -28,8 +28,10 @@ struct IncomingMessage {
 };
 
 // Reads the next message from `in`. A Content-Length that promises more than the input holds
-// ends it (kEnd); one that promises less leaves the rest to be read as the next header, which
-// then has no length.
+// ends it (kEnd). A wrong one (a byte short or long, negative, no number) costs the messages
+// it runs into, not the session: the header line that has the rest of a body before its
+// "Content-Length:" is read from there, so the stream finds its frames again at the next
+// header.
 IncomingMessage readMessage(std::FILE* in);
 
 // Writes whole messages to a stream: the server's thread answers requests while the analysis

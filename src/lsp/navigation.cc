@@ -89,6 +89,21 @@ int64_t procedureEnd(std::span<const std::string_view> lines, int64_t from) {
   return static_cast<int64_t>(lines.size());
 }
 
+// For each run's line (from 1, at index n - 1) of a file, the line that ends a procedure
+// declared there, as procedureEnd gives it: found in one pass from the end, so that a file of N
+// procedures without ENDP costs N lines, not N times N.
+std::vector<int64_t> procedureEnds(std::span<const std::string_view> lines) {
+  std::vector<int64_t> ends(lines.size());
+  auto next = static_cast<int64_t>(lines.size());
+  for (size_t n = lines.size(); n-- > 0;) {
+    std::string_view rest = cleanView(lines[n]);
+    takeCleanWord(rest);
+    if (equalsIgnoreCase(takeCleanWord(rest), "endp")) next = static_cast<int64_t>(n) + 1;
+    ends[n] = next;
+  }
+  return ends;
+}
+
 // A name and the declarations it stands for; for locals, the lines of their procedure.
 struct Target {
   std::string name;
@@ -192,35 +207,47 @@ bool wantsDeclaration(const nlohmann::json& params) {
   return include != context->end() && include->is_boolean() && include->get<bool>();
 }
 
-// Whether the run's line `line` (from 1) of the file named `path` declares the target.
-bool declaresTarget(const Target& target, const std::string& path, int64_t line, FileTexts& texts) {
-  return std::any_of(
-      target.declarations.begin(), target.declarations.end(), [&](const Declaration* declaration) {
-        return declaration->line == line && texts.absolute(declaration->file) == path;
-      });
-}
+// What the files' references to a target are tested with, made once for the request: the kinds
+// its declarations have, and the lines that declare it, by absolute file name. A label declared
+// N times in N files is so tested in time linear in N, not N times N.
+struct TargetFacts {
+  bool global = false;
+  bool procedure = false;
+  bool label = false;
+  std::map<std::string, std::set<int64_t>, std::less<>> declaringLines;
+
+  TargetFacts(const Target& target, FileTexts& texts) {
+    for (const Declaration* d : target.declarations) {
+      global = global || d->kind == ItemKind::kGlobal;
+      procedure = procedure || d->kind == ItemKind::kProcedure;
+      label = label || d->kind == ItemKind::kLabel;
+      declaringLines[texts.absolute(d->file)].insert(d->line);
+    }
+  }
+
+  // Whether the run's line `line` (from 1) of the file named `path` declares the target.
+  bool declares(const std::string& path, int64_t line) const {
+    const auto it = declaringLines.find(path);
+    return it != declaringLines.end() && it->second.contains(line);
+  }
+};
 
 // The run's lines of the file `file` from `first` to `last` (from 1) that reference the target,
 // as the pass that counts its references counts them.
-void addReferences(const Target& target, const std::string& file, int64_t first, int64_t last,
-                   const RequestContext& context, FileTexts& texts, nlohmann::json& locations) {
+void addReferences(const Target& target, const TargetFacts& facts, const std::string& file,
+                   int64_t first, int64_t last, const RequestContext& context, FileTexts& texts,
+                   nlohmann::json& locations) {
   const std::span<const std::string_view> lines = texts.lines(file).lines();
   const Snapshot& snapshot = context.snapshot;
   const std::vector<std::string> counted = countedLines(lines, snapshot.masm, target.local ? 3 : 4);
-  const bool global =
-      std::any_of(target.declarations.begin(), target.declarations.end(),
-                  [](const Declaration* d) { return d->kind == ItemKind::kGlobal; });
-  const bool procedure =
-      std::any_of(target.declarations.begin(), target.declarations.end(),
-                  [](const Declaration* d) { return d->kind == ItemKind::kProcedure; });
-  const bool label = std::any_of(target.declarations.begin(), target.declarations.end(),
-                                 [](const Declaration* d) { return d->kind == ItemKind::kLabel; });
+  const bool global = facts.global;
+  const bool procedure = facts.procedure;
+  const bool label = facts.label;
   const std::string& path = texts.absolute(file);
   last = std::min(last, static_cast<int64_t>(lines.size()));
   for (int64_t n = std::max<int64_t>(first, 1); n <= last; ++n) {
     const std::string& line = counted[static_cast<size_t>(n - 1)];
-    if (line.find(target.name) == std::string::npos || declaresTarget(target, path, n, texts))
-      continue;
+    if (line.find(target.name) == std::string::npos || facts.declares(path, n)) continue;
     bool references =
         (target.local || global) && isReference(line, target.name, false, snapshot.rule);
     if (!references && (procedure || label)) {
@@ -279,16 +306,18 @@ nlohmann::json answerReferences(const nlohmann::json& params, const RequestConte
   nlohmann::json locations = wantsDeclaration(params)
                                  ? declarationLocations(*target, context, texts)
                                  : nlohmann::json::array();
+  const TargetFacts facts(*target, texts);
   if (target->local) {
     // Locals are counted from the line after their procedure's to its ENDP line.
-    addReferences(*target, target->file, target->first + 1, target->last, context, texts,
+    addReferences(*target, facts, target->file, target->first + 1, target->last, context, texts,
                   locations);
     return locations;
   }
   std::set<std::string> read;
   for (const std::string& file : target->scope ? target->scope->files : context.snapshot.files) {
     if (!read.insert(texts.absolute(file)).second) continue;
-    addReferences(*target, file, 1, std::numeric_limits<int64_t>::max(), context, texts, locations);
+    addReferences(*target, facts, file, 1, std::numeric_limits<int64_t>::max(), context, texts,
+                  locations);
   }
   return locations;
 }
@@ -312,10 +341,15 @@ nlohmann::json answerDocumentSymbol(const nlohmann::json& params, const RequestC
   // where it ends.
   std::optional<size_t> open;
   int64_t openEnd = 0;
+  const std::vector<int64_t> ends = procedureEnds(lines.lines());
   for (const Declaration* declaration : declarations) {
     const bool inside = open && declaration->line <= openEnd;
     if (declaration->kind == ItemKind::kProcedure) {
-      const int64_t end = procedureEnd(lines.lines(), declaration->line);
+      // The declaration's line is within the file (tested above): its end is the first ENDP
+      // after it.
+      const int64_t end = static_cast<size_t>(declaration->line) < ends.size()
+                              ? ends[static_cast<size_t>(declaration->line)]
+                              : lineCount;
       nlohmann::json symbol = documentSymbol(*declaration, end, lines, rule);
       symbol["children"] = nlohmann::json::array();
       open = symbols.size();

@@ -35,7 +35,8 @@ void addSources(FileSystem& files, const std::string& root, const std::string& d
       if (name[0] != '.') addSources(files, root, relative, into, seen, depth + 1);
     } else if (name.size() > 4 &&
                equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".asm")) {
-      into.push_back(relative);
+      // A FIFO is passed over, as globs pass it over: the run would wait on it for a writer.
+      if (!files.isFifo(absoluteName(root, relative))) into.push_back(relative);
     }
   }
 }
@@ -63,7 +64,11 @@ ProjectArguments projectArguments(FileSystem& files, const std::string& folder) 
   ProjectArguments project;
   const std::string name = absoluteName(folder, ".deadsym");
   if (files.identify(name).has_value()) {
-    if (const std::optional<std::string> text = readWholeFile(files, name)) {
+    if (files.isFifo(name)) {
+      // Opening it would wait for a writer, and the server with it, to the end of the session.
+      project.error =
+          "deadsym: cannot read " + name + ": it is a FIFO, which the server does not wait on";
+    } else if (const std::optional<std::string> text = readWholeFile(files, name)) {
       project.arguments = argumentsOf(*text);
     } else {
       project.error = "deadsym: cannot read " + name + ": " + files.whyNotOpened(name);

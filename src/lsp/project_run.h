@@ -17,16 +17,19 @@
 
 namespace deadsym {
 
+class DocumentsOverlay;
+
 // The kinds of the messages a run leaves, numbered as window/showMessage numbers them.
 inline constexpr int kMessageError = 1;
 inline constexpr int kMessageWarning = 2;
 
 // One run asked for: what it reads, as it stood when asked.
 struct Job {
-  uint64_t generation = 0;                    // the edit it answers
-  std::string folder;                         // the workspace folder (absolute, '/' separated)
-  std::shared_ptr<FileSystem> files;          // the open documents in front of the disk
-  std::map<std::string, uint64_t> openEdits;  // the open documents, each by its last edit
+  uint64_t generation = 0;            // the edit it answers
+  std::string folder;                 // the workspace folder (absolute, '/' separated)
+  std::shared_ptr<FileSystem> files;  // the open documents in front of the disk
+  // The same files, asked which texts are open documents' and the edit that put each.
+  std::shared_ptr<const DocumentsOverlay> openEdits;
   std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when asked
 };
 

@@ -61,7 +61,14 @@ bool Protocol::handle(const IncomingMessage& incoming) {
     return true;
   }
   if (incoming.kind == IncomingMessage::kNoLength) {
-    logLine("a header without Content-Length was read past");
+    logLine("a header without a usable Content-Length was read past; reading on at the next");
+    return true;
+  }
+  if (nestsTooDeep(incoming.body)) {
+    logLine("a message nesting arrays and objects too deep was read past");
+    writer_.write(errorMessage(
+        nullptr, kParseError,
+        "the message nests arrays and objects deeper than " + std::to_string(kDeepestNesting)));
     return true;
   }
   const Json message = parseMessage(incoming.body);

@@ -24,20 +24,19 @@ void Server::analyse() {
   Job job;
   job.generation = ++generation_;
   job.folder = documents_.folder();
-  job.files = documents_.overlay();
-  job.openEdits = documentEdits_;
+  std::shared_ptr<DocumentsOverlay> overlay = documents_.overlay();
+  job.openEdits = overlay;
+  job.files = std::move(overlay);
   scheduler_.ask(std::move(job));
 }
 
 void Server::put(const std::string& path, std::string text) {
   documents_.put(path, std::move(text));
-  documentEdits_[path] = ++edits_;
   analyse();
 }
 
 void Server::close(const std::string& path) {
   documents_.remove(path);
-  documentEdits_.erase(path);
   analyse();
 }
 
@@ -64,8 +63,10 @@ void Server::take(const Job& job, Finished finished, const Scheduler::IfCurrent&
   auto snapshot = std::make_shared<Snapshot>(std::move(finished.snapshot));
   std::map<std::string, FileItems> items = itemsByFile(*snapshot);
   const std::set<std::string> make = published_.toMake(items, [&](const std::string& path) {
-    const auto open = job.openEdits.find(path);
-    if (open != job.openEdits.end()) return FileStamp{open->second, std::nullopt};
+    if (job.openEdits != nullptr) {
+      if (const std::optional<uint64_t> edit = job.openEdits->editOf(path))
+        return FileStamp{*edit, std::nullopt};
+    }
     const std::unique_ptr<InputFile> file = job.files->open(path);
     return FileStamp{0, file != nullptr ? file->version() : std::nullopt};
   });

@@ -70,8 +70,6 @@ class Server {
 
   // On the server's thread alone.
   OpenDocuments documents_;
-  std::map<std::string, uint64_t> documentEdits_;  // each open document's last edit
-  uint64_t edits_ = 0;
   uint64_t generation_ = 0;
   // On the analysis thread alone.
   const ClientNotices client_;

@@ -36,9 +36,9 @@ Mark markOf(const char* start, size_t size) {
 // Whether a start without a mark looks like UTF-16 text: eight characters or more, each a
 // printable ASCII character, tab, CR or LF with a NUL byte beside it, on the same side. A file
 // of text in any 8-bit encoding has no NUL bytes, and one in UTF-16 with such characters does
-// not read as assembly.
-bool looksLikeUtf16(const char* start, size_t size) {
-  if (size < kStart) return false;
+// not read as assembly. Which side the NULs stand on tells the byte order.
+Mark utf16WithoutMark(const char* start, size_t size) {
+  if (size < kStart) return Mark::kNone;
   const auto text = [](char c) {
     return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n';
   };
@@ -48,7 +48,12 @@ bool looksLikeUtf16(const char* start, size_t size) {
     }
     return true;
   };
-  return units(1) || units(0);
+  if (units(1)) return Mark::kLittleEndian;
+  return units(0) ? Mark::kBigEndian : Mark::kNone;
+}
+
+bool looksLikeUtf16(const char* start, size_t size) {
+  return utf16WithoutMark(start, size) != Mark::kNone;
 }
 
 // A file whose first bytes were read to look at its mark: they come first again.
@@ -169,7 +174,14 @@ std::unique_ptr<InputFile> Utf16Files::open(const std::string& name) {
   const size_t size = readStart(*file, start);
   const Mark mark = markOf(start, size);
   if (mode_ == kRefuse && (mark != Mark::kNone || looksLikeUtf16(start, size))) return nullptr;
-  if (mark == Mark::kNone) return std::make_unique<ReplayedFile>(std::move(file), start, size);
+  if (mark == Mark::kNone) {
+    // A file of names in UTF-16 without a mark (what some tools write) is decoded as well:
+    // read as bytes, its NULs would cut every name to its first letter.
+    const Mark guessed = utf16WithoutMark(start, size);
+    auto whole = std::make_unique<ReplayedFile>(std::move(file), start, size);
+    if (guessed == Mark::kNone) return whole;
+    return std::make_unique<DecodedFile>(std::move(whole), guessed == Mark::kBigEndian);
+  }
   // The text after the mark.
   auto rest = std::make_unique<ReplayedFile>(std::move(file), start + 2, size - 2);
   return std::make_unique<DecodedFile>(std::move(rest), mark == Mark::kBigEndian);

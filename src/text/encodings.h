@@ -1,7 +1,8 @@
 // Text files written in UTF-16 (Visual Studio can save a source so, PowerShell 5 writes its
-// redirections so), told by the byte-order mark at their start. The analysis reads bytes and
-// cannot read such a source: it is refused, with that reason. A file of names (a list,
-// datatype, keep or module-definition file) is decoded to UTF-8 instead.
+// redirections so), told by the byte-order mark at their start, or without one by NUL bytes
+// beside ASCII. The analysis reads bytes and cannot read such a source: it is refused, with
+// that reason. A file of names (a list, datatype, keep, module-definition or API file) is
+// decoded to UTF-8 instead.
 #ifndef DEADSYM_TEXT_ENCODINGS_H_
 #define DEADSYM_TEXT_ENCODINGS_H_
 
@@ -32,6 +33,7 @@ class Utf16Files : public FileSystem {
   }
   std::vector<std::string> list(const std::string& dir) override { return files_.list(dir); }
   bool isFolder(const std::string& name) override { return files_.isFolder(name); }
+  bool isFifo(const std::string& name) override { return files_.isFifo(name); }
   std::string whyNotOpened(const std::string& name) override;
 
  private:

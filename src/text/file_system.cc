@@ -114,6 +114,10 @@ bool DiskFileSystem::isFolder(const std::string& name) {
   return kindOf(name) == NameKind::kFolder;
 }
 
+bool DiskFileSystem::isFifo(const std::string& name) {
+  return kindOf(name) == NameKind::kFifo;
+}
+
 std::string DiskFileSystem::whyNotOpened(const std::string& name) {
   {
     const MutexHold hold(keptLock_);

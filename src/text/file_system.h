@@ -47,6 +47,10 @@ class FileSystem {
   virtual std::vector<std::string> list(const std::string& dir) = 0;
   // Whether `name` is a folder (which open() never opens).
   virtual bool isFolder(const std::string& /*name*/) { return false; }
+  // Whether `name` is a FIFO, which opening waits on until something writes to it. Named on
+  // purpose it is read (`<(cat a.asm)`); a name the run finds itself (a glob's, the server's
+  // `.deadsym`) is not opened when it is one.
+  virtual bool isFifo(const std::string& /*name*/) { return false; }
   // Why `name` could not be opened, in a few words for a report ("it is a folder"), asked
   // after open() gave nothing. Called on the first thread only.
   virtual std::string whyNotOpened(const std::string& name);
@@ -84,6 +88,7 @@ class DiskFileSystem : public FileSystem {
   std::optional<FileVersion> versionOf(const std::string& name) override;
   std::vector<std::string> list(const std::string& dir) override;
   bool isFolder(const std::string& name) override;
+  bool isFifo(const std::string& name) override;
   std::string whyNotOpened(const std::string& name) override;
 
  private:

@@ -101,14 +101,26 @@ bool tokensMatch(const std::vector<Token>& tokens, std::string_view name) {
   return next[0] != 0;
 }
 
-void walk(FileSystem& files, const std::string& dir, const std::string& prefix, int depth,
-          const std::vector<Token>& tokens, std::vector<std::string>& found) {
-  for (const std::string& entry : files.list(dir)) {
-    const std::string path = prefix + entry;
-    if (files.isFolder(path)) {
-      if (depth > 0) walk(files, path, path + "/", depth - 1, tokens, found);
-    } else if (tokensMatch(tokens, path)) {
-      found.push_back(path);
+struct Walk {
+  FileSystem& files;
+  FolderListings& listings;
+  const std::vector<Token>& tokens;
+  std::set<FileIdentity> seen;  // the folders walked
+  std::vector<std::string> found;
+};
+
+void walk(Walk& w, const std::string& dir, const std::string& prefix, int depth) {
+  // A deeper walk lists more folders into the map, whose entries stay where they are.
+  const std::vector<FolderListings::Entry>& entries = w.listings.entriesOf(w.files, dir);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FolderListings::Entry& entry = entries[i];
+    const std::string path = prefix + entry.name;
+    if (entry.kind == FolderListings::Entry::kFolder) {
+      if (depth <= 0) continue;
+      if (entry.identity.has_value() && !w.seen.insert(*entry.identity).second) continue;
+      walk(w, path, path + "/", depth - 1);
+    } else if (entry.kind == FolderListings::Entry::kFile && tokensMatch(w.tokens, path)) {
+      w.found.push_back(path);
     }
   }
 }
@@ -127,7 +139,28 @@ bool globMatchesTail(std::string_view pattern, std::string_view name, bool ignor
   return tokensMatch(tokensOf(pattern, ignoreCase, true), name);
 }
 
-std::vector<std::string> expandGlob(FileSystem& files, std::string_view pattern, bool ignoreCase) {
+const std::vector<FolderListings::Entry>& FolderListings::entriesOf(FileSystem& files,
+                                                                    const std::string& dir) {
+  if (const auto it = listed_.find(dir); it != listed_.end()) return it->second;
+  std::vector<Entry> entries;
+  const std::string prefix = dir == "." ? "" : (isFolderSeparator(dir.back()) ? dir : dir + "/");
+  for (std::string& name : files.list(dir)) {
+    Entry entry;
+    const std::string path = prefix + name;
+    entry.name = std::move(name);
+    if (files.isFolder(path)) {
+      entry.kind = Entry::kFolder;
+      entry.identity = files.identify(path);
+    } else if (files.isFifo(path)) {
+      entry.kind = Entry::kFifo;
+    }
+    entries.push_back(std::move(entry));
+  }
+  return listed_.emplace(dir, std::move(entries)).first->second;
+}
+
+std::vector<std::string> expandGlob(FileSystem& files, std::string_view pattern, bool ignoreCase,
+                                    FolderListings* listings) {
   if (!hasWildcard(pattern)) return {std::string(pattern)};
   // The folders before the first wildcard are listed as written; below them, as deep as the
   // pattern's separators reach, or as deep as allowed for '**'.
@@ -142,11 +175,14 @@ std::vector<std::string> expandGlob(FileSystem& files, std::string_view pattern,
       rest.find("**") != std::string_view::npos
           ? kGlobDepth
           : static_cast<int>(std::count_if(rest.begin(), rest.end(), isFolderSeparator));
-  std::vector<std::string> found;
-  walk(files, prefix.empty() ? "." : prefix, prefix, depth, tokensOf(pattern, ignoreCase, false),
-       found);
-  std::sort(found.begin(), found.end());
-  return found;
+  FolderListings own;
+  const std::vector<Token> tokens = tokensOf(pattern, ignoreCase, false);
+  Walk w{files, listings != nullptr ? *listings : own, tokens, {}, {}};
+  const std::string top = prefix.empty() ? "." : prefix;
+  if (const std::optional<FileIdentity> identity = files.identify(top)) w.seen.insert(*identity);
+  walk(w, top, prefix, depth);
+  std::sort(w.found.begin(), w.found.end());
+  return std::move(w.found);
 }
 
 }  // namespace deadsym

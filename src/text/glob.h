@@ -5,6 +5,10 @@
 #ifndef DEADSYM_TEXT_GLOB_H_
 #define DEADSYM_TEXT_GLOB_H_
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +29,30 @@ bool globMatches(std::string_view pattern, std::string_view name, bool ignoreCas
 // 'extern/**' matches 'extern\zlib\a.asm' and '..\app\extern\zlib\a.asm'.
 bool globMatchesTail(std::string_view pattern, std::string_view name, bool ignoreCase);
 
+// What the walks of one run's patterns have listed of each folder, so that N patterns over one
+// tree list it once: the names in the folder, each with what it is.
+class FolderListings {
+ public:
+  struct Entry {
+    std::string name;
+    enum Kind : uint8_t { kFile, kFolder, kFifo } kind = kFile;
+    std::optional<FileIdentity> identity;  // of a folder, where it can be told
+  };
+  const std::vector<Entry>& entriesOf(FileSystem& files, const std::string& dir);
+
+ private:
+  std::map<std::string, std::vector<Entry>, std::less<>> listed_;
+};
+
 // The files whose names match `pattern`, sorted, their folders separated by '/'; the name
 // itself when it holds no wildcard. Folders are walked at most kGlobDepth deep below the part
-// the pattern names plainly, so that a folder linked into itself ends the walk.
+// the pattern names plainly, and each folder once (by its identity, as the server's project
+// walk does): links to '.' or a parent lead to a folder already walked and are passed over.
+// FIFOs are passed over, as `find -type f` and ripgrep's walk pass them over: opening one waits
+// for a writer. `listings`, if given, keeps the folders listed for the run's next pattern.
 inline constexpr int kGlobDepth = 32;
-std::vector<std::string> expandGlob(FileSystem& files, std::string_view pattern, bool ignoreCase);
+std::vector<std::string> expandGlob(FileSystem& files, std::string_view pattern, bool ignoreCase,
+                                    FolderListings* listings = nullptr);
 
 }  // namespace deadsym
 

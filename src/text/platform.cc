@@ -32,13 +32,31 @@ bool isDirectory(FILE* file) {
   return hasFileType(file, _S_IFDIR);
 }
 
-// A name as Windows takes it: UTF-8 where it is valid UTF-8, else the ANSI code page.
+// A name whose absolute form reaches MAX_PATH (260, less room for a file name in a folder)
+// opens only in the form "\\?\C:\..." (or "\\?\UNC\server\..."), which takes it as it
+// stands: absolute, '\' separated, with no '.' or '..' left. Shorter names are left as they are
+// (device names such as NUL among them).
+std::wstring withLongPathForm(std::wstring wide) {
+  constexpr size_t kLongest = MAX_PATH - 12;
+  if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0 || size < kLongest) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) return wide;
+  full.resize(written);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// A name as Windows takes it: UTF-8 where it is valid UTF-8, else the ANSI code page; in the
+// long form where it is long.
 std::wstring widened(const std::string& name) {
   const UINT page = isUtf8(name) ? CP_UTF8 : CP_ACP;
   const int size = static_cast<int>(name.size());
   std::wstring wide(MultiByteToWideChar(page, 0, name.data(), size, nullptr, 0), L'\0');
   MultiByteToWideChar(page, 0, name.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return wide;
+  return withLongPathForm(std::move(wide));
 }
 
 std::string utf8Of(std::wstring_view wide) {
@@ -50,11 +68,7 @@ std::string utf8Of(std::wstring_view wide) {
   return text;
 }
 
-// A name as the standard library's paths take it, and back.
-std::filesystem::path pathOf(const std::string& name) {
-  return {widened(name)};
-}
-
+// A path of the standard library's as a name.
 std::string nameOf(const std::filesystem::path& path) {
   return utf8Of(path.native());
 }
@@ -133,11 +147,40 @@ FILE* openFile(const std::string& name) {
 }
 #endif
 
+#ifdef _WIN32
+// Asked of the system directly: the C library under the standard library's paths takes no name
+// past MAX_PATH, and lists no folder whose name reaches it.
+NameKind kindOf(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(widened(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NameKind::kMissing
+                                                                          : NameKind::kOther;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::kFolder : NameKind::kOther;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  const bool separated = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(widened(dir + (separated ? "*" : "\\*")).c_str(),
+                                   FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(utf8Of(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+#else
 NameKind kindOf(const std::string& name) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(pathOf(name), error);
   if (std::filesystem::is_directory(status)) return NameKind::kFolder;
   if (status.type() == std::filesystem::file_type::not_found) return NameKind::kMissing;
+  if (status.type() == std::filesystem::file_type::fifo) return NameKind::kFifo;
   return NameKind::kOther;
 }
 
@@ -150,6 +193,7 @@ std::vector<std::string> namesIn(const std::string& dir) {
   }
   return names;
 }
+#endif
 
 std::string workingFolder() {
   std::error_code error;

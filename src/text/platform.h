@@ -42,8 +42,9 @@ struct FileVersion {
 // are `argv` as it stands.
 std::vector<std::string> processArguments(int argc, char** argv);
 
-// What a name is, without opening it: a folder, nothing, or something else.
-enum class NameKind { kMissing, kFolder, kOther };
+// What a name is, without opening it: a folder, nothing, a FIFO (which opening waits on until a
+// writer comes), or something else.
+enum class NameKind { kMissing, kFolder, kFifo, kOther };
 NameKind kindOf(const std::string& name);
 
 // The names in the folder `dir`; empty if it cannot be read.

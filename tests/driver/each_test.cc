@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,70 @@ TEST(Each, ListedFilesThatOthersIncludeAreReadWithTheirIncluders) {
   // Of the ring, the first is read on its own and the second with it.
   EXPECT_EQ(readByIncluders(keys, included),
             std::vector<bool>({false, true, false, true, false, true}));
+}
+
+// The walk that tells which entries are left out visits each entry and inclusion once; it
+// leaves out what a scan from the start after each ring, as it was, left out, on random graphs
+// of rings, chains into rings and entries listed twice.
+TEST(Each, ReadByIncludersAgreesWithARescanOnRandomGraphs) {
+  const auto rescan = [](std::span<const std::optional<FileKey>> keys,
+                         std::span<const IncludedFile> included) {
+    std::map<FileKey, std::vector<size_t>> listedAs;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i].has_value()) listedAs[*keys[i]].push_back(i);
+    }
+    std::vector<std::vector<size_t>> includers(keys.size());
+    for (const IncludedFile& file : included) {
+      const auto it = listedAs.find(file.file);
+      if (it == listedAs.end()) continue;
+      for (size_t entry : it->second) {
+        if (entry != file.root) includers[entry].push_back(file.root);
+      }
+    }
+    std::vector<bool> left(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+      left[i] = !includers[i].empty();
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (size_t i = 0; i < keys.size() && !changed; ++i) {
+        if (!left[i]) continue;
+        std::vector<char> reached(keys.size());
+        std::vector<size_t> todo = includers[i];
+        bool fromRead = false;
+        while (!todo.empty() && !fromRead) {
+          const size_t at = todo.back();
+          todo.pop_back();
+          if (reached[at]) continue;
+          reached[at] = 1;
+          fromRead = !left[at];
+          todo.insert(todo.end(), includers[at].begin(), includers[at].end());
+        }
+        if (!fromRead) {
+          left[i] = false;
+          changed = true;
+        }
+      }
+    }
+    return left;
+  };
+  std::mt19937 random(41);
+  for (int round = 0; round < 2000; ++round) {
+    const size_t files = 1 + random() % 9;
+    std::vector<std::optional<FileKey>> keys;
+    for (size_t i = 0; i < files + random() % 3; ++i) {
+      if (random() % 8 == 0) {
+        keys.emplace_back(std::nullopt);
+      } else {
+        keys.emplace_back(FileKey{std::nullopt, "f" + std::to_string(random() % files)});
+      }
+    }
+    std::vector<IncludedFile> included;
+    for (size_t k = random() % (2 * files + 1); k-- > 0;) {
+      included.push_back(
+          {{std::nullopt, "f" + std::to_string(random() % files)}, random() % keys.size()});
+    }
+    EXPECT_EQ(readByIncluders(keys, included), rescan(keys, included)) << "round " << round;
+  }
 }
 
 // One random program of a few modules in one folder: procedures, labels, globals and locals

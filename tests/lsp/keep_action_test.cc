@@ -124,6 +124,29 @@ TEST_F(KeepActionTest, OfferedOnlyWhereTheRunReadsTheComment) {
   EXPECT_EQ(actions(request(0, 5, unused)).size(), 0U) << "a run that reads no comments";
 }
 
+// Hostile requests: a diagnostic or a range before the first line asks for nothing (it once read
+// memory before the document, or crashed); a line with a NUL byte is read by the run up to the
+// NUL, so the comment goes before it, and once there the action is offered no more.
+TEST_F(KeepActionTest, HostileLinesAndNulBytes) {
+  for (const int line : {-1, -2, -1000000}) {
+    EXPECT_EQ(actions(request(line, 5, {diagnosticOn(line)})).size(), 0U) << line;
+    EXPECT_EQ(actions(request(0, 5, {diagnosticOn(line)})).size(), 0U) << line;
+    EXPECT_EQ(actions(request(line, line, {diagnosticOn(1)})), nullptr) << line;
+  }
+  const std::string source = std::string(".data\nnul dd 0\0 trailing\n", 25) + "END\n";
+  disk_.add("/p/main.asm", source);
+  ASSERT_EQ(runInMemory(disk_, {"--masm", "/p/main.asm"}).status, 1);
+  const nlohmann::json offered = actions(request(1, 1, {diagnosticOn(1)}));
+  ASSERT_EQ(offered.size(), 1U);
+  const std::string text = applied(source, offered[0]);
+  EXPECT_EQ(splitLines(text)[1], std::string("nul dd 0 ; deadsym: keep\0 trailing", 34));
+  MemoryFileSystem edited;
+  edited.add("/p/main.asm", text);
+  EXPECT_EQ(runInMemory(edited, {"--masm", "/p/main.asm"}).status, 0);
+  disk_.add("/p/main.asm", text);
+  EXPECT_EQ(actions(request(1, 1, {diagnosticOn(1)})).size(), 0U) << "kept already";
+}
+
 // A line longer than one read of the run is several of its lines, and the run reads a keep
 // comment on the one that declares the item alone: the comment goes at the end of the editor's
 // line where that is the declaring one's end and the comment keeps within one read, and is not

@@ -58,5 +58,35 @@ TEST(OpenDocuments, AnUnsavedDocumentIsListedOnce) {
   EXPECT_EQ(names, (std::vector<std::string>{"Main.asm", "New.asm"}));
 }
 
+// An overlay copies nothing and sees the texts as they stood when it was made, however many
+// puts and closes come after it (a burst of thousands of opens cost each open a copy of every
+// document before); the edit that put a text is its version.
+TEST(OpenDocuments, AnOverlaySeesTheTextsAsTheyStoodWhenItWasMade) {
+  MemoryFileSystem disk;
+  disk.add("/p/a.asm", "on disk");
+  OpenDocuments documents(disk, false);
+  documents.setFolder("/p");
+  documents.put("/p/a.asm", "first");
+  const std::unique_ptr<DocumentsOverlay> early = documents.overlay();
+  for (int i = 0; i < 1000; ++i)
+    documents.put("/p/d" + std::to_string(i) + ".asm", "L" + std::to_string(i) + ":\n");
+  documents.put("/p/a.asm", "second");
+  const std::unique_ptr<DocumentsOverlay> middle = documents.overlay();
+  documents.remove("/p/a.asm");
+  const std::unique_ptr<DocumentsOverlay> late = documents.overlay();
+  documents.put("/p/a.asm", "third");
+  EXPECT_EQ(readWholeFile(*early, "a.asm"), "first");
+  EXPECT_EQ(readWholeFile(*early, "d5.asm"), std::nullopt);
+  EXPECT_EQ(early->list("/p").size(), 1u);
+  EXPECT_EQ(readWholeFile(*middle, "a.asm"), "second");
+  EXPECT_EQ(readWholeFile(*middle, "d5.asm"), "L5:\n");
+  EXPECT_EQ(middle->list("/p").size(), 1001u);
+  EXPECT_EQ(readWholeFile(*late, "a.asm"), "on disk");
+  EXPECT_EQ(late->editOf("a.asm"), std::nullopt);
+  EXPECT_EQ(documents.text("a.asm"), "third");
+  EXPECT_NE(early->versionOf("a.asm"), middle->versionOf("a.asm"));
+  EXPECT_EQ(middle->editOf("/p/a.asm"), uint64_t{1002});
+}
+
 }  // namespace
 }  // namespace deadsym

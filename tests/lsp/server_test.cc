@@ -141,6 +141,52 @@ TEST(Server, LifecycleAndBadInputs) {
        kOpen + "Content-Length: 100\r\n\r\n{}",
        {error(1, 0), diagnostics},
        1},
+      // Hostile messages: nesting that the library would copy and free by recursion (140,000
+      // arrays overflowed the stack on Linux, 40,000 on Windows) is answered unparsed.
+      {"params nesting 140,000 arrays",
+       kOpen +
+           frame(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/definition","params":)" +
+                 std::string(140000, '[') + std::string(140000, ']') + "}") +
+           kClose,
+       {error(1, 0), diagnostics, error(nullptr, -32700), error(99, 0)},
+       0},
+      {"an id nesting 140,000 arrays",
+       kOpen +
+           frame(R"({"jsonrpc":"2.0","method":"x","id":)" + std::string(140000, '[') +
+                 std::string(140000, ']') + "}") +
+           kClose,
+       {error(1, 0), diagnostics, error(nullptr, -32700), error(99, 0)},
+       0},
+      {"nesting 128 deep, and brackets in strings",
+       kOpen +
+           frame(R"({"jsonrpc":"2.0","id":3,"method":"no/such","params":{"a":)" +
+                 std::string(126, '[') + std::string(126, ']') + R"(,"b":"[[[[{{{{\"[["}})") +
+           kClose,
+       {error(1, 0), diagnostics, error(3, -32601), error(99, 0)},
+       0},
+      // A wrong Content-Length costs the messages it runs into, not the session: the stream
+      // finds its frames again at the next header.
+      {"a length one byte short",
+       kOpen + "Content-Length: " + std::to_string(request(3, "no/such").dump().size() - 1) +
+           "\r\n\r\n" + request(3, "no/such").dump() + frame(request(4, "no/such")) + kClose,
+       {error(1, 0), diagnostics, error(nullptr, -32700), error(4, -32601), error(99, 0)},
+       0},
+      {"a length one byte long",
+       kOpen + "Content-Length: " + std::to_string(request(3, "no/such").dump().size() + 1) +
+           "\r\n\r\n" + request(3, "no/such").dump() + frame(request(4, "no/such")) +
+           frame(request(5, "no/such")) + kClose,
+       {error(1, 0), diagnostics, error(nullptr, -32700), error(5, -32601), error(99, 0)},
+       0},
+      {"a negative length",
+       kOpen + "Content-Length: -5\r\n\r\n" + request(3, "no/such").dump() +
+           frame(request(4, "no/such")) + kClose,
+       {error(1, 0), diagnostics, error(4, -32601), error(99, 0)},
+       0},
+      {"a length that is no number",
+       kOpen + "Content-Length: twelve\r\n\r\n" + request(3, "no/such").dump() +
+           frame(request(4, "no/such")) + kClose,
+       {error(1, 0), diagnostics, error(4, -32601), error(99, 0)},
+       0},
       {"a request after shutdown",
        kOpen + frame(request(98, "shutdown")) + frame(request(8, "shutdown")) +
            frame(notice("exit")),

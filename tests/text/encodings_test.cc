@@ -62,13 +62,14 @@ TEST(Utf16Files, DecodedToUtf8OrRefused) {
     EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kRefuse), bytes);
   }
   // UTF-16 without a mark (eight characters with a NUL beside each, on one side) is refused as
-  // a source and, having no mark to tell its order by, read as it is otherwise; fewer
-  // characters, or a NUL among 8-bit text, are text as they are.
+  // a source and decoded in a file of names, the side of the NULs telling the byte order (read
+  // as bytes, the NULs would cut each name to its first letter); fewer characters, or a NUL
+  // among 8-bit text, are text as they are.
   const std::string littleEndian = "m\0o\0v\0 \0e\0a\0x\0,\0 \0"s;
   const std::string bigEndian = "\0m\0o\0v\0 \0e\0a\0x\0,\0 "s;
   for (const std::string& bytes : {littleEndian, bigEndian}) {
     EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kRefuse), std::nullopt);
-    EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kDecode), bytes);
+    EXPECT_EQ(throughUtf16Files(bytes, Utf16Files::kDecode), "mov eax, ");
   }
   for (const std::string& bytes :
        {"m\0o\0v\0 \0e\0a\0x\0"s, "mov eax,\0ebx ; x\n"s, "m\0o\0v\0 \0e\0a\0x\0,\xE9\0"s}) {
