@@ -56,6 +56,17 @@ bool mayDeclare(const AnalysisState& state, std::string_view word1) {
   return !state.settings.masm.names || canNameSymbol(word1);
 }
 
+// Whether the line declares a global named by its first word: word 2 is a datatype (under
+// --masm also LABEL, and a datatype with its initializer written against it).
+bool declaresGlobal(const AnalysisState& state, std::string_view word2, std::string_view word3) {
+  if (state.settings.masm.names) {
+    return declaresMasmData(state.datatypes, word2, word3, state.hooks.datatypeQuestions) ||
+           declaresMasmCodeLabel(word2, word3);
+  }
+  return !equalsIgnoreCase(word3, "ptr") &&
+         isDatatype(state.datatypes, word2, state.hooks.datatypeQuestions);
+}
+
 // Structure openings and declarations: the first row whose condition holds is carried out.
 void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_view wholeLine,
                                std::string_view word1, std::string_view word2,
@@ -64,13 +75,16 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
     openStructure(state);
   } else if (word2.empty()) {
     // nothing to declare
-  } else if (declares && state.at.standing.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
-             isDatatype(state.datatypes, word2, state.hooks.datatypeQuestions) &&
-             mayDeclare(state, word1)) {
+  } else if (declares && state.at.standing.structDepth == 0 &&
+             declaresGlobal(state, word2, word3) && mayDeclare(state, word1)) {
     // The global and LOCAL rows come before the structure row below: a line taken as a
     // global variable or a LOCAL list never raises the depth, whatever its word 2
     // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).
-    recordGlobalVar(state, word1);
+    if (state.settings.masm.names && declaresMasmCodeLabel(word2, word3)) {
+      recordLabel(state, word1);
+    } else {
+      recordGlobalVar(state, word1);
+    }
   } else if (declares && state.at.standing.insideProc && equalsIgnoreCase(word1, "local")) {
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
@@ -118,7 +132,11 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   if (state.at.pass == 4) countGlobalRefs(state, counted);
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
-  if (state.at.pass == 3 && state.at.standing.insideProc) countLocalRefs(state, counted);
+  if (state.at.pass == 3 && state.at.standing.insideProc) {
+    countLocalRefs(state, counted);
+    // A PROC's own labels are counted on its own lines when it ends.
+    if (masm) noteProcedureLine(state, counted, word2);
+  }
   // Pass 4 declares nothing, and nothing after it reads the structure depth: its lines skip
   // the structure and procedure-end tests, which every other pass needs.
   const bool tracksStructures = state.at.pass != 4 && !silent;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/symbol.h"
@@ -26,6 +27,16 @@ struct MasmFileState {
   std::string counted;      // the line as it is counted, when names had to be blanked out of it
   Symbol* lastAnonymous = nullptr;  // pass 4: the last '@@:' passed in this file
   bool forwardPending = false;      // pass 4: an '@F' since it, waiting for the next '@@:'
+  // 'OPTION NOSCOPED' (or M510) makes the labels inside procedures global, as they were before
+  // the assembler scoped them; 'OPTION SCOPED' scopes them again.
+  bool labelsScoped = true;
+  // Pass 3: a PROC of this file is open. Its own labels wait here until it ends, with the lines
+  // that may reference them (a jump may come before its label): the procedure's lines as
+  // counted, one after another, each line's end and number.
+  bool inProcedure = false;
+  SymbolList procedureLabels;
+  std::string procedureText;
+  std::vector<std::pair<size_t, int64_t>> procedureLines;
 };
 
 // An anonymous label as pass 3 met it: the list entry and line of its '@@:', and its record,

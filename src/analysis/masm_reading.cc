@@ -28,6 +28,21 @@ bool bindsName(std::string_view word) {
   return false;
 }
 
+// 'OPTION SCOPED', 'OPTION NOSCOPED, CASEMAP:NONE': what the module asks of the assembler
+// that changes which symbol a name stands for.
+void readOptions(MasmFileState& file, std::string_view options) {
+  while (!options.empty()) {
+    const size_t end = options.find_first_of(", \t");
+    const std::string_view option = options.substr(0, end);
+    options = end == std::string_view::npos ? std::string_view() : options.substr(end + 1);
+    if (equalsIgnoreCase(option, "noscoped") || equalsIgnoreCase(option, "m510")) {
+      file.labelsScoped = false;
+    } else if (equalsIgnoreCase(option, "scoped") || equalsIgnoreCase(option, "nom510")) {
+      file.labelsScoped = true;
+    }
+  }
+}
+
 // Lines that only print while the source is assembled.
 bool printsMessage(std::string_view word) {
   return equalsIgnoreCase(word, "echo") || equalsIgnoreCase(word, "%out");
@@ -104,8 +119,8 @@ bool blankDeclaration(MasmFileState& file, const DatatypeTable& datatypes, std::
     } else {
       // A global (which opens no structure, whatever its word 2), or a procedure's own lines;
       // the name is tested last, as few lines declare.
-      const bool global =
-          isDatatype(datatypes, word2, questions) && !equalsIgnoreCase(word3, "ptr");
+      const bool global = declaresMasmData(datatypes, word2, word3, questions) ||
+                          declaresMasmCodeLabel(word2, word3);
       const bool procedure = equalsIgnoreCase(word2, "proc") || equalsIgnoreCase(word2, "endp") ||
                              equalsIgnoreCase(word2, "proto");
       blanksWord1 = (global || procedure) && canNameSymbol(word1);
@@ -129,6 +144,24 @@ bool blankDeclaration(MasmFileState& file, const DatatypeTable& datatypes, std::
 }
 
 }  // namespace
+
+bool declaresMasmData(const DatatypeTable& datatypes, std::string_view word2,
+                      std::string_view word3, DatatypeQuestions* questions) {
+  if (equalsIgnoreCase(word2, "label"))
+    return !word3.empty() && !declaresMasmCodeLabel(word2, word3);
+  if (equalsIgnoreCase(word3, "ptr")) return false;
+  const size_t initializer = word2.find_first_of("<{");
+  if (initializer == 0) return false;
+  return isDatatype(datatypes, word2.substr(0, initializer), questions);
+}
+
+bool declaresMasmCodeLabel(std::string_view word2, std::string_view word3) {
+  if (!equalsIgnoreCase(word2, "label")) return false;
+  for (std::string_view type : {"NEAR", "FAR", "PROC", "NEAR16", "NEAR32", "FAR16", "FAR32"}) {
+    if (equalsIgnoreCase(word3, type)) return true;
+  }
+  return false;
+}
 
 bool canNameSymbol(std::string_view name) {
   return !name.empty() && name.find_first_of("\"':") == std::string_view::npos &&
@@ -157,19 +190,25 @@ bool standsAsWord(std::string_view line, std::string_view keyword) {
   return false;
 }
 
-bool beginMasmLine(MasmFileState& file, std::string_view line) {
-  if (file.commentEnd != 0) {
-    // The block ends on the line that holds its closing character, which goes with it.
-    if (line.find(file.commentEnd) != std::string_view::npos) file.commentEnd = 0;
-    return false;
-  }
+bool inCommentBlock(MasmFileState& file, std::string_view text) {
+  if (file.commentEnd == 0) return false;
+  // The block ends on the line that holds its closing character, which goes with it.
+  if (text.find(file.commentEnd) != std::string_view::npos) file.commentEnd = 0;
+  return true;
+}
+
+bool beginMasmLine(MasmFileState& file, std::string_view line, std::string_view text) {
   std::string_view rest = line;
   const std::string_view word1 = takeCleanWord(rest);
   if (equalsIgnoreCase(word1, "comment")) {
-    // 'COMMENT x ... x': x is the first character after the keyword.
-    const std::string_view text = cleanView(rest);
-    if (!text.empty() && text.substr(1).find(text[0]) == std::string_view::npos) {
-      file.commentEnd = text[0];
+    // 'COMMENT x ... x': x is the first character after the keyword. The assembler reads the
+    // rest of the line as the block's text, a ';' in it included.
+    const size_t keyword = static_cast<size_t>(word1.data() - text.data());
+    std::string_view block = text.substr(keyword + word1.size());
+    block.remove_prefix(std::min(block.find_first_not_of(" \t"), block.size()));
+    if (!block.empty() && block.substr(1).find(block[0]) == std::string_view::npos &&
+        block[0] != '\r' && block[0] != '\n') {
+      file.commentEnd = block[0];
     }
     return false;
   }
@@ -179,6 +218,9 @@ bool beginMasmLine(MasmFileState& file, std::string_view line) {
   const std::string_view word2 = takeCleanWord(rest);
   file.declaresNothing = file.continues;
   file.inMacro = file.macroDepth > 0;
+  if (file.macroDepth == 0 && !file.continues && equalsIgnoreCase(word1, "option")) {
+    readOptions(file, afterWord1);
+  }
   if (file.macroDepth > 0) {
     file.declaresNothing = true;
     if (equalsIgnoreCase(word1, "endm")) {
@@ -217,7 +259,9 @@ void beginMasmModule(AnalysisState& state) {
 }
 
 void endMasmModule(AnalysisState& state) {
-  if (state.at.pass == 3 && state.at.standing.insideProc) closeProcedure(state);
+  if (state.at.pass != 3) return;
+  if (state.at.standing.insideProc) closeProcedure(state);
+  settleProcedureLabels(state);
 }
 
 std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,

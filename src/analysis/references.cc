@@ -38,10 +38,49 @@ void countLocalRefs(AnalysisState& state, std::string_view line) {
 }
 
 void closeProcedure(AnalysisState& state) {
+  if (state.settings.masm.names) settleProcedureLabels(state);
   state.found.procLocals.close(
       state.references, state.found.unrefLocals,
       state.settings.keepsReferencedLocals ? &state.found.referencedLocals : nullptr);
   state.at.standing.insideProc = false;
+}
+
+void noteProcedureLine(AnalysisState& state, std::string_view counted, std::string_view word2) {
+  MasmFileState& file = state.at.masmFile;
+  if (!file.inProcedure || !countsProcLabelRefs(word2)) return;
+  file.procedureText.append(counted);
+  file.procedureLines.emplace_back(file.procedureText.size(), state.at.lineNumber);
+}
+
+void settleProcedureLabels(AnalysisState& state) {
+  MasmFileState& file = state.at.masmFile;
+  if (!file.inProcedure) return;
+  file.inProcedure = false;
+  if (!file.procedureLabels.empty()) {
+    ReferenceCounter& counter = state.references;
+    size_t begin = 0;
+    for (const auto& [end, lineNumber] : file.procedureLines) {
+      const std::string_view line = std::string_view(file.procedureText).substr(begin, end - begin);
+      begin = end;
+      if (!state.settings.verbose) {
+        counter.countOwnLabels(line, file.procedureLabels);
+        continue;
+      }
+      for (const Symbol* symbol : counter.referencedOwnLabels(line, file.procedureLabels)) {
+        state.out.print(kProcLabelReferenced, "Label", symbol->name, lineNumber);
+        ++symbol->refCount;
+      }
+    }
+    counter.settleOwnLabels(file.procedureLabels);
+    // Counted now: pass 4, which counts the other labels by name, leaves them alone.
+    for (Symbol symbol : file.procedureLabels) {
+      symbol.scoped = true;
+      state.found.procsAndLabels.push_back(symbol);
+    }
+  }
+  file.procedureLabels.clear();
+  file.procedureText.clear();
+  file.procedureLines.clear();
 }
 
 void countProcLabelRefs(AnalysisState& state, std::string_view wholeLine, std::string_view word2,

@@ -97,6 +97,15 @@ bool isDatatype(const DatatypeTable& table, std::string_view word, DatatypeQuest
   for (std::string_view name : kBuiltin) {
     if (equalsIgnoreCase(word, name)) return true;
   }
+  // Every table of a run answers these alike, so no question about them is noted.
+  static constexpr std::string_view kAssemblerTypes[] = {
+      "dt",    "df",    "TBYTE",  "FWORD",  "SBYTE", "SWORD",   "SDWORD",  "SQWORD",
+      "REAL4", "REAL8", "REAL10", "MMWORD", "OWORD", "XMMWORD", "YMMWORD", "ZMMWORD"};
+  if (table.knowsAssemblerTypes()) {
+    for (std::string_view name : kAssemblerTypes) {
+      if (equalsIgnoreCase(word, name)) return true;
+    }
+  }
   const bool answer = table.contains(word);
   if (questions != nullptr) questions->note(word, answer);
   return answer;

@@ -155,6 +155,82 @@ TEST_P(MasmRuleTest, CommentBlocksMacrosAndContinuations) {
     check(c);
 }
 
+// The block ends on the line that holds its closing character, wherever it stands: after a
+// ';', or on a line that holds nothing else.
+TEST_P(MasmRuleTest, CommentBlocksEndWhereTheirCharacterStands) {
+  const RuleCase cases[] = {
+      {"closed after a ';' (a banner line), not by a later '*'",
+       "comment * ----\n  text\n; ---- *\nTopXY proc\nret\nTopXY endp\ncall TopXY\n"
+       "x dd 2 * 3\n",
+       {"a.asm LINE: 8 VAR (global): x."},
+       {"a.asm LINE: 8 VAR (global): x."}},
+      {"closed after a ';' by the last line of the file: the code after it is read",
+       "comment * banner\n text\n   ; ==== *\nP proc\nLOCAL Wty:DWORD\nret\nP endp\ncall P\n",
+       {"a.asm LINE: 5 VAR (local): Wty PROC: P."},
+       {"a.asm LINE: 5 VAR (local): Wty PROC: P."}},
+      {"the opening line's own ';' text holds no closing character",
+       "COMMENT # ; notes\nold dd 0\n#\nnew dd 0\n",
+       {"a.asm LINE: 2 VAR (global): old.", "a.asm LINE: 4 VAR (global): new."},
+       {"a.asm LINE: 4 VAR (global): new."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, EveryDataTypeDeclares) {
+  const RuleCase single = {
+      "the assembler's other types, LABEL, and initializers written against the type",
+      "LOGFONT STRUCT\n h dd ?\nLOGFONT ENDS\n.data\ntotal tbyte ?\nratio REAL10 ?\n"
+      "far6 df ?\nsmall sdword -1\nvec xmmword ?\nhdr LABEL BYTE\nlf LOGFONT<>\nrc LOGFONT{}\n"
+      ".code\nentry LABEL NEAR\nstart:\nfld ratio\nmov eax, offset rc\nend start\n",
+      {},
+      {"a.asm LINE: 14 Label: entry.", "a.asm LINE: 5 VAR (global): total.",
+       "a.asm LINE: 7 VAR (global): far6.", "a.asm LINE: 8 VAR (global): small.",
+       "a.asm LINE: 9 VAR (global): vec.", "a.asm LINE: 10 VAR (global): hdr.",
+       "a.asm LINE: 11 VAR (global): lf."}};
+  check(single);
+  // The declaring line is no use of another module's global of the same name.
+  const ModulesCase modules = {
+      "a declaration is no use of a namesake",
+      {{"a.asm", "LOGFONT STRUCT\n h dd ?\nLOGFONT ENDS\nlf LOGFONT<>\n"},
+       {"b.asm", "LOGFONT STRUCT\n h dd ?\nLOGFONT ENDS\nlf LOGFONT <>\n"}},
+      {},
+      {"a.asm LINE: 4 VAR (global): lf.", "b.asm LINE: 4 VAR (global): lf."}};
+  check(modules);
+}
+
+// A label with one colon inside a PROC is the procedure's own: only its lines reach it.
+TEST_P(MasmRuleTest, LabelsBelongToTheirProcedure) {
+  const std::string twoProcs =
+      "P1 proc\n  je skip\n  nop\nskip:\n  ret\nP1 endp\nP2 proc\n  nop\nskip:\n"
+      "  jmp Shared\nP2 endp\nP3 proc\nShared::\n  ret\nP3 endp\nstart:\n  call P1\n"
+      "  call P2\n  call P3\nend start\n";
+  const std::string otherJumps =
+      "P1 proc\n  ret\nEx:\n  ret\nP1 endp\nP2 proc\n  jmp Ex\nEx:\n  ret\nP2 endp\n"
+      "start:\n  call P1\n  call P2\nend start\n";
+  const RuleCase cases[] = {
+      {"a jump to its own label of the same name, a forward one, and 'name::'",
+       twoProcs,
+       {},
+       {"a.asm LINE: 9 Label: skip."}},
+      {"a jump in another procedure to its own label",
+       otherJumps,
+       {},
+       {"a.asm LINE: 3 Label: Ex."}},
+      {"OPTION NOSCOPED makes them global", "option noscoped\n" + otherJumps, {}, {}},
+      {"OPTION SCOPED scopes them again",
+       "OPTION NOSCOPED\nOPTION CASEMAP:NONE, SCOPED\n" + otherJumps,
+       {},
+       {"a.asm LINE: 5 Label: Ex."}},
+      {"a label outside procedures is global",
+       "start:\n  call P1\n  jmp done\nP1 proc\n  jmp done\nP1 endp\ndone:\nend start\n",
+       {},
+       {}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
 TEST_P(MasmRuleTest, TypedefAndTextequTypes) {
   const RuleCase cases[] = {
       {"TYPEDEF of a type, a pointer and a procedure type; TEXTEQU of a type",
