@@ -27,6 +27,11 @@ struct MasmFileState {
   std::string counted;      // the line as it is counted, when names had to be blanked out of it
   Symbol* lastAnonymous = nullptr;  // pass 4: the last '@@:' passed in this file
   bool forwardPending = false;      // pass 4: an '@F' since it, waiting for the next '@@:'
+  // Pass 4: the parameters and LOCAL names of the procedure being read. Inside it they stand
+  // for its own variables, not for globals (or procedures) of the same name.
+  std::vector<std::string> ownNames;
+  bool ownNamesGoOn = false;  // the PROC or LOCAL line goes on on the next line
+  bool ownNamesEnd = false;   // the line before ended the procedure
   // 'OPTION NOSCOPED' (or M510) makes the labels inside procedures global, as they were before
   // the assembler scoped them; 'OPTION SCOPED' scopes them again.
   bool labelsScoped = true;

@@ -79,6 +79,54 @@ void noteMacroNames(MasmFileState& file, std::string_view word1, std::string_vie
   }
 }
 
+// The names that stand before a ':' in a PROC line's parameters ('hWin:DWORD, lpData:PTR').
+void addParameterNames(std::string_view text, std::vector<std::string>& names) {
+  for (size_t colon = text.find(':'); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    size_t end = colon;
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+      --end;
+    size_t begin = end;
+    while (begin > 0 && isNameChar(text[begin - 1]))
+      --begin;
+    if (begin < end) names.emplace_back(text.substr(begin, end - begin));
+  }
+}
+
+bool goesOn(std::string_view line) {
+  return !line.empty() && (line.back() == ',' || line.back() == '\\');
+}
+
+// Pass 4: follows the procedure being read, and notes the names its PROC and LOCAL lines give
+// it. The ENDP line still stands in the procedure.
+void noteOwnNames(MasmFileState& file, std::string_view line) {
+  if (file.ownNamesEnd) {
+    file.ownNames.clear();
+    file.ownNamesEnd = false;
+  }
+  if (file.ownNamesGoOn) {
+    addParameterNames(line, file.ownNames);
+    file.ownNamesGoOn = goesOn(line);
+    return;
+  }
+  if (file.inMacro || file.declaresNothing) return;
+  std::string_view rest = line;
+  const std::string_view word1 = takeCleanWord(rest);
+  const std::string_view afterWord1 = rest;
+  const std::string_view word2 = takeCleanWord(rest);
+  if (equalsIgnoreCase(word2, "proc")) {
+    file.ownNames.clear();
+    addParameterNames(rest, file.ownNames);
+    file.ownNamesGoOn = goesOn(line);
+  } else if (equalsIgnoreCase(word2, "endp")) {
+    file.ownNamesEnd = true;
+  } else if (equalsIgnoreCase(word1, "local")) {
+    // LOCAL names stand before their ':' or '[', or alone: 'LOCAL buf[260]:BYTE, n'.
+    addListedNames(afterWord1, std::string_view::npos, file.ownNames);
+    file.ownNamesGoOn = goesOn(line);
+  }
+}
+
 // Replaces every place where `name` stands as a word of its own, as written, by blanks.
 void blankOut(std::string& line, std::string_view name) {
   for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
@@ -269,6 +317,15 @@ std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTa
   bool blanked = false;
   if (file.inMacro) {
     for (const std::string& name : file.macroNames) {
+      if (line.find(name) == std::string_view::npos) continue;
+      if (!blanked) file.counted.assign(line);
+      blanked = true;
+      blankOut(file.counted, name);
+    }
+  }
+  if (pass == 4) {
+    noteOwnNames(file, line);
+    for (const std::string& name : file.ownNames) {
       if (line.find(name) == std::string_view::npos) continue;
       if (!blanked) file.counted.assign(line);
       blanked = true;

@@ -56,7 +56,8 @@ bool declaresMasmCodeLabel(std::string_view word2, std::string_view word3);
 
 // Passes 3 and 4: the line as references are counted in it. Names a macro binds are blanked out
 // of the lines of its body; in pass 4 so is the name a line declares (a global, a procedure, a
-// LOCAL item, a field of a structure), since a declaration is no use. Most lines come back
+// LOCAL item, a field of a structure), since a declaration is no use, and inside a procedure its
+// parameters and LOCAL names, which hide the globals of their names there. Most lines come back
 // as they are. What the line asks `datatypes` goes into `questions` when it is not null.
 std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTable& datatypes,
                                  std::string_view line, DatatypeQuestions* questions = nullptr);

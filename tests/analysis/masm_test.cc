@@ -231,6 +231,20 @@ TEST_P(MasmRuleTest, LabelsBelongToTheirProcedure) {
     check(c);
 }
 
+TEST_P(MasmRuleTest, LocalsAndParametersHideGlobals) {
+  const RuleCase cases[] = {
+      {"a LOCAL and a parameter of the globals' names, on a PROC line that goes on",
+       ".data\nrect dd 0\nlpData dd 0\ncount dd 0\nhWin dd 0\n.code\nP proc uses esi,\n"
+       "  hWin:DWORD, lpData:DWORD\nLOCAL rect:DWORD, buf[8]:BYTE\n"
+       "  invoke GetClientRect, hWin, addr rect\n  mov eax, lpData\n  mov ecx, count\n"
+       "  lea eax, buf\n  ret\nP endp\nstart:\n  call P\n  mov rect, 1\nend start\n",
+       {},
+       {"a.asm LINE: 3 VAR (global): lpData.", "a.asm LINE: 5 VAR (global): hWin."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
 TEST_P(MasmRuleTest, TypedefAndTextequTypes) {
   const RuleCase cases[] = {
       {"TYPEDEF of a type, a pointer and a procedure type; TEXTEQU of a type",
@@ -368,7 +382,9 @@ TEST_P(MasmRuleTest, MessagesFieldsAndDeclarationsAreNoUse) {
        "text dd 0\nhWnd dd 0\nP proc\nLOCAL hWnd:DWORD\nmov hWnd, 1\nP endp\ncall P\n"
        "text proc\ntext endp\n",
        {},
-       {"a.asm LINE: 8 Proc: text.", "a.asm LINE: 1 VAR (global): text."}},
+       // P's hWnd is its LOCAL, which hides the global.
+       {"a.asm LINE: 8 Proc: text.", "a.asm LINE: 1 VAR (global): text.",
+        "a.asm LINE: 2 VAR (global): hWnd."}},
   };
   for (const RuleCase& c : cases)
     check(c);
