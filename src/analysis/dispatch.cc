@@ -56,6 +56,13 @@ bool mayDeclare(const AnalysisState& state, std::string_view word1) {
   return !state.settings.masm.names || canNameSymbol(word1);
 }
 
+// PROC, and under --masm FRAME: 'WndProc FRAME hwnd, uMsg', a procedure of the other
+// assemblers' syntax that some sources mix in, which ENDF ends.
+bool opensProcedure(const AnalysisState& state, std::string_view word2) {
+  return equalsIgnoreCase(word2, "proc") ||
+         (state.settings.masm.names && equalsIgnoreCase(word2, "frame"));
+}
+
 // Whether the line declares a global named by its first word: word 2 is a datatype (under
 // --masm also LABEL, and a datatype with its initializer written against it).
 bool declaresGlobal(const AnalysisState& state, std::string_view word2, std::string_view word3) {
@@ -85,7 +92,10 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
     } else {
       recordGlobalVar(state, word1);
     }
-  } else if (declares && state.at.standing.insideProc && equalsIgnoreCase(word1, "local")) {
+  } else if (declares && state.at.standing.insideProc && equalsIgnoreCase(word1, "local") &&
+             (!state.settings.masm.names || state.at.masmFile.inProcedure)) {
+    // Under --masm only a procedure has locals: a LOCAL line after a label, outside any
+    // procedure, would give them none.
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
     if (state.at.pass == 1) {
@@ -93,7 +103,7 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
       state.hooks.readingNotes.addStructure(state.at.lineNumber, word1);
     }
     openStructure(state);
-  } else if (declares && equalsIgnoreCase(word2, "proc") && mayDeclare(state, word1)) {
+  } else if (declares && opensProcedure(state, word2) && mayDeclare(state, word1)) {
     // Words are views into the line: what follows PROC is the rest of it.
     const size_t afterProc = static_cast<size_t>(word2.data() - wholeLine.data()) + word2.size();
     recordProcedure(state, word1, wholeLine.substr(std::min(afterProc, wholeLine.size())));
@@ -141,6 +151,11 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   // the structure and procedure-end tests, which every other pass needs.
   const bool tracksStructures = state.at.pass != 4 && !silent;
   if (tracksStructures) watchEnds(state, line);
+  // ENDF ends a FRAME procedure: the word alone on its line.
+  if (masm && tracksStructures && state.at.pass == 3 && state.at.standing.insideProc &&
+      equalsIgnoreCase(word1, "endf")) {
+    closeProcedure(state);
+  }
 
   switch (state.at.pass) {
     case 1:

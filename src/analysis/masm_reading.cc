@@ -118,7 +118,12 @@ void noteOwnNames(MasmFileState& file, std::string_view line) {
     file.ownNames.clear();
     addParameterNames(rest, file.ownNames);
     file.ownNamesGoOn = goesOn(line);
-  } else if (equalsIgnoreCase(word2, "endp")) {
+  } else if (equalsIgnoreCase(word2, "frame")) {
+    // 'WndProc FRAME hwnd, uMsg': its parameters are names alone.
+    file.ownNames.clear();
+    addListedNames(rest, std::string_view::npos, file.ownNames);
+    file.ownNamesGoOn = false;
+  } else if (equalsIgnoreCase(word2, "endp") || equalsIgnoreCase(word1, "endf")) {
     file.ownNamesEnd = true;
   } else if (equalsIgnoreCase(word1, "local")) {
     // LOCAL names stand before their ':' or '[', or alone: 'LOCAL buf[260]:BYTE, n'.
@@ -170,7 +175,7 @@ bool blankDeclaration(MasmFileState& file, const DatatypeTable& datatypes, std::
       const bool global = declaresMasmData(datatypes, word2, word3, questions) ||
                           declaresMasmCodeLabel(word2, word3);
       const bool procedure = equalsIgnoreCase(word2, "proc") || equalsIgnoreCase(word2, "endp") ||
-                             equalsIgnoreCase(word2, "proto");
+                             equalsIgnoreCase(word2, "proto") || equalsIgnoreCase(word2, "frame");
       blanksWord1 = (global || procedure) && canNameSymbol(word1);
     }
     if (!(blanksWord1 && file.structDepth == 0)) opens = opensStructure(word2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "text/match.h"
 #include "text/path_names.h"
@@ -30,6 +31,33 @@ std::string folded(std::string_view name) {
   std::string result(name);
   for (char& c : result)
     c = upperAscii(c);
+  return result;
+}
+
+// `path` without the folders that name nothing: 'a/./b' is 'a/b', 'a/x/../b' is 'a/b'. A '..'
+// that would climb out of what the path names stays. Separators are '/' and '\\'.
+std::string lexicallyNormal(std::string_view path) {
+  std::vector<std::string_view> kept;
+  const bool rooted = !path.empty() && isFolderSeparator(path.front());
+  size_t at = rooted ? 1 : 0;
+  while (at <= path.size()) {
+    size_t end = at;
+    while (end < path.size() && !isFolderSeparator(path[end]))
+      ++end;
+    const std::string_view component = path.substr(at, end - at);
+    at = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(component);
+  }
+  std::string result = rooted ? std::string(1, path.front()) : std::string();
+  for (size_t k = 0; k < kept.size(); ++k) {
+    if (k > 0) result += '/';
+    result += kept[k];
+  }
   return result;
 }
 
@@ -90,6 +118,13 @@ const PathSearch::Found& PathSearch::findInclude(std::string_view written,
   if (known != read_->found.end()) return known->second;
   std::string name = find(written, includer);
   std::optional<FileIdentity> identity = files_.identify(name);
+  // Found beside the includer, 'ModernUIDLL/./../Controls/x.asm' is named 'Controls/x.asm',
+  // as its user writes it, when that names the same file (a link in the way may not).
+  if (identity.has_value()) {
+    std::string normal = lexicallyNormal(name);
+    if (!normal.empty() && normal != name && files_.identify(normal) == identity)
+      name = std::move(normal);
+  }
   return read_->found.emplace(std::move(key), Found{std::move(name), identity}).first->second;
 }
 

@@ -245,6 +245,30 @@ TEST_P(MasmRuleTest, LocalsAndParametersHideGlobals) {
     check(c);
 }
 
+// Items are named as their user writes them: a path found beside its includer without the
+// folders that name nothing, and a local with the procedure it belongs to.
+TEST_P(MasmRuleTest, NamesAsTheUserWritesThem) {
+  const ModulesCase path = {
+      "an include found beside its includer, through '.' and '..'",
+      {{"lib/main.asm", "include .\\..\\ctl\\x.inc\n"}, {"ctl/x.inc", "Dead proc\nDead endp\n"}},
+      {},
+      {"ctl/x.inc LINE: 1 Proc: Dead."}};
+  check(path);
+  const RuleCase frames[] = {
+      {"FRAME and ENDF make a procedure, its parameters hide the globals",
+       "hwnd dd 0\nWndProc FRAME hwnd, uMsg\nLOCAL ps:DWORD, used:DWORD\nmov eax, hwnd\n"
+       "mov used, eax\nret\nENDF\nstart:\ncall WndProc\nend start\n",
+       {},
+       {"a.asm LINE: 1 VAR (global): hwnd.", "a.asm LINE: 3 VAR (local): ps PROC: WndProc."}},
+      {"a LOCAL line outside any procedure declares nothing",
+       "start:\nLOCAL x:DWORD\nend start\n",
+       {},
+       {}},
+  };
+  for (const RuleCase& c : frames)
+    check(c);
+}
+
 TEST_P(MasmRuleTest, TypedefAndTextequTypes) {
   const RuleCase cases[] = {
       {"TYPEDEF of a type, a pointer and a procedure type; TEXTEQU of a type",
@@ -446,8 +470,9 @@ TEST_P(MasmTest, IncludesAreLookedUpAndEachFileIsReadOnce) {
   EXPECT_EQ(run(project, args), (Items{"sdk/masm32/include/win.inc LINE: 1 Proc: WinProc.",
                                        "inc/found.inc LINE: 1 Proc: Found."}))
       << lastRun.output;
-  // shared.inc is found under two spellings but read once a pass: six files, four passes.
-  EXPECT_EQ(countOf(lastRun.output, "\n Processing file: src/app/../common/shared.inc"), 4u);
+  // shared.inc is found under two spellings but read once a pass, named without the '..' it
+  // was found through: six files, four passes.
+  EXPECT_EQ(countOf(lastRun.output, "\n Processing file: src/common/shared.inc"), 4u);
   EXPECT_EQ(countOf(lastRun.output, "\n Processing file: "), 24u);
   // Without the lookup, every include is opened as written and fails.
   run(project, {"src/app/main.asm"});
