@@ -41,6 +41,8 @@ void recordProcedure(AnalysisState& state, std::string_view word1, std::string_v
   Symbol symbol = makeSymbol(state, word1);
   // A DLL's loader and its users call what the PROC line exports.
   symbol.exported = state.settings.masm.names && procExports(afterProc);
+  // The code before it that runs on into it enters it, as a call would.
+  if (state.settings.masm.names && state.at.masmFile.fallsThrough) symbol.refCount = 1;
   state.found.procsAndLabels.push_back(symbol);
   state.at.standing.currentProc = state.names.intern(word1);
 }

@@ -182,6 +182,7 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
     structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
   }
   if (declares) checkLabel(state, word1);
+  if (declares && masm) watchFallThrough(state, word1, word2);
   return line;
 }
 

@@ -39,6 +39,9 @@ struct MasmFileState {
   // that may reference them (a jump may come before its label): the procedure's lines as
   // counted, one after another, each line's end and number.
   bool inProcedure = false;
+  // Pass 3: code outside procedures since a label runs on into the next PROC, which it enters
+  // as a call would, unless a jump, a return, ExitProcess, ENDP or another section came first.
+  bool fallsThrough = false;
   SymbolList procedureLabels;
   std::string procedureText;
   std::vector<std::pair<size_t, int64_t>> procedureLines;

@@ -307,6 +307,32 @@ void endMasmLine(MasmFileState& file, int pass, std::string_view line) {
   file.continues = !(pass == 3 && equalsIgnoreCase(takeCleanWord(rest), "local"));
 }
 
+void watchFallThrough(AnalysisState& state, std::string_view word1, std::string_view word2) {
+  MasmFileState& file = state.at.masmFile;
+  if (file.inProcedure) {
+    file.fallsThrough = false;
+    return;
+  }
+  if (word1.find(':') != std::string_view::npos) {
+    const std::string_view name = word1.substr(0, word1.find(':'));
+    if (canNameSymbol(name)) file.fallsThrough = true;
+    return;
+  }
+  if (!file.fallsThrough) return;
+  // What ends the flow: a jump or return, the call that ends the process, the end of a
+  // procedure or of the source, another section, data.
+  static constexpr std::string_view kEnds[] = {"jmp",   "ret", "retn", "retf", "iret",
+                                               "iretd", "end", "exit", "endp"};
+  const bool ends =
+      std::any_of(std::begin(kEnds), std::end(kEnds),
+                  [&](std::string_view end) { return equalsIgnoreCase(word1, end); }) ||
+      equalsIgnoreCase(word2, "endp") || (!word1.empty() && word1[0] == '.') ||
+      ((equalsIgnoreCase(word1, "invoke") || equalsIgnoreCase(word1, "call")) &&
+       word2.substr(0, word2.find(',')) == "ExitProcess") ||
+      declaresMasmData(state.datatypes, word2, std::string_view());
+  if (ends) file.fallsThrough = false;
+}
+
 void beginMasmModule(AnalysisState& state) {
   state.at.standing = Standing();
 }

@@ -54,6 +54,10 @@ bool declaresMasmData(const DatatypeTable& datatypes, std::string_view word2,
 // Whether 'name LABEL type' declares a label of code: the type is NEAR, FAR or PROC.
 bool declaresMasmCodeLabel(std::string_view word2, std::string_view word3);
 
+// Pass 3, after a line declared what it does: notes whether the code outside procedures runs
+// on into the next PROC ('start:' and its code, then 'main proc' with no call).
+void watchFallThrough(AnalysisState& state, std::string_view word1, std::string_view word2);
+
 // Passes 3 and 4: the line as references are counted in it. Names a macro binds are blanked out
 // of the lines of its body; in pass 4 so is the name a line declares (a global, a procedure, a
 // LOCAL item, a field of a structure), since a declaration is no use, and inside a procedure its

@@ -269,6 +269,34 @@ TEST_P(MasmRuleTest, NamesAsTheUserWritesThem) {
     check(c);
 }
 
+// Code outside procedures runs on into the next PROC.
+TEST_P(MasmRuleTest, CodeThatFallsIntoAProcedureEntersIt) {
+  const RuleCase cases[] = {
+      {"a label, then the PROC",
+       ".code\nstart:\nmain proc\n  ret\nmain endp\nend start\n",
+       {"a.asm LINE: 3 Proc: main."},
+       {}},
+      {"a label and its code, then the PROC",
+       ".code\nstart:\n  invoke lstrcat, addr a, addr b\n  call Rev\nDlgProc proc\n  ret\n"
+       "DlgProc endp\nRev proc\n  ret\nRev endp\nend start\n",
+       {"a.asm LINE: 5 Proc: DlgProc."},
+       {}},
+      {"a jump, ExitProcess or a return ends the flow",
+       "start:\n  jmp go\nP1 proc\nP1 endp\ngo:\n  invoke ExitProcess, 0\nP2 proc\nP2 endp\n"
+       "L3:\n  ret\nP3 proc\nP3 endp\nend start\n",
+       {"a.asm LINE: 3 Proc: P1.", "a.asm LINE: 7 Proc: P2.", "a.asm LINE: 9 Label: L3.",
+        "a.asm LINE: 11 Proc: P3."},
+       {"a.asm LINE: 3 Proc: P1.", "a.asm LINE: 7 Proc: P2.", "a.asm LINE: 9 Label: L3.",
+        "a.asm LINE: 11 Proc: P3."}},
+      {"no code since the last procedure's end",
+       "P1 proc\nP1 endp\nP2 proc\nP2 endp\ncall P1\n",
+       {"a.asm LINE: 3 Proc: P2."},
+       {"a.asm LINE: 3 Proc: P2."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
 TEST_P(MasmRuleTest, TypedefAndTextequTypes) {
   const RuleCase cases[] = {
       {"TYPEDEF of a type, a pointer and a procedure type; TEXTEQU of a type",
