@@ -529,6 +529,28 @@ TEST_P(MasmTest, AFileThatCannotBeOpenedIsReportedOnce) {
   EXPECT_EQ(countOf(lastRun.output, "\n Processing file: missing.inc - ERROR OPENING!\n"), 8u);
 }
 
+// Module-definition files as linkers write them: decorated names, and '/export NAME' lines.
+TEST_P(MasmTest, ModuleDefinitionFilesAsLinkersWriteThem) {
+  const std::string source =
+      "tstproc proc x:DWORD\ntstproc endp\nTwo proc\nTwo endp\n_Three proc\n_Three endp\n"
+      "Four proc\nFour endp\nDead proc\nDead endp\n";
+  struct Case {
+    const char* what;
+    std::string def;
+  };
+  const Case cases[] = {
+      {"quoted and decorated, one a line",
+       "LIBRARY tstdll\nEXPORTS\n\"_tstproc@4\"\nTwo@0\n__Three@8\nFour=_Four@12 @4\n"},
+      {"'/export NAME' lines", "/export _tstproc@4\n/EXPORT:Two\n/export _Three\n/export Four\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run({{"a.asm", source}, {"a.def", c.def}}, {"--masm", "--exports=a.def", "a.asm"}),
+              (Items{"a.asm LINE: 9 Proc: Dead."}))
+        << c.what;
+    EXPECT_EQ(lastRun.errors, "") << c.what;
+  }
+}
+
 TEST_P(MasmTest, SwitchesAndTheirValues) {
   const Files project = {{"a.asm", "x dd 0\n"}, {"d/a.asm", "y dd 0\n"}};
   // '--root' takes the next argument as its value, whatever it looks like.
