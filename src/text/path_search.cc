@@ -71,7 +71,8 @@ bool hasDrive(std::string_view name) {
 PathSearch::PathSearch(FileSystem& files, IncludeFolders folders)
     : files_(files), folders_(std::move(folders)) {}
 
-std::string PathSearch::find(std::string_view written, std::string_view includer) {
+std::string PathSearch::find(std::string_view written, std::string_view includer,
+                             std::string_view module) {
   std::string_view name = written;
   if (name.size() >= 2 && ((name.front() == '"' && name.back() == '"') ||
                            (name.front() == '<' && name.back() == '>'))) {
@@ -85,6 +86,12 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
     const size_t slash = includer.find_last_of("/\\");
     if (slash != std::string_view::npos)
       candidates.push_back(join(includer.substr(0, slash), plain));
+    const size_t moduleSlash = module.find_last_of("/\\");
+    if (moduleSlash != std::string_view::npos &&
+        (slash == std::string_view::npos ||
+         module.substr(0, moduleSlash) != includer.substr(0, slash))) {
+      candidates.push_back(join(module.substr(0, moduleSlash), plain));
+    }
     for (const std::string& dir : folders_.includeDirs)
       candidates.push_back(join(dir, plain));
     for (const std::string& dir : folders_.environmentDirs)
@@ -108,15 +115,19 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
 }
 
 const PathSearch::Found& PathSearch::findInclude(std::string_view written,
-                                                 std::string_view includer) {
-  // find() asks about the includer's folder alone.
+                                                 std::string_view includer,
+                                                 std::string_view module) {
+  // find() asks about the includer's and the module's folders alone.
   const size_t slash = includer.find_last_of("/\\");
   std::string key(written);
   key.push_back('\0');
   if (slash != std::string_view::npos) key.append("/").append(includer.substr(0, slash));
+  const size_t moduleSlash = module.find_last_of("/\\");
+  key.push_back('\0');
+  if (moduleSlash != std::string_view::npos) key.append("/").append(module.substr(0, moduleSlash));
   const auto known = read_->found.find(key);
   if (known != read_->found.end()) return known->second;
-  std::string name = find(written, includer);
+  std::string name = find(written, includer, module);
   std::optional<FileIdentity> identity = files_.identify(name);
   // Found beside the includer, 'ModernUIDLL/./../Controls/x.asm' is named 'Controls/x.asm',
   // as its user writes it, when that names the same file (a link in the way may not).

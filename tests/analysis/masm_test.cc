@@ -508,6 +508,19 @@ TEST_P(MasmTest, IncludesAreLookedUpAndEachFileIsReadOnce) {
             4u);
 }
 
+// A header's own include may be written from where the module is assembled.
+TEST_P(MasmTest, IncludesAreFoundFromTheModulesFolderToo) {
+  const Files program = {
+      {"prog/main.asm", "include libs\\btnt.inc\ncall Used\n"},
+      {"prog/libs/btnt.inc", "include libs\\pnglib.inc\n"},
+      {"prog/libs/pnglib.inc", "Used proc\nUsed endp\nDead proc\nDead endp\n"},
+  };
+  EXPECT_EQ(run(program, {"--masm", "prog/main.asm"}),
+            (Items{"prog/libs/pnglib.inc LINE: 3 Proc: Dead."}))
+      << lastRun.output;
+  EXPECT_EQ(lastRun.errors, "");
+}
+
 TEST_P(MasmTest, IncludeFoldersFromTheEnvironment) {
   const Files project = {{"main.asm", "include windows.inc\n"},
                          {"env/windows.inc", "WinProc proc\nWinProc endp\n"}};
