@@ -135,7 +135,10 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   const bool silent = masm && state.at.masmFile.declaresNothing;
   // References are counted in the line with what it declares, and the names its macro binds,
   // blanked out (--masm).
-  const bool counts = state.at.pass == 4 || (state.at.pass == 3 && state.at.standing.insideProc);
+  // Pass 3 keeps the lines of a macro's body too, for the procedures that invoke it.
+  const bool inMacro = masm && state.at.masmFile.inMacro;
+  const bool counts =
+      state.at.pass == 4 || (state.at.pass == 3 && (state.at.standing.insideProc || inMacro));
   const std::string_view counted =
       masm && counts ? masmCountedLine(state.at.masmFile, state.at.pass, state.datatypes, line)
                      : line;
@@ -146,7 +149,10 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
     countLocalRefs(state, counted);
     // A PROC's own labels are counted on its own lines when it ends.
     if (masm) noteProcedureLine(state, counted, word2);
+    // A macro it invokes names its locals in its body.
+    if (masm && !inMacro) countMacroRefs(state, word1, word2);
   }
+  if (state.at.pass == 3 && inMacro) noteMacroLine(state, counted, word1);
   // Pass 4 declares nothing, and nothing after it reads the structure depth: its lines skip
   // the structure and procedure-end tests, which every other pass needs.
   const bool tracksStructures = state.at.pass != 4 && !silent;

@@ -27,6 +27,14 @@ struct MasmFileState {
   std::string counted;      // the line as it is counted, when names had to be blanked out of it
   Symbol* lastAnonymous = nullptr;  // pass 4: the last '@@:' passed in this file
   bool forwardPending = false;      // pass 4: an '@F' since it, waiting for the next '@@:'
+  // Pass 3: the macros this file defined so far, each with the lines of its body as counted
+  // (its bound names blanked): a procedure that invokes one references what its body names.
+  struct Macro {
+    std::string name;
+    std::vector<std::string> lines;
+  };
+  std::vector<Macro> macros;
+  bool opensMacro = false;  // the line being dispatched opens a macro outside any other
   // Pass 4: the parameters and LOCAL names of the procedure being read. Inside it they stand
   // for its own variables, not for globals (or procedures) of the same name.
   std::vector<std::string> ownNames;

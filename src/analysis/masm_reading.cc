@@ -271,6 +271,7 @@ bool beginMasmLine(MasmFileState& file, std::string_view line, std::string_view 
   const std::string_view word2 = takeCleanWord(rest);
   file.declaresNothing = file.continues;
   file.inMacro = file.macroDepth > 0;
+  file.opensMacro = false;
   if (file.macroDepth == 0 && !file.continues && equalsIgnoreCase(word1, "option")) {
     readOptions(file, afterWord1);
   }
@@ -286,6 +287,7 @@ bool beginMasmLine(MasmFileState& file, std::string_view line, std::string_view 
     // The macro's own line declares nothing either: its parameters are no globals.
     file.declaresNothing = true;
     file.inMacro = true;
+    file.opensMacro = true;
     file.macroDepth = 1;
     noteMacroNames(file, word1, word2, rest, afterWord1);
   }

@@ -45,6 +45,31 @@ void closeProcedure(AnalysisState& state) {
   state.at.standing.insideProc = false;
 }
 
+void noteMacroLine(AnalysisState& state, std::string_view counted, std::string_view word1) {
+  MasmFileState& file = state.at.masmFile;
+  if (file.opensMacro) {
+    file.macros.push_back({std::string(word1), {}});
+  } else if (file.macroDepth > 0 && !file.macros.empty()) {
+    // Not the ENDM that closes it, which leaves the depth at 0.
+    file.macros.back().lines.emplace_back(counted);
+  }
+}
+
+void countMacroRefs(AnalysisState& state, std::string_view word1, std::string_view word2) {
+  const MasmFileState& file = state.at.masmFile;
+  if (file.macros.empty() || state.found.procLocals.empty()) return;
+  // 'patch a, b', or 'lbl: patch a, b'.
+  for (const MasmFileState::Macro& macro : file.macros) {
+    if (!equalsIgnoreCase(word1, macro.name) &&
+        !(word1.ends_with(':') && equalsIgnoreCase(word2, macro.name))) {
+      continue;
+    }
+    for (const std::string& line : macro.lines)
+      countLocalRefs(state, line);
+    return;
+  }
+}
+
 void noteProcedureLine(AnalysisState& state, std::string_view counted, std::string_view word2) {
   MasmFileState& file = state.at.masmFile;
   if (!file.inProcedure || !countsProcLabelRefs(word2)) return;

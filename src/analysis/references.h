@@ -21,6 +21,12 @@ void countLocalRefs(AnalysisState& state, std::string_view line);
 // released, and the procedure is closed, its own labels settled.
 void closeProcedure(AnalysisState& state);
 
+// Pass 3 under --masm: a line of a macro this file defines, kept with the macro; and a line of
+// a procedure that invokes one of them, whose body then references the procedure's locals as
+// its own lines would.
+void noteMacroLine(AnalysisState& state, std::string_view counted, std::string_view word1);
+void countMacroRefs(AnalysisState& state, std::string_view word1, std::string_view word2);
+
 // Pass 3 under --masm, inside a PROC: a line that may reference the procedure's own labels,
 // as counted, kept until the procedure ends.
 void noteProcedureLine(AnalysisState& state, std::string_view counted, std::string_view word2);

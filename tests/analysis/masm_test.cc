@@ -297,6 +297,24 @@ TEST_P(MasmRuleTest, CodeThatFallsIntoAProcedureEntersIt) {
     check(c);
 }
 
+// A macro's body uses the locals of the procedure that invokes it.
+TEST_P(MasmRuleTest, MacroBodiesUseTheInvokersLocals) {
+  const RuleCase cases[] = {
+      {"the body names a LOCAL of the invoking procedure, and its own parameter",
+       "patch MACRO offs, bytes\n  invoke WriteFile, h, addr bytes, 1, addr BytesWritten, 0\n"
+       "ENDM\nP proc\nLOCAL BytesWritten:DWORD, bytes:DWORD, unused:DWORD\n  patch 1, x\n"
+       "  ret\nP endp\nQ proc\nLOCAL BytesWritten:DWORD\n  ret\nQ endp\nstart:\n"
+       "  call P\n  call Q\nend start\n",
+       {"a.asm LINE: 5 VAR (local): BytesWritten PROC: P.",
+        "a.asm LINE: 5 VAR (local): bytes PROC: P.", "a.asm LINE: 5 VAR (local): unused PROC: P.",
+        "a.asm LINE: 10 VAR (local): BytesWritten PROC: Q."},
+       {"a.asm LINE: 5 VAR (local): bytes PROC: P.", "a.asm LINE: 5 VAR (local): unused PROC: P.",
+        "a.asm LINE: 10 VAR (local): BytesWritten PROC: Q."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
 TEST_P(MasmRuleTest, TypedefAndTextequTypes) {
   const RuleCase cases[] = {
       {"TYPEDEF of a type, a pointer and a procedure type; TEXTEQU of a type",
