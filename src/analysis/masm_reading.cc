@@ -1,6 +1,7 @@
 #include "analysis/masm_reading.h"
 
 #include <algorithm>
+#include <array>
 
 #include "analysis/discovery.h"
 #include "analysis/references.h"
@@ -97,9 +98,19 @@ bool goesOn(std::string_view line) {
   return !line.empty() && (line.back() == ',' || line.back() == '\\');
 }
 
+// The first two words of a line, and what follows each.
+struct FirstWords {
+  explicit FirstWords(std::string_view line) : afterWord2(line) {
+    word1 = takeCleanWord(afterWord2);
+    afterWord1 = afterWord2;
+    word2 = takeCleanWord(afterWord2);
+  }
+  std::string_view word1, afterWord1, word2, afterWord2;
+};
+
 // Pass 4: follows the procedure being read, and notes the names its PROC and LOCAL lines give
-// it. The ENDP line still stands in the procedure.
-void noteOwnNames(MasmFileState& file, std::string_view line) {
+// it. The ENDP line still stands in the procedure. True when the line gave it names.
+bool noteOwnNames(MasmFileState& file, std::string_view line, const FirstWords& words) {
   if (file.ownNamesEnd) {
     file.ownNames.clear();
     file.ownNamesEnd = false;
@@ -107,13 +118,12 @@ void noteOwnNames(MasmFileState& file, std::string_view line) {
   if (file.ownNamesGoOn) {
     addParameterNames(line, file.ownNames);
     file.ownNamesGoOn = goesOn(line);
-    return;
+    return true;
   }
-  if (file.inMacro || file.declaresNothing) return;
-  std::string_view rest = line;
-  const std::string_view word1 = takeCleanWord(rest);
-  const std::string_view afterWord1 = rest;
-  const std::string_view word2 = takeCleanWord(rest);
+  if (file.inMacro || file.declaresNothing) return false;
+  const std::string_view word1 = words.word1;
+  const std::string_view word2 = words.word2;
+  const std::string_view rest = words.afterWord2;
   if (equalsIgnoreCase(word2, "proc")) {
     file.ownNames.clear();
     addParameterNames(rest, file.ownNames);
@@ -125,11 +135,51 @@ void noteOwnNames(MasmFileState& file, std::string_view line) {
     file.ownNamesGoOn = false;
   } else if (equalsIgnoreCase(word2, "endp") || equalsIgnoreCase(word1, "endf")) {
     file.ownNamesEnd = true;
+    return false;
   } else if (equalsIgnoreCase(word1, "local")) {
     // LOCAL names stand before their ':' or '[', or alone: 'LOCAL buf[260]:BYTE, n'.
-    addListedNames(afterWord1, std::string_view::npos, file.ownNames);
+    addListedNames(words.afterWord1, std::string_view::npos, file.ownNames);
     file.ownNamesGoOn = goesOn(line);
+  } else {
+    return false;
   }
+  return true;
+}
+
+// Blanks the procedure's own names out of the line as counted: one pass over the line's words,
+// each compared with the few names.
+bool blankOwnNames(MasmFileState& file, std::string_view line, bool blanked) {
+  static const std::array<bool, 256> kNameChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+      table[static_cast<size_t>(c)] = isNameChar(static_cast<char>(c));
+    return table;
+  }();
+  const auto nameChar = [&](char c) { return kNameChar[static_cast<unsigned char>(c)]; };
+  // Most words of a line are none of the names: their first characters turn them away.
+  std::array<bool, 256> first{};
+  for (const std::string& name : file.ownNames)
+    first[static_cast<unsigned char>(name[0])] = true;
+  const size_t size = line.size();
+  size_t at = 0;
+  while (at < size) {
+    while (at < size && !nameChar(line[at]))
+      ++at;
+    if (at == size) break;
+    const size_t begin = at;
+    while (at < size && nameChar(line[at]))
+      ++at;
+    if (!first[static_cast<unsigned char>(line[begin])]) continue;
+    const std::string_view word = line.substr(begin, at - begin);
+    for (const std::string& name : file.ownNames) {
+      if (name != word) continue;
+      if (!blanked) file.counted.assign(line);
+      blanked = true;
+      file.counted.replace(begin, word.size(), word.size(), ' ');
+      break;
+    }
+  }
+  return blanked;
 }
 
 // Replaces every place where `name` stands as a word of its own, as written, by blanks.
@@ -158,11 +208,11 @@ void blankLocalItems(std::string& line, size_t listStart) {
 // opens or closes: the same tests as pass 3's, which this pass does not run. `line` is
 // `file.counted` already when `inCounted`. True if the line as counted is `file.counted`.
 bool blankDeclaration(MasmFileState& file, const DatatypeTable& datatypes, std::string_view line,
-                      bool inCounted, DatatypeQuestions* questions) {
-  std::string_view rest = line;
-  const std::string_view word1 = takeCleanWord(rest);
-  const std::string_view afterWord1 = rest;
-  const std::string_view word2 = takeCleanWord(rest);
+                      bool inCounted, DatatypeQuestions* questions, const FirstWords& words) {
+  std::string_view rest = words.afterWord2;
+  const std::string_view word1 = words.word1;
+  const std::string_view afterWord1 = words.afterWord1;
+  const std::string_view word2 = words.word2;
   const std::string_view word3 = takeCleanWord(rest);
   bool blanksWord1 = false;
   bool opens = opensStructure(word1);
@@ -203,7 +253,10 @@ bool declaresMasmData(const DatatypeTable& datatypes, std::string_view word2,
   if (equalsIgnoreCase(word2, "label"))
     return !word3.empty() && !declaresMasmCodeLabel(word2, word3);
   if (equalsIgnoreCase(word3, "ptr")) return false;
-  const size_t initializer = word2.find_first_of("<{");
+  // Words are short: a loop of their own finds the brace sooner than a search.
+  size_t initializer = 0;
+  while (initializer < word2.size() && word2[initializer] != '<' && word2[initializer] != '{')
+    ++initializer;
   if (initializer == 0) return false;
   return isDatatype(datatypes, word2.substr(0, initializer), questions);
 }
@@ -356,17 +409,15 @@ std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTa
       blankOut(file.counted, name);
     }
   }
-  if (pass == 4) {
-    noteOwnNames(file, line);
-    for (const std::string& name : file.ownNames) {
-      if (line.find(name) == std::string_view::npos) continue;
-      if (!blanked) file.counted.assign(line);
-      blanked = true;
-      blankOut(file.counted, name);
-    }
-  }
-  if (pass == 4 && !file.declaresNothing) {
-    blanked = blankDeclaration(file, datatypes, blanked ? file.counted : line, blanked, questions);
+  if (pass != 4) return blanked ? std::string_view(file.counted) : line;
+  // The words are split once, for the line as read: blanking keeps every other character where
+  // it was.
+  const FirstWords words(line);
+  noteOwnNames(file, line, words);
+  if (!file.ownNames.empty()) blanked = blankOwnNames(file, line, blanked);
+  if (!file.declaresNothing) {
+    blanked = blankDeclaration(file, datatypes, blanked ? file.counted : line, blanked, questions,
+                               blanked ? FirstWords(file.counted) : words);
   }
   return blanked ? std::string_view(file.counted) : line;
 }

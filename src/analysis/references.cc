@@ -1,5 +1,9 @@
 #include "analysis/references.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "text/match.h"
 
 namespace deadsym {
@@ -77,16 +81,43 @@ void noteProcedureLine(AnalysisState& state, std::string_view counted, std::stri
   file.procedureLines.emplace_back(file.procedureText.size(), state.at.lineNumber);
 }
 
+namespace {
+
+// Up to this many labels of one procedure, their names are searched for in its text first.
+constexpr size_t kFewLabels = 8;
+
+}  // namespace
+
 void settleProcedureLabels(AnalysisState& state) {
   MasmFileState& file = state.at.masmFile;
   if (!file.inProcedure) return;
   file.inProcedure = false;
   if (!file.procedureLabels.empty()) {
     ReferenceCounter& counter = state.references;
+    const std::string_view text = file.procedureText;
+    const auto& lines = file.procedureLines;
+    // A procedure has a few labels of its own: the lines that hold one of their names at all
+    // are found by searching the procedure's text for each, and only they are counted.
+    std::vector<bool> holds(lines.size(), file.procedureLabels.size() > kFewLabels);
+    if (file.procedureLabels.size() <= kFewLabels) {
+      for (const Symbol& label : file.procedureLabels) {
+        for (size_t at = text.find(label.name); at != std::string_view::npos;
+             at = text.find(label.name, at + 1)) {
+          const auto line =
+              std::upper_bound(lines.begin(), lines.end(), at,
+                               [](size_t offset, const std::pair<size_t, int64_t>& end) {
+                                 return offset < end.first;
+                               });
+          holds[static_cast<size_t>(line - lines.begin())] = true;
+        }
+      }
+    }
     size_t begin = 0;
-    for (const auto& [end, lineNumber] : file.procedureLines) {
-      const std::string_view line = std::string_view(file.procedureText).substr(begin, end - begin);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const auto& [end, lineNumber] = lines[k];
+      const std::string_view line = text.substr(begin, end - begin);
       begin = end;
+      if (!holds[k]) continue;
       if (!state.settings.verbose) {
         counter.countOwnLabels(line, file.procedureLabels);
         continue;

@@ -101,7 +101,8 @@ bool isDatatype(const DatatypeTable& table, std::string_view word, DatatypeQuest
   static constexpr std::string_view kAssemblerTypes[] = {
       "dt",    "df",    "TBYTE",  "FWORD",  "SBYTE", "SWORD",   "SDWORD",  "SQWORD",
       "REAL4", "REAL8", "REAL10", "MMWORD", "OWORD", "XMMWORD", "YMMWORD", "ZMMWORD"};
-  if (table.knowsAssemblerTypes()) {
+  // All of them are two to seven characters long.
+  if (table.knowsAssemblerTypes() && word.size() >= 2 && word.size() <= 7) {
     for (std::string_view name : kAssemblerTypes) {
       if (equalsIgnoreCase(word, name)) return true;
     }
