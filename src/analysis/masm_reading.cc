@@ -146,9 +146,9 @@ bool noteOwnNames(MasmFileState& file, std::string_view line, const FirstWords& 
   return true;
 }
 
-// Blanks the procedure's own names out of the line as counted: one pass over the line's words,
-// each compared with the few names.
-bool blankOwnNames(MasmFileState& file, std::string_view line, bool blanked) {
+// Blanks the procedure's own names out of the line as counted: one pass over the line's words
+// from `from` on, each compared with the few names.
+bool blankOwnNames(MasmFileState& file, std::string_view line, size_t from, bool blanked) {
   static const std::array<bool, 256> kNameChar = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
@@ -161,7 +161,7 @@ bool blankOwnNames(MasmFileState& file, std::string_view line, bool blanked) {
   for (const std::string& name : file.ownNames)
     first[static_cast<unsigned char>(name[0])] = true;
   const size_t size = line.size();
-  size_t at = 0;
+  size_t at = from;
   while (at < size) {
     while (at < size && !nameChar(line[at]))
       ++at;
@@ -414,7 +414,11 @@ std::string_view masmCountedLine(MasmFileState& file, int pass, const DatatypeTa
   // it was.
   const FirstWords words(line);
   noteOwnNames(file, line, words);
-  if (!file.ownNames.empty()) blanked = blankOwnNames(file, line, blanked);
+  // Word 1 is an instruction, a directive, a macro or a label, which no local may be named.
+  if (!file.ownNames.empty()) {
+    blanked = blankOwnNames(file, line, static_cast<size_t>(words.afterWord1.data() - line.data()),
+                            blanked);
+  }
   if (!file.declaresNothing) {
     blanked = blankDeclaration(file, datatypes, blanked ? file.counted : line, blanked, questions,
                                blanked ? FirstWords(file.counted) : words);
