@@ -30,7 +30,8 @@ struct MatchingOptions {
   size_t smallList = 8;
 };
 
-// One per run, owned by the analysis state. Each of its three lists gets an index of its own.
+// One per run, owned by the analysis state. Each of its three lists gets an index of its own,
+// and so do the labels of the procedure that --masm counts when it ends.
 //
 // REQUIRES: every call for one kind of list is given the same list; between two calls, records
 // are only appended to it, except for the locals, which are emptied only through
