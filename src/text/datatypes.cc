@@ -1,6 +1,7 @@
 #include "text/datatypes.h"
 
 #include <algorithm>
+#include <span>
 
 #include "text/match.h"
 
@@ -97,13 +98,32 @@ bool isDatatype(const DatatypeTable& table, std::string_view word, DatatypeQuest
   for (std::string_view name : kBuiltin) {
     if (equalsIgnoreCase(word, name)) return true;
   }
-  // Every table of a run answers these alike, so no question about them is noted.
-  static constexpr std::string_view kAssemblerTypes[] = {
-      "dt",    "df",    "TBYTE",  "FWORD",  "SBYTE", "SWORD",   "SDWORD",  "SQWORD",
-      "REAL4", "REAL8", "REAL10", "MMWORD", "OWORD", "XMMWORD", "YMMWORD", "ZMMWORD"};
-  // All of them are two to seven characters long.
-  if (table.knowsAssemblerTypes() && word.size() >= 2 && word.size() <= 7) {
-    for (std::string_view name : kAssemblerTypes) {
+  // Every table of a run answers these alike, so no question about them is noted. By length:
+  // most words asked about have none of these lengths, or differ in the first letter.
+  static constexpr std::string_view kTwo[] = {"dt", "df"};
+  static constexpr std::string_view kFive[] = {"TBYTE", "FWORD", "SBYTE", "SWORD",
+                                               "OWORD", "REAL4", "REAL8"};
+  static constexpr std::string_view kSix[] = {"SDWORD", "SQWORD", "REAL10", "MMWORD"};
+  static constexpr std::string_view kSeven[] = {"XMMWORD", "YMMWORD", "ZMMWORD"};
+  if (table.knowsAssemblerTypes()) {
+    std::span<const std::string_view> sameLength;
+    switch (word.size()) {
+      case 2:
+        sameLength = kTwo;
+        break;
+      case 5:
+        sameLength = kFive;
+        break;
+      case 6:
+        sameLength = kSix;
+        break;
+      case 7:
+        sameLength = kSeven;
+        break;
+      default:
+        break;
+    }
+    for (std::string_view name : sameLength) {
       if (equalsIgnoreCase(word, name)) return true;
     }
   }
