@@ -1,6 +1,7 @@
 #include "analysis/declarations.h"
 
 #include "analysis/masm_reading.h"
+#include "analysis/references.h"
 #include "analysis/suppression.h"
 #include "text/clean.h"
 
@@ -30,11 +31,18 @@ void recordGlobalVar(AnalysisState& state, std::string_view word1) {
 }
 
 void recordProcedure(AnalysisState& state, std::string_view word1, std::string_view afterProc) {
+  // A PROC that opens before the last one ended ends that one's own labels.
+  if (state.settings.masm.names) {
+    settleProcedureLabels(state);
+    state.at.masmFile.inProcedure = true;
+  }
   state.at.standing.insideProc = true;
   if (state.settings.verbose) state.out.print(kFoundProcedure, word1);
   Symbol symbol = makeSymbol(state, word1);
   // A DLL's loader and its users call what the PROC line exports.
   symbol.exported = state.settings.masm.names && procExports(afterProc);
+  // The code before it that runs on into it enters it, as a call would.
+  if (state.settings.masm.names && state.at.masmFile.fallsThrough) symbol.refCount = 1;
   state.found.procsAndLabels.push_back(symbol);
   state.at.standing.currentProc = state.names.intern(word1);
 }
@@ -46,12 +54,25 @@ void checkLabel(AnalysisState& state, std::string_view word1) {
   // Under --masm a label is a name: not the blank before a continued PROTO's ':TYPE', nor a
   // quoted 'http' nor a segment register ('es:[edi]').
   if (state.settings.masm.names && !canNameSymbol(name)) return;
+  // 'name::' is global wherever it stands.
+  recordLabel(state, name, colon + 1 == word1.size() || word1[colon + 1] != ':');
+}
+
+void recordLabel(AnalysisState& state, std::string_view name, bool mayBeOwn) {
   state.at.standing.insideProc = true;
   if (state.settings.verbose) state.out.print(kFoundLabel, name);
   Symbol symbol = makeSymbol(state, name);
   symbol.isLabel = true;
-  state.found.procsAndLabels.push_back(symbol);
-  if (state.settings.masm.names && name == "@@") noteAnonymousLabel(state);
+  MasmFileState& file = state.at.masmFile;
+  const bool masm = state.settings.masm.names;
+  if (masm && name == "@@") {
+    state.found.procsAndLabels.push_back(symbol);
+    noteAnonymousLabel(state);
+  } else if (masm && mayBeOwn && file.inProcedure && file.labelsScoped) {
+    file.procedureLabels.push_back(symbol);
+  } else {
+    state.found.procsAndLabels.push_back(symbol);
+  }
 }
 
 namespace {

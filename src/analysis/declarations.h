@@ -18,6 +18,11 @@ void recordGlobalVar(AnalysisState& state, std::string_view word1);
 // parameters).
 void recordProcedure(AnalysisState& state, std::string_view word1, std::string_view afterProc);
 
+// Records a label of code, 'name:' or 'name LABEL NEAR', and sets standing.insideProc. Under
+// --masm a label that `mayBeOwn` ('name:', not 'name::') inside a PROC is the procedure's own:
+// it waits until the procedure ends (see MasmFileState).
+void recordLabel(AnalysisState& state, std::string_view name, bool mayBeOwn = false);
+
 // Records word 1 up to its first ':' as a label if it holds a ':', and sets
 // standing.insideProc.
 void checkLabel(AnalysisState& state, std::string_view word1);

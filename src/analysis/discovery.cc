@@ -58,7 +58,12 @@ bool followInclude(AnalysisState& state, std::string_view word1, std::string_vie
   std::string name(word2);
   std::optional<FileIdentity> identity;
   if (state.includeSearch) {
-    const PathSearch::Found& found = state.includeSearch->findInclude(word2, state.at.currentFile);
+    // The module being assembled heads the chain of includes that led here.
+    int64_t module = static_cast<int64_t>(state.at.currentEntry);
+    while (state.sourceFiles[module].includedBy >= 0)
+      module = state.sourceFiles[module].includedBy;
+    const PathSearch::Found& found = state.includeSearch->findInclude(
+        word2, state.at.currentFile, state.sourceFiles[module].name);
     name = found.name;
     identity = found.identity;
   } else {

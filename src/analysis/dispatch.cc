@@ -57,6 +57,24 @@ bool mayDeclare(const AnalysisState& state, std::string_view word1) {
   return !state.settings.masm.names || canNameSymbol(word1);
 }
 
+// PROC, and under --masm FRAME: 'WndProc FRAME hwnd, uMsg', a procedure of the other
+// assemblers' syntax that some sources mix in, which ENDF ends.
+bool opensProcedure(const AnalysisState& state, std::string_view word2) {
+  return equalsIgnoreCase(word2, "proc") ||
+         (state.settings.masm.names && equalsIgnoreCase(word2, "frame"));
+}
+
+// Whether the line declares a global named by its first word: word 2 is a datatype (under
+// --masm also LABEL, and a datatype with its initializer written against it).
+bool declaresGlobal(const AnalysisState& state, std::string_view word2, std::string_view word3) {
+  if (state.settings.masm.names) {
+    return declaresMasmData(state.datatypes, word2, word3, state.hooks.datatypeQuestions) ||
+           declaresMasmCodeLabel(word2, word3);
+  }
+  return !equalsIgnoreCase(word3, "ptr") &&
+         isDatatype(state.datatypes, word2, state.hooks.datatypeQuestions);
+}
+
 // Structure openings and declarations: the first row whose condition holds is carried out.
 void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_view wholeLine,
                                std::string_view word1, std::string_view word2,
@@ -65,14 +83,20 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
     openStructure(state);
   } else if (word2.empty()) {
     // nothing to declare
-  } else if (declares && state.at.standing.structDepth == 0 && !equalsIgnoreCase(word3, "ptr") &&
-             isDatatype(state.datatypes, word2, state.hooks.datatypeQuestions) &&
-             mayDeclare(state, word1)) {
+  } else if (declares && state.at.standing.structDepth == 0 &&
+             declaresGlobal(state, word2, word3) && mayDeclare(state, word1)) {
     // The global and LOCAL rows come before the structure row below: a line taken as a
     // global variable or a LOCAL list never raises the depth, whatever its word 2
     // ('x STRUCT' after 'STRUCT EQU <DWORD>' is a global, and the depth stays as it was).
-    recordGlobalVar(state, word1);
-  } else if (declares && state.at.standing.insideProc && equalsIgnoreCase(word1, "local")) {
+    if (state.settings.masm.names && declaresMasmCodeLabel(word2, word3)) {
+      recordLabel(state, word1);
+    } else {
+      recordGlobalVar(state, word1);
+    }
+  } else if (declares && state.at.standing.insideProc && equalsIgnoreCase(word1, "local") &&
+             (!state.settings.masm.names || state.at.masmFile.inProcedure)) {
+    // Under --masm only a procedure has locals: a LOCAL line after a label, outside any
+    // procedure, would give them none.
     readLocalList(state, wholeLine, reader);
   } else if (opensStructure(word2)) {
     if (state.at.pass == 1) {
@@ -80,7 +104,7 @@ void structuresAndDeclarations(AnalysisState& state, bool declares, std::string_
       state.hooks.readingNotes.addStructure(state.at.lineNumber, word1);
     }
     openStructure(state);
-  } else if (declares && equalsIgnoreCase(word2, "proc") && mayDeclare(state, word1)) {
+  } else if (declares && opensProcedure(state, word2) && mayDeclare(state, word1)) {
     // Words are views into the line: what follows PROC is the rest of it.
     const size_t afterProc = static_cast<size_t>(word2.data() - wholeLine.data()) + word2.size();
     recordProcedure(state, word1, wholeLine.substr(std::min(afterProc, wholeLine.size())));
@@ -112,7 +136,10 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   const bool silent = masm && state.at.masmFile.declaresNothing;
   // References are counted in the line with what it declares, and the names its macro binds,
   // blanked out (--masm).
-  const bool counts = state.at.pass == 4 || (state.at.pass == 3 && state.at.standing.insideProc);
+  // Pass 3 keeps the lines of a macro's body too, for the procedures that invoke it.
+  const bool inMacro = masm && state.at.masmFile.inMacro;
+  const bool counts =
+      state.at.pass == 4 || (state.at.pass == 3 && (state.at.standing.insideProc || inMacro));
   const std::string_view counted =
       masm && counts ? masmCountedLine(state.at.masmFile, state.at.pass, state.datatypes, line)
                      : line;
@@ -126,11 +153,23 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
   }
   // Locals are counted before the end-of-procedure test: the line that closes a procedure
   // ('P endp x') still references its locals, and only then are they judged.
-  if (state.at.pass == 3 && state.at.standing.insideProc) countLocalRefs(state, counted);
+  if (state.at.pass == 3 && state.at.standing.insideProc) {
+    countLocalRefs(state, counted);
+    // A PROC's own labels are counted on its own lines when it ends.
+    if (masm) noteProcedureLine(state, counted, word2);
+    // A macro it invokes names its locals in its body.
+    if (masm && !inMacro) countMacroRefs(state, word1, word2);
+  }
+  if (state.at.pass == 3 && inMacro) noteMacroLine(state, counted, word1);
   // Pass 4 declares nothing, and nothing after it reads the structure depth: its lines skip
   // the structure and procedure-end tests, which every other pass needs.
   const bool tracksStructures = state.at.pass != 4 && !silent;
   if (tracksStructures) watchEnds(state, line);
+  // ENDF ends a FRAME procedure: the word alone on its line.
+  if (masm && tracksStructures && state.at.pass == 3 && state.at.standing.insideProc &&
+      equalsIgnoreCase(word1, "endf")) {
+    closeProcedure(state);
+  }
 
   switch (state.at.pass) {
     case 1:
@@ -159,6 +198,7 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
     structuresAndDeclarations(state, declares, line, word1, word2, word3, reader);
   }
   if (declares) checkLabel(state, word1);
+  if (declares && masm) watchFallThrough(state, word1, word2);
   return line;
 }
 

@@ -10,7 +10,8 @@ ReferenceCounter::ReferenceCounter(const MatchingOptions& options)
       endings_(std::make_unique<WordEndings>()),
       globals_(std::make_unique<ReferenceIndex>(endings_.get())),
       locals_(std::make_unique<ReferenceIndex>(endings_.get())),
-      procsAndLabels_(std::make_unique<ReferenceIndex>(endings_.get())) {}
+      procsAndLabels_(std::make_unique<ReferenceIndex>(endings_.get())),
+      ownLabels_(std::make_unique<ReferenceIndex>(endings_.get())) {}
 
 ReferenceCounter::~ReferenceCounter() = default;
 
@@ -46,6 +47,20 @@ std::span<const Symbol* const> ReferenceCounter::referencedProcsAndLabels(
   return referenced(*procsAndLabels_, line, procsAndLabels, true);
 }
 
+std::span<const Symbol* const> ReferenceCounter::referencedOwnLabels(std::string_view line,
+                                                                     const SymbolList& labels) {
+  return referenced(*ownLabels_, line, labels, true);
+}
+
+void ReferenceCounter::countOwnLabels(std::string_view line, const SymbolList& labels) {
+  count(*ownLabels_, line, labels, true);
+}
+
+void ReferenceCounter::settleOwnLabels(const SymbolList& labels) {
+  ownLabels_->settle(labels);
+  ownLabels_->clear();
+}
+
 void ReferenceCounter::countGlobals(std::string_view line, const SymbolList& globals) {
   count(*globals_, line, globals, false);
 }
@@ -74,6 +89,7 @@ void ReferenceCounter::setWordRule(WordRule rule) {
   globals_->setWordRule(rule);
   locals_->setWordRule(rule);
   procsAndLabels_->setWordRule(rule);
+  ownLabels_->setWordRule(rule);
 }
 
 void ReferenceCounter::closeLocals(SymbolList& locals, SymbolList& unreferenced,
@@ -121,7 +137,7 @@ std::span<const Symbol* const> ReferenceCounter::referenced(ReferenceIndex& inde
   hits_.clear();
   if (testsEveryRecord(list)) {
     for (const Symbol& symbol : list) {
-      if (isReference(line, symbol.name, labelCheck && symbol.isLabel, rule_))
+      if (!symbol.scoped && isReference(line, symbol.name, labelCheck && symbol.isLabel, rule_))
         hits_.push_back(&symbol);
     }
   } else {

@@ -30,7 +30,8 @@ struct MatchingOptions {
   size_t smallList = 8;
 };
 
-// One per run, owned by the analysis state. Each of its three lists gets an index of its own.
+// One per run, owned by the analysis state. Each of its three lists gets an index of its own,
+// and so do the labels of the procedure that --masm counts when it ends.
 //
 // REQUIRES: every call for one kind of list is given the same list; between two calls, records
 // are only appended to it, except for the locals, which are emptied only through
@@ -59,12 +60,21 @@ class ReferenceCounter {
   std::span<const Symbol* const> referencedProcsAndLabels(std::string_view line,
                                                           const SymbolList& procsAndLabels);
 
+  // Under --masm, the labels of one procedure of its own, which only that procedure's lines
+  // reference: as referencedProcsAndLabels() finds labels.
+  std::span<const Symbol* const> referencedOwnLabels(std::string_view line,
+                                                     const SymbolList& labels);
+
   // Adds one reference to each record that the matching call above would give, without
   // visiting them: records of one name are counted together, so many records of one name
   // cost what one does. Only what prints a line per record needs the calls above.
   void countGlobals(std::string_view line, const SymbolList& globals);
   void countLocals(std::string_view line, const SymbolList& locals);
   void countProcsAndLabels(std::string_view line, const SymbolList& procsAndLabels);
+  void countOwnLabels(std::string_view line, const SymbolList& labels);
+  // The counts of a procedure's own labels reach the records, and their index is emptied: the
+  // next procedure's labels are another list.
+  void settleOwnLabels(const SymbolList& labels);
 
   // While `tape` is not null, every reference that the count...() calls add is also noted on
   // it. REQUIRES: while a tape is recorded or repeated, and between the two, the lists whose
@@ -112,6 +122,7 @@ class ReferenceCounter {
   std::unique_ptr<ReferenceIndex> globals_;
   std::unique_ptr<ReferenceIndex> locals_;
   std::unique_ptr<ReferenceIndex> procsAndLabels_;
+  std::unique_ptr<ReferenceIndex> ownLabels_;
   std::vector<const Symbol*> hits_;  // what the last call found; reused from line to line
   ReferenceTape* tape_ = nullptr;
 };

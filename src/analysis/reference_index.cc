@@ -82,6 +82,7 @@ void ReferenceIndex::Segment::settle(const SymbolList& list) {
     if (pendingAll[id] == 0 && pendingProcs[id] == 0) continue;
     forEachRecord(static_cast<int32_t>(id), [&](uint32_t r) {
       const Symbol& symbol = list[r];
+      if (symbol.scoped) return;  // counted by its own procedure's lines alone
       int64_t all = pendingAll[id];
       int64_t procs = pendingProcs[id];
       if (!countedBeforeAll.empty()) {

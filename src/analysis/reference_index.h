@@ -272,7 +272,10 @@ void ReferenceIndex::forEachReference(std::string_view line, const SymbolList& l
     forEachName(segment, line, [&](int32_t id, bool colonAfter) {
       ++namesFound;
       segment.forEachRecord(id, [&](uint32_t record) {
-        if (!(labelCheck && colonAfter && list[record].isLabel)) hits_.push_back(record);
+        const Symbol& symbol = list[record];
+        if (!(labelCheck && colonAfter && symbol.isLabel) && !symbol.scoped) {
+          hits_.push_back(record);
+        }
       });
     });
     if (namesFound > 1) std::sort(hits_.begin(), hits_.end());

@@ -18,8 +18,22 @@ void countGlobalRefs(AnalysisState& state, std::string_view line);
 void countLocalRefs(AnalysisState& state, std::string_view line);
 
 // Pass 3, at a procedure end: locals never referenced move to unrefLocals, the others are
-// released, and the procedure is closed.
+// released, and the procedure is closed, its own labels settled.
 void closeProcedure(AnalysisState& state);
+
+// Pass 3 under --masm: a line of a macro this file defines, kept with the macro; and a line of
+// a procedure that invokes one of them, whose body then references the procedure's locals as
+// its own lines would.
+void noteMacroLine(AnalysisState& state, std::string_view counted, std::string_view word1);
+void countMacroRefs(AnalysisState& state, std::string_view word1, std::string_view word2);
+
+// Pass 3 under --masm, inside a PROC: a line that may reference the procedure's own labels,
+// as counted, kept until the procedure ends.
+void noteProcedureLine(AnalysisState& state, std::string_view counted, std::string_view word2);
+
+// Pass 3 under --masm, where a PROC ends (or the next one opens): its own labels gain one
+// reference for each of its lines that names them, and join the procedures and labels.
+void settleProcedureLabels(AnalysisState& state);
 
 // Pass 4: every procedure and label named on the line gains one reference, unless word 2
 // makes the line a PROC, ENDP or PROTO line.

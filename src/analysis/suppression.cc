@@ -189,6 +189,36 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool 
   }
 }
 
+namespace {
+
+// An exported name as a linker may write it: in quotes, and decorated as the stdcall
+// convention does ('_tstproc@4', 'tstproc@4' for tstproc). The name as written is exported, and
+// so is the procedure it decorates.
+void addExportedName(std::string_view word, std::vector<std::string>& names) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+    word = word.substr(1, word.size() - 2);
+  if (word.empty()) return;
+  names.emplace_back(word);
+  const size_t at = word.rfind('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == word.size() ||
+      word.find_first_not_of("0123456789", at + 1) != std::string_view::npos) {
+    return;
+  }
+  std::string_view plain = word.substr(0, at);
+  if (plain.size() > 1 && plain.front() == '_') plain.remove_prefix(1);
+  names.emplace_back(plain);
+}
+
+// '/export NAME' or '/EXPORT:NAME', as the other assemblers' linkers take exports: the name,
+// or nothing for another line.
+std::string_view slashExport(std::string_view word, std::string_view& rest) {
+  if (word.size() < 7 || !equalsIgnoreCase(word.substr(0, 7), "/export")) return {};
+  if (word.size() == 7) return takeWord(rest);
+  return word[7] == ':' ? word.substr(8) : std::string_view();
+}
+
+}  // namespace
+
 DefFileRead loadExports(FileSystem& files, const std::string& name,
                         std::vector<std::string>& names) {
   Utf16Files decoded(files, Utf16Files::kDecode);
@@ -204,6 +234,11 @@ DefFileRead loadExports(FileSystem& files, const std::string& name,
       std::string_view rest = cleanView(line);
       std::string_view word = takeWord(rest);
       if (word.empty()) return;
+      if (const std::string_view exported = slashExport(word, rest); !exported.empty()) {
+        sawExports = true;
+        addExportedName(exported, names);
+        return;
+      }
       if (equalsIgnoreCase(word, "EXPORTS")) {
         inExports = true;
         sawExports = true;
@@ -216,7 +251,7 @@ DefFileRead loadExports(FileSystem& files, const std::string& name,
       }
       if (!inExports) return;
       const size_t equals = word.find('=');
-      names.emplace_back(equals == std::string_view::npos ? word : word.substr(equals + 1));
+      addExportedName(equals == std::string_view::npos ? word : word.substr(equals + 1), names);
     });
   }
   return sawExports ? DefFileRead::kRead : DefFileRead::kNoExports;

@@ -44,8 +44,9 @@ void applyKeepEntries(std::vector<KeepEntry>& entries, Findings& findings, bool 
 enum class DefFileRead { kUnreadable, kNoExports, kRead };
 
 // Appends the names a module-definition file exports (the first word of each line under
-// EXPORTS, or the internal name of 'name=internal'). Tells whether the file could be opened,
-// and whether it had an EXPORTS section.
+// EXPORTS, or the internal name of 'name=internal'; a decorated '_name@4' or 'name@4' exports
+// name too), or that its '/export NAME' lines export. Tells whether the file could be opened,
+// and whether it had an EXPORTS section or such lines.
 DefFileRead loadExports(FileSystem& files, const std::string& name,
                         std::vector<std::string>& names);
 

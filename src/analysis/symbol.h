@@ -20,13 +20,17 @@ struct Symbol {
   // counts of its records.
   mutable int64_t refCount = 0;
   // The number of the declaring line within its file. A line takes at least one byte, so no
-  // file holds 2^60 lines: 61 bits hold any line number, and the flags take the other three.
+  // file holds 2^59 lines: 60 bits hold any line number, and the flags take the other four.
   // (The flags are of the line's size: MinGW lays bit-fields out as Windows compilers do, and
   // they share a word only with fields of a type of the same size.)
-  int64_t line : 61 = 0;
+  int64_t line : 60 = 0;
   uint64_t isLabel : 1 = false;   // a label rather than a procedure
   uint64_t kept : 1 = false;      // its declaring line asked to keep it out of the report
   uint64_t exported : 1 = false;  // under --masm, a PROC with the EXPORT attribute
+  // Under --masm, a label of its procedure's own ('name:' inside a PROC): only the lines of that
+  // procedure can reference it, and they are counted when it ends (pass 3). Pass 4 leaves its
+  // count alone.
+  uint64_t scoped : 1 = false;
 };
 static_assert(sizeof(Symbol) <= 64, "a record is at most 64 bytes besides its name");
 

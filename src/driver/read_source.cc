@@ -15,9 +15,10 @@ void readSourceFile(AnalysisState& state, LineReader& reader) {
     state.reachRecorder->beginFile(state.at.currentFile);
   while (reader.read(kSourceReadLimit, &text)) {
     ++state.at.lineNumber;
+    if (masm && inCommentBlock(state.at.masmFile, text)) continue;
     const std::string_view line = cleanView(text);
     if (line.empty()) continue;
-    if (masm && !beginMasmLine(state.at.masmFile, line)) continue;
+    if (masm && !beginMasmLine(state.at.masmFile, line, text)) continue;
     if (state.settings.keepComments) state.at.lineKeeps = asksToKeep(text);
     const std::string_view dispatched = dispatchLine(state, line, reader);
     if (masm) endMasmLine(state.at.masmFile, state.at.pass, dispatched);

@@ -29,9 +29,10 @@ void readPassFourLines(LineReader& reader, MasmFileState* masm, const DatatypeTa
   std::string_view text;
   while (reader.read(kSourceReadLimit, &text)) {
     ++lineNumber;
+    if (masm != nullptr && inCommentBlock(*masm, text)) continue;
     const std::string_view line = cleanView(text);
     if (line.empty()) continue;
-    if (masm != nullptr && !beginMasmLine(*masm, line)) continue;
+    if (masm != nullptr && !beginMasmLine(*masm, line, text)) continue;
     std::string_view rest = line;
     takeCleanWord(rest);
     const std::string_view word2 = takeCleanWord(rest);

@@ -377,7 +377,10 @@ int64_t runDeadsym(const CommandLine& line, Output& out, const RunOptions& optio
   if (state.settings.masm.includes && options.includeVariable.has_value()) {
     state.settings.masm.environmentDirs = splitIncludeVariable(*options.includeVariable);
   }
-  if (state.settings.masm.names) state.references.setWordRule(WordRule::kMasm);
+  if (state.settings.masm.names) {
+    state.references.setWordRule(WordRule::kMasm);
+    state.datatypes.knowAssemblerTypes();
+  }
   if (state.settings.masm.includes) {
     state.includeSearch.emplace(
         files, IncludeFolders{state.settings.masm.includeDirs, state.settings.masm.environmentDirs,

@@ -349,8 +349,11 @@ void SharedCounts::settle(AnalysisState& state) {
   size_t k = 0;
   for (const Symbol& record : state.found.globalVars)
     record.refCount += added_[recordNumbers_[k++]];
-  for (const Symbol& record : state.found.procsAndLabels)
-    record.refCount += added_[recordNumbers_[k++]];
+  // A procedure's own labels were counted by its own lines.
+  for (const Symbol& record : state.found.procsAndLabels) {
+    const int64_t added = added_[recordNumbers_[k++]];
+    if (!record.scoped) record.refCount += added;
+  }
 }
 
 size_t SharedCounts::bytes() const {

@@ -78,8 +78,12 @@ std::vector<std::string> countedLines(std::span<const std::string_view> lines, b
   MasmFileState file;
   const DatatypeTable datatypes;
   for (const std::string_view line : lines) {
+    if (inCommentBlock(file, line)) {
+      counted.emplace_back();
+      continue;
+    }
     const std::string_view clean = cleanView(line);
-    if (clean.empty() || !beginMasmLine(file, clean)) {
+    if (clean.empty() || !beginMasmLine(file, clean, line)) {
       counted.emplace_back();
       continue;
     }

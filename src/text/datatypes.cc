@@ -1,6 +1,7 @@
 #include "text/datatypes.h"
 
 #include <algorithm>
+#include <span>
 
 #include "text/match.h"
 
@@ -96,6 +97,35 @@ bool isDatatype(const DatatypeTable& table, std::string_view word, DatatypeQuest
                                                   "BYTE", "WORD", "QWORD", "DWORD"};
   for (std::string_view name : kBuiltin) {
     if (equalsIgnoreCase(word, name)) return true;
+  }
+  // Every table of a run answers these alike, so no question about them is noted. By length:
+  // most words asked about have none of these lengths, or differ in the first letter.
+  static constexpr std::string_view kTwo[] = {"dt", "df"};
+  static constexpr std::string_view kFive[] = {"TBYTE", "FWORD", "SBYTE", "SWORD",
+                                               "OWORD", "REAL4", "REAL8"};
+  static constexpr std::string_view kSix[] = {"SDWORD", "SQWORD", "REAL10", "MMWORD"};
+  static constexpr std::string_view kSeven[] = {"XMMWORD", "YMMWORD", "ZMMWORD"};
+  if (table.knowsAssemblerTypes()) {
+    std::span<const std::string_view> sameLength;
+    switch (word.size()) {
+      case 2:
+        sameLength = kTwo;
+        break;
+      case 5:
+        sameLength = kFive;
+        break;
+      case 6:
+        sameLength = kSix;
+        break;
+      case 7:
+        sameLength = kSeven;
+        break;
+      default:
+        break;
+    }
+    for (std::string_view name : sameLength) {
+      if (equalsIgnoreCase(word, name)) return true;
+    }
   }
   const bool answer = table.contains(word);
   if (questions != nullptr) questions->note(word, answer);

@@ -35,6 +35,10 @@ class DatatypeTable {
   // The names it learnt one by one, and the batches it shares: no name is in two of them.
   const NameSet& own() const { return own_; }
   const std::vector<std::shared_ptr<const NameSet>>& batches() const { return batches_; }
+  // Under --masm the table knows every type the assembler defines as well (REAL8, TBYTE,
+  // SDWORD, XMMWORD, ...), in any case, as it knows the eight built-in ones.
+  void knowAssemblerTypes() { assemblerTypes_ = true; }
+  bool knowsAssemblerTypes() const { return assemblerTypes_; }
 
  private:
   // A word is looked up in each batch: past a few, a batch is copied in instead.
@@ -42,6 +46,7 @@ class DatatypeTable {
 
   NameSet own_;
   std::vector<std::shared_ptr<const NameSet>> batches_;
+  bool assemblerTypes_ = false;
 };
 
 // The words one reading of a file asked a table about, each with the answer it got first. A
@@ -70,7 +75,8 @@ struct DatatypeQuestions {
 };
 
 // True if `word` is "db", "dd", "dw", "dq", "BYTE", "WORD", "QWORD" or "DWORD" in any case,
-// or a name of `table` in exactly its case. A question about a name of the table goes into
+// one of the assembler's other types in any case when the table knows them, or a name of
+// `table` in exactly its case. A question about a name of the table goes into
 // `questions` when it is not null.
 bool isDatatype(const DatatypeTable& table, std::string_view word,
                 DatatypeQuestions* questions = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "text/match.h"
 #include "text/path_names.h"
@@ -33,6 +34,33 @@ std::string folded(std::string_view name) {
   return result;
 }
 
+// `path` without the folders that name nothing: 'a/./b' is 'a/b', 'a/x/../b' is 'a/b'. A '..'
+// that would climb out of what the path names stays. Separators are '/' and '\\'.
+std::string lexicallyNormal(std::string_view path) {
+  std::vector<std::string_view> kept;
+  const bool rooted = !path.empty() && isFolderSeparator(path.front());
+  size_t at = rooted ? 1 : 0;
+  while (at <= path.size()) {
+    size_t end = at;
+    while (end < path.size() && !isFolderSeparator(path[end]))
+      ++end;
+    const std::string_view component = path.substr(at, end - at);
+    at = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(component);
+  }
+  std::string result = rooted ? std::string(1, path.front()) : std::string();
+  for (size_t k = 0; k < kept.size(); ++k) {
+    if (k > 0) result += '/';
+    result += kept[k];
+  }
+  return result;
+}
+
 bool hasDrive(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' &&
          ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
@@ -43,7 +71,8 @@ bool hasDrive(std::string_view name) {
 PathSearch::PathSearch(FileSystem& files, IncludeFolders folders)
     : files_(files), folders_(std::move(folders)) {}
 
-std::string PathSearch::find(std::string_view written, std::string_view includer) {
+std::string PathSearch::find(std::string_view written, std::string_view includer,
+                             std::string_view module) {
   std::string_view name = written;
   if (name.size() >= 2 && ((name.front() == '"' && name.back() == '"') ||
                            (name.front() == '<' && name.back() == '>'))) {
@@ -57,6 +86,12 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
     const size_t slash = includer.find_last_of("/\\");
     if (slash != std::string_view::npos)
       candidates.push_back(join(includer.substr(0, slash), plain));
+    const size_t moduleSlash = module.find_last_of("/\\");
+    if (moduleSlash != std::string_view::npos &&
+        (slash == std::string_view::npos ||
+         module.substr(0, moduleSlash) != includer.substr(0, slash))) {
+      candidates.push_back(join(module.substr(0, moduleSlash), plain));
+    }
     for (const std::string& dir : folders_.includeDirs)
       candidates.push_back(join(dir, plain));
     for (const std::string& dir : folders_.environmentDirs)
@@ -80,16 +115,27 @@ std::string PathSearch::find(std::string_view written, std::string_view includer
 }
 
 const PathSearch::Found& PathSearch::findInclude(std::string_view written,
-                                                 std::string_view includer) {
-  // find() asks about the includer's folder alone.
+                                                 std::string_view includer,
+                                                 std::string_view module) {
+  // find() asks about the includer's and the module's folders alone.
   const size_t slash = includer.find_last_of("/\\");
   std::string key(written);
   key.push_back('\0');
   if (slash != std::string_view::npos) key.append("/").append(includer.substr(0, slash));
+  const size_t moduleSlash = module.find_last_of("/\\");
+  key.push_back('\0');
+  if (moduleSlash != std::string_view::npos) key.append("/").append(module.substr(0, moduleSlash));
   const auto known = read_->found.find(key);
   if (known != read_->found.end()) return known->second;
-  std::string name = find(written, includer);
+  std::string name = find(written, includer, module);
   std::optional<FileIdentity> identity = files_.identify(name);
+  // Found beside the includer, 'ModernUIDLL/./../Controls/x.asm' is named 'Controls/x.asm',
+  // as its user writes it, when that names the same file (a link in the way may not).
+  if (identity.has_value()) {
+    std::string normal = lexicallyNormal(name);
+    if (!normal.empty() && normal != name && files_.identify(normal) == identity)
+      name = std::move(normal);
+  }
   return read_->found.emplace(std::move(key), Found{std::move(name), identity}).first->second;
 }
 

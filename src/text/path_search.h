@@ -29,10 +29,12 @@ class PathSearch {
   PathSearch(FileSystem& files, IncludeFolders folders);
 
   // The name under which the file that `written` names (quotes or angle brackets around it
-  // removed) can be opened, looked for in turn as written, in the folder of `includer`, in
-  // each include folder and, for a name from a drive root, under the root. `written` itself
-  // when it is found nowhere.
-  std::string find(std::string_view written, std::string_view includer);
+  // removed) can be opened, looked for in turn as written, in the folder of `includer`, in the
+  // folder of `module` (the file being assembled, where the assembler runs: a header's own
+  // includes are often written from there), in each include folder and, for a name from a
+  // drive root, under the root. `written` itself when it is found nowhere.
+  std::string find(std::string_view written, std::string_view includer,
+                   std::string_view module = {});
 
   // What find() answers, with the identity of the file found (nothing when no file answers).
   // The answers are kept for the run and for the copies of the search it makes: the modules
@@ -42,7 +44,8 @@ class PathSearch {
     std::string name;
     std::optional<FileIdentity> identity;
   };
-  const Found& findInclude(std::string_view written, std::string_view includer);
+  const Found& findInclude(std::string_view written, std::string_view includer,
+                           std::string_view module = {});
 
   // The name under which the file `written` (a name from the command line or a list file)
   // can be opened: as written, with '\' as a separator, or matched without regard to case.
@@ -68,8 +71,8 @@ class PathSearch {
   // file system tells: the modules of a project in folders of their own that include
   // '..\inc\x.inc' reach one folder by as many paths as there are modules, and reading it
   // again for each cost time and memory that grew with their square. With them, the answers
-  // of findInclude() by the name written and the includer's folder. Shared by the copies of
-  // the search, used by one thread at a time.
+  // of findInclude() by the name written and the includer's and module's folders. Shared by the
+  // copies of the search, used by one thread at a time.
   struct FoldersRead {
     std::map<std::string, const Listing*> byPath;
     std::map<FileIdentity, Listing> byIdentity;

@@ -155,6 +155,166 @@ TEST_P(MasmRuleTest, CommentBlocksMacrosAndContinuations) {
     check(c);
 }
 
+// The block ends on the line that holds its closing character, wherever it stands: after a
+// ';', or on a line that holds nothing else.
+TEST_P(MasmRuleTest, CommentBlocksEndWhereTheirCharacterStands) {
+  const RuleCase cases[] = {
+      {"closed after a ';' (a banner line), not by a later '*'",
+       "comment * ----\n  text\n; ---- *\nTopXY proc\nret\nTopXY endp\ncall TopXY\n"
+       "x dd 2 * 3\n",
+       {"a.asm LINE: 8 VAR (global): x."},
+       {"a.asm LINE: 8 VAR (global): x."}},
+      {"closed after a ';' by the last line of the file: the code after it is read",
+       "comment * banner\n text\n   ; ==== *\nP proc\nLOCAL Wty:DWORD\nret\nP endp\ncall P\n",
+       {"a.asm LINE: 5 VAR (local): Wty PROC: P."},
+       {"a.asm LINE: 5 VAR (local): Wty PROC: P."}},
+      {"the opening line's own ';' text holds no closing character",
+       "COMMENT # ; notes\nold dd 0\n#\nnew dd 0\n",
+       {"a.asm LINE: 2 VAR (global): old.", "a.asm LINE: 4 VAR (global): new."},
+       {"a.asm LINE: 4 VAR (global): new."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, EveryDataTypeDeclares) {
+  const RuleCase single = {
+      "the assembler's other types, LABEL, and initializers written against the type",
+      "LOGFONT STRUCT\n h dd ?\nLOGFONT ENDS\n.data\ntotal tbyte ?\nratio REAL10 ?\n"
+      "far6 df ?\nsmall sdword -1\nvec xmmword ?\nhdr LABEL BYTE\nlf LOGFONT<>\nrc LOGFONT{}\n"
+      ".code\nentry LABEL NEAR\nstart:\nfld ratio\nmov eax, offset rc\nend start\n",
+      {},
+      {"a.asm LINE: 14 Label: entry.", "a.asm LINE: 5 VAR (global): total.",
+       "a.asm LINE: 7 VAR (global): far6.", "a.asm LINE: 8 VAR (global): small.",
+       "a.asm LINE: 9 VAR (global): vec.", "a.asm LINE: 10 VAR (global): hdr.",
+       "a.asm LINE: 11 VAR (global): lf."}};
+  check(single);
+  // The declaring line is no use of another module's global of the same name.
+  const ModulesCase modules = {
+      "a declaration is no use of a namesake",
+      {{"a.asm", "LOGFONT STRUCT\n h dd ?\nLOGFONT ENDS\nlf LOGFONT<>\n"},
+       {"b.asm", "LOGFONT STRUCT\n h dd ?\nLOGFONT ENDS\nlf LOGFONT <>\n"}},
+      {},
+      {"a.asm LINE: 4 VAR (global): lf.", "b.asm LINE: 4 VAR (global): lf."}};
+  check(modules);
+}
+
+// A label with one colon inside a PROC is the procedure's own: only its lines reach it.
+TEST_P(MasmRuleTest, LabelsBelongToTheirProcedure) {
+  const std::string twoProcs =
+      "P1 proc\n  je skip\n  nop\nskip:\n  ret\nP1 endp\nP2 proc\n  nop\nskip:\n"
+      "  jmp Shared\nP2 endp\nP3 proc\nShared::\n  ret\nP3 endp\nstart:\n  call P1\n"
+      "  call P2\n  call P3\nend start\n";
+  const std::string otherJumps =
+      "P1 proc\n  ret\nEx:\n  ret\nP1 endp\nP2 proc\n  jmp Ex\nEx:\n  ret\nP2 endp\n"
+      "start:\n  call P1\n  call P2\nend start\n";
+  const RuleCase cases[] = {
+      {"a jump to its own label of the same name, a forward one, and 'name::'",
+       twoProcs,
+       {},
+       {"a.asm LINE: 9 Label: skip."}},
+      {"a jump in another procedure to its own label",
+       otherJumps,
+       {},
+       {"a.asm LINE: 3 Label: Ex."}},
+      {"OPTION NOSCOPED makes them global", "option noscoped\n" + otherJumps, {}, {}},
+      {"OPTION SCOPED scopes them again",
+       "OPTION NOSCOPED\nOPTION CASEMAP:NONE, SCOPED\n" + otherJumps,
+       {},
+       {"a.asm LINE: 5 Label: Ex."}},
+      {"a label outside procedures is global",
+       "start:\n  call P1\n  jmp done\nP1 proc\n  jmp done\nP1 endp\ndone:\nend start\n",
+       {},
+       {}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+TEST_P(MasmRuleTest, LocalsAndParametersHideGlobals) {
+  const RuleCase cases[] = {
+      {"a LOCAL and a parameter of the globals' names, on a PROC line that goes on",
+       ".data\nrect dd 0\nlpData dd 0\ncount dd 0\nhWin dd 0\n.code\nP proc uses esi,\n"
+       "  hWin:DWORD, lpData:DWORD\nLOCAL rect:DWORD, buf[8]:BYTE\n"
+       "  invoke GetClientRect, hWin, addr rect\n  mov eax, lpData\n  mov ecx, count\n"
+       "  lea eax, buf\n  ret\nP endp\nstart:\n  call P\n  mov rect, 1\nend start\n",
+       {},
+       {"a.asm LINE: 3 VAR (global): lpData.", "a.asm LINE: 5 VAR (global): hWin."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+// Items are named as their user writes them: a path found beside its includer without the
+// folders that name nothing, and a local with the procedure it belongs to.
+TEST_P(MasmRuleTest, NamesAsTheUserWritesThem) {
+  const ModulesCase path = {
+      "an include found beside its includer, through '.' and '..'",
+      {{"lib/main.asm", "include .\\..\\ctl\\x.inc\n"}, {"ctl/x.inc", "Dead proc\nDead endp\n"}},
+      {},
+      {"ctl/x.inc LINE: 1 Proc: Dead."}};
+  check(path);
+  const RuleCase frames[] = {
+      {"FRAME and ENDF make a procedure, its parameters hide the globals",
+       "hwnd dd 0\nWndProc FRAME hwnd, uMsg\nLOCAL ps:DWORD, used:DWORD\nmov eax, hwnd\n"
+       "mov used, eax\nret\nENDF\nstart:\ncall WndProc\nend start\n",
+       {},
+       {"a.asm LINE: 1 VAR (global): hwnd.", "a.asm LINE: 3 VAR (local): ps PROC: WndProc."}},
+      {"a LOCAL line outside any procedure declares nothing",
+       "start:\nLOCAL x:DWORD\nend start\n",
+       {},
+       {}},
+  };
+  for (const RuleCase& c : frames)
+    check(c);
+}
+
+// Code outside procedures runs on into the next PROC.
+TEST_P(MasmRuleTest, CodeThatFallsIntoAProcedureEntersIt) {
+  const RuleCase cases[] = {
+      {"a label, then the PROC",
+       ".code\nstart:\nmain proc\n  ret\nmain endp\nend start\n",
+       {"a.asm LINE: 3 Proc: main."},
+       {}},
+      {"a label and its code, then the PROC",
+       ".code\nstart:\n  invoke lstrcat, addr a, addr b\n  call Rev\nDlgProc proc\n  ret\n"
+       "DlgProc endp\nRev proc\n  ret\nRev endp\nend start\n",
+       {"a.asm LINE: 5 Proc: DlgProc."},
+       {}},
+      {"a jump, ExitProcess or a return ends the flow",
+       "start:\n  jmp go\nP1 proc\nP1 endp\ngo:\n  invoke ExitProcess, 0\nP2 proc\nP2 endp\n"
+       "L3:\n  ret\nP3 proc\nP3 endp\nend start\n",
+       {"a.asm LINE: 3 Proc: P1.", "a.asm LINE: 7 Proc: P2.", "a.asm LINE: 9 Label: L3.",
+        "a.asm LINE: 11 Proc: P3."},
+       {"a.asm LINE: 3 Proc: P1.", "a.asm LINE: 7 Proc: P2.", "a.asm LINE: 9 Label: L3.",
+        "a.asm LINE: 11 Proc: P3."}},
+      {"no code since the last procedure's end",
+       "P1 proc\nP1 endp\nP2 proc\nP2 endp\ncall P1\n",
+       {"a.asm LINE: 3 Proc: P2."},
+       {"a.asm LINE: 3 Proc: P2."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
+// A macro's body uses the locals of the procedure that invokes it.
+TEST_P(MasmRuleTest, MacroBodiesUseTheInvokersLocals) {
+  const RuleCase cases[] = {
+      {"the body names a LOCAL of the invoking procedure, and its own parameter",
+       "patch MACRO offs, bytes\n  invoke WriteFile, h, addr bytes, 1, addr BytesWritten, 0\n"
+       "ENDM\nP proc\nLOCAL BytesWritten:DWORD, bytes:DWORD, unused:DWORD\n  patch 1, x\n"
+       "  ret\nP endp\nQ proc\nLOCAL BytesWritten:DWORD\n  ret\nQ endp\nstart:\n"
+       "  call P\n  call Q\nend start\n",
+       {"a.asm LINE: 5 VAR (local): BytesWritten PROC: P.",
+        "a.asm LINE: 5 VAR (local): bytes PROC: P.", "a.asm LINE: 5 VAR (local): unused PROC: P.",
+        "a.asm LINE: 10 VAR (local): BytesWritten PROC: Q."},
+       {"a.asm LINE: 5 VAR (local): bytes PROC: P.", "a.asm LINE: 5 VAR (local): unused PROC: P.",
+        "a.asm LINE: 10 VAR (local): BytesWritten PROC: Q."}},
+  };
+  for (const RuleCase& c : cases)
+    check(c);
+}
+
 TEST_P(MasmRuleTest, TypedefAndTextequTypes) {
   const RuleCase cases[] = {
       {"TYPEDEF of a type, a pointer and a procedure type; TEXTEQU of a type",
@@ -292,7 +452,9 @@ TEST_P(MasmRuleTest, MessagesFieldsAndDeclarationsAreNoUse) {
        "text dd 0\nhWnd dd 0\nP proc\nLOCAL hWnd:DWORD\nmov hWnd, 1\nP endp\ncall P\n"
        "text proc\ntext endp\n",
        {},
-       {"a.asm LINE: 8 Proc: text.", "a.asm LINE: 1 VAR (global): text."}},
+       // P's hWnd is its LOCAL, which hides the global.
+       {"a.asm LINE: 8 Proc: text.", "a.asm LINE: 1 VAR (global): text.",
+        "a.asm LINE: 2 VAR (global): hWnd."}},
   };
   for (const RuleCase& c : cases)
     check(c);
@@ -354,13 +516,27 @@ TEST_P(MasmTest, IncludesAreLookedUpAndEachFileIsReadOnce) {
   EXPECT_EQ(run(project, args), (Items{"sdk/masm32/include/win.inc LINE: 1 Proc: WinProc.",
                                        "inc/found.inc LINE: 1 Proc: Found."}))
       << lastRun.output;
-  // shared.inc is found under two spellings but read once a pass: six files, four passes.
-  EXPECT_EQ(countOf(lastRun.output, "\n Processing file: src/app/../common/shared.inc"), 4u);
+  // shared.inc is found under two spellings but read once a pass, named without the '..' it
+  // was found through: six files, four passes.
+  EXPECT_EQ(countOf(lastRun.output, "\n Processing file: src/common/shared.inc"), 4u);
   EXPECT_EQ(countOf(lastRun.output, "\n Processing file: "), 24u);
   // Without the lookup, every include is opened as written and fails.
   run(project, {"src/app/main.asm"});
   EXPECT_EQ(countOf(lastRun.output, "\n Processing file: ..\\common\\shared.inc - ERROR OPENING!"),
             4u);
+}
+
+// A header's own include may be written from where the module is assembled.
+TEST_P(MasmTest, IncludesAreFoundFromTheModulesFolderToo) {
+  const Files program = {
+      {"prog/main.asm", "include libs\\btnt.inc\ncall Used\n"},
+      {"prog/libs/btnt.inc", "include libs\\pnglib.inc\n"},
+      {"prog/libs/pnglib.inc", "Used proc\nUsed endp\nDead proc\nDead endp\n"},
+  };
+  EXPECT_EQ(run(program, {"--masm", "prog/main.asm"}),
+            (Items{"prog/libs/pnglib.inc LINE: 3 Proc: Dead."}))
+      << lastRun.output;
+  EXPECT_EQ(lastRun.errors, "");
 }
 
 TEST_P(MasmTest, IncludeFoldersFromTheEnvironment) {
@@ -382,6 +558,28 @@ TEST_P(MasmTest, AFileThatCannotBeOpenedIsReportedOnce) {
             1u);
   run(project, {"main.asm", "other.asm"});
   EXPECT_EQ(countOf(lastRun.output, "\n Processing file: missing.inc - ERROR OPENING!\n"), 8u);
+}
+
+// Module-definition files as linkers write them: decorated names, and '/export NAME' lines.
+TEST_P(MasmTest, ModuleDefinitionFilesAsLinkersWriteThem) {
+  const std::string source =
+      "tstproc proc x:DWORD\ntstproc endp\nTwo proc\nTwo endp\n_Three proc\n_Three endp\n"
+      "Four proc\nFour endp\nDead proc\nDead endp\n";
+  struct Case {
+    const char* what;
+    std::string def;
+  };
+  const Case cases[] = {
+      {"quoted and decorated, one a line",
+       "LIBRARY tstdll\nEXPORTS\n\"_tstproc@4\"\nTwo@0\n__Three@8\nFour=_Four@12 @4\n"},
+      {"'/export NAME' lines", "/export _tstproc@4\n/EXPORT:Two\n/export _Three\n/export Four\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run({{"a.asm", source}, {"a.def", c.def}}, {"--masm", "--exports=a.def", "a.asm"}),
+              (Items{"a.asm LINE: 9 Proc: Dead."}))
+        << c.what;
+    EXPECT_EQ(lastRun.errors, "") << c.what;
+  }
 }
 
 TEST_P(MasmTest, SwitchesAndTheirValues) {

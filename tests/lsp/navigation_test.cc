@@ -216,9 +216,9 @@ TEST_F(NavigationTest, ReferencesAreTheLinesTheRunCounts) {
        13,
        true,
        {"main.asm 3:0-5", "main.asm 8:12-17", "util.asm 2:13-18"}},
-      // The run counts the global on every line that names it, inside Start too; the LOCAL
-      // line declares and references nothing.
-      {"the global a local shadows", 15, 12, false, {"main.asm 7:6-11", "main.asm 15:11-16"}},
+      // Inside Start the name is its LOCAL, which hides the global there; the LOCAL line
+      // declares and references nothing.
+      {"the global a local shadows", 15, 12, false, {"main.asm 15:11-16"}},
       {"a local: within its procedure", 7, 7, false, {"main.asm 7:6-11"}},
       {"a local with its declaration", 7, 7, true, {"main.asm 6:8-13", "main.asm 7:6-11"}},
       // 'Helper ENDP' ends the procedure and does not use it; the comment does not count.
