@@ -81,6 +81,7 @@ std::vector<uint32_t> ReachRecorder::named(std::string_view name) const {
 
 void ReachRecorder::beginFile(std::string_view file) {
   file_ = file;
+  taken_.insert(file);
   const auto in = declared_.find(file);
   fileDeclared_ = in == declared_.end() ? nullptr : &in->second;
   nextDeclared_ = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,8 @@ class ReachRecorder {
   uint32_t procedureOf(uint32_t node) const { return procedure_[node]; }
   // The node declared on `line` of `file`, if any.
   uint32_t declaredAt(std::string_view file, int64_t line) const;
+  // Whether the lines of `file` were taken (beginFile).
+  bool took(std::string_view file) const { return taken_.contains(file); }
   // Whether `file` declares any item.
   bool declaresIn(std::string_view file) const { return declared_.contains(file); }
   // The nodes of `name`: as written, or else in any case, as the assembler matches names
@@ -92,6 +95,7 @@ class ReachRecorder {
   ReachGraph graph_;
   std::vector<EndLine> ends_;
 
+  std::unordered_set<std::string_view> taken_;
   std::string_view file_;
   const std::vector<std::pair<int64_t, uint32_t>>* fileDeclared_ = nullptr;
   size_t nextDeclared_ = 0;  // lines are taken in order: where the search goes on

@@ -175,6 +175,10 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
       kept.offerTo(programPasses);
       programPasses.notesOfListedFiles = true;
     }
+    // Under --reach pass 4 notes whose lines name which items in the files it reads; the
+    // headers whose counts it repeats are taken by the reach step.
+    std::optional<ReachRecorder> recorder;
+    if (notes.report.reach && !program.settings.verbose) programPasses.reach = &recorder;
     runPasses(program, reader, programPasses, notes.unreadable, notes.texts);
     addStats(stats, programStats);
     settleReferences(program);
@@ -188,6 +192,7 @@ Findings runPrograms(AnalysisState& run, FileSystem& files, RunNotes& notes,
       std::deque<ItemUsers> users;
       merged.addProgram(read,
                         reachStep(program, counted, keep, notes, users, entries.name, &words));
+      program.reachRecorder = nullptr;
     } else {
       merged.addProgram(read, unreferencedItems(program));
     }

@@ -125,8 +125,9 @@ const FileWords::Names* FileWords::namesIn(FileSystem& files, std::string_view f
   int64_t lineNumber = 0;
   while (reader.read(kSourceReadLimit, &text)) {
     ++lineNumber;
+    if (inCommentBlock(masm, text)) continue;
     const std::string_view line = cleanView(text);
-    if (line.empty() || !beginMasmLine(masm, line)) continue;
+    if (line.empty() || !beginMasmLine(masm, line, text)) continue;
     std::string_view rest = line;
     takeCleanWord(rest);
     const bool procs = countsProcLabelRefs(takeCleanWord(rest));
@@ -151,14 +152,15 @@ const FileWords::Names* FileWords::namesIn(FileSystem& files, std::string_view f
 ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
                        std::deque<ItemUsers>& users) {
   ReachResult result;
-  // Pass 4 recorded the lines it read; the files it did not read for it are read here.
+  // Pass 4 recorded the lines it read; the files it did not read are read here (all of them
+  // where it recorded nothing: under -v).
   std::optional<ReachRecorder> own;
   ReachRecorder& items = state.reachRecorder != nullptr
                              ? *state.reachRecorder
                              : own.emplace(state.found.procsAndLabels, state.found.globalVars);
   const uint32_t nodes = items.size();
   ReachGraph& graph = items.graph();
-  if (state.reachRecorder == nullptr) {
+  {
     ReferenceCounter counter(state.references.options());
     counter.setWordRule(state.references.wordRule());
     // A name of characters that can be no part of a name is no word: the words cannot tell it.
@@ -172,6 +174,8 @@ ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
     std::unordered_set<std::string_view> read;
     for (const SourceFile& entry : state.sourceFiles) {
       if (entry.skip || entry.unreadable || !read.insert(entry.name).second) continue;
+      // Pass 4 took the lines it read; under --each it repeated what it kept of a header.
+      if (items.took(entry.name)) continue;
       const FileWords::Names* words = wordsTell && !items.declaresIn(entry.name)
                                           ? inputs.words->namesIn(state.files, entry.name)
                                           : nullptr;

@@ -88,9 +88,10 @@ TEST(Reach, RandomProgramsMatchAPlainWalk) {
     files.add("m.asm", source);
     const std::set<std::string> reach = reported(runInMemory(files, {"--reach", "m.asm"}).output);
     EXPECT_EQ(reach, dead) << source;
-    // Pass 4 notes the lines as it counts them; under --each (and -v) the reach step reads
-    // them again itself. Both give the same.
+    // Pass 4 notes the lines as it counts them, in a program of --each too; under -v the reach
+    // step reads them again itself. All give the same.
     EXPECT_EQ(reported(runInMemory(files, {"--reach", "--each=file", "m.asm"}).output), dead);
+    EXPECT_EQ(reported(runInMemory(files, {"--reach", "-v", "m.asm"}).output), dead);
     for (const std::string& name : reported(runInMemory(files, {"--masm", "m.asm"}).output))
       EXPECT_TRUE(reach.contains(name)) << name << " in\n" << source;
   }
