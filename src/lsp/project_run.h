@@ -30,6 +30,10 @@ struct Job {
   std::shared_ptr<FileSystem> files;  // the open documents in front of the disk
   // The same files, asked which texts are open documents' and the edit that put each.
   std::shared_ptr<const DocumentsOverlay> openEdits;
+  // Each file the editor has opened, with how many opens it has seen: a client shows a file's
+  // list only once the file is open, so the list is sent again after each open. The whole
+  // count travels with every run, since a run asked for may be dropped for a later one.
+  std::map<std::string, uint64_t> opens;
   std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();  // when asked
 };
 

@@ -164,7 +164,7 @@ void Protocol::documentNotification(const std::string& method, const Json& param
   if (method == "textDocument/didOpen") {
     const Json& document = params["textDocument"];
     if (!document.contains("text") || !document["text"].is_string()) return;
-    server_.put(*path, document["text"].get<std::string>());
+    server_.put(*path, document["text"].get<std::string>(), true);
   } else if (method == "textDocument/didChange") {
     const auto changes = params.find("contentChanges");
     if (changes == params.end() || !changes->is_array() || changes->empty()) return;

@@ -54,6 +54,13 @@ class PublishedFiles {
   // nothing to send.
   bool sent(const std::string& path, std::string list, FileItems items);
 
+  // The client may have no list of `path` (it opened the file, and some clients drop the
+  // lists of files not open): the next list made for it is sent even if unchanged. (A list
+  // sent is never empty text, so none equals the one forgotten.)
+  void forget(const std::string& path) {
+    if (const auto it = sent_.find(path); it != sent_.end()) it->second.list.clear();
+  }
+
  private:
   struct Sent {
     std::string list;

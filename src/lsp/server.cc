@@ -27,11 +27,13 @@ void Server::analyse() {
   std::shared_ptr<DocumentsOverlay> overlay = documents_.overlay();
   job.openEdits = overlay;
   job.files = std::move(overlay);
+  job.opens = opens_;
   scheduler_.ask(std::move(job));
 }
 
-void Server::put(const std::string& path, std::string text) {
+void Server::put(const std::string& path, std::string text, bool opened) {
   documents_.put(path, std::move(text));
+  if (opened) ++opens_[path];
   analyse();
 }
 
@@ -62,6 +64,13 @@ void Server::take(const Job& job, Finished finished, const Scheduler::IfCurrent&
   }
   auto snapshot = std::make_shared<Snapshot>(std::move(finished.snapshot));
   std::map<std::string, FileItems> items = itemsByFile(*snapshot);
+  // A file opened since the last run sent is sent its list again.
+  for (const auto& [path, opens] : job.opens) {
+    uint64_t& sent = opensSent_[path];
+    if (sent == opens) continue;
+    sent = opens;
+    published_.forget(path);
+  }
   const std::set<std::string> make = published_.toMake(items, [&](const std::string& path) {
     if (job.openEdits != nullptr) {
       if (const std::optional<uint64_t> edit = job.openEdits->editOf(path))

@@ -46,8 +46,9 @@ class Server {
   // Asks for a run of the project as it stands: once the client is ready, after a save, or a
   // change on the disk.
   void analyse();
-  // A document opened, or its whole text changed; then a run.
-  void put(const std::string& path, std::string text);
+  // A document opened, or its whole text changed; then a run. An opened file is sent its list
+  // again after the run, changed or not.
+  void put(const std::string& path, std::string text, bool opened = false);
   // A document closed: the disk's text stands for it again; then a run.
   void close(const std::string& path);
 
@@ -71,10 +72,12 @@ class Server {
   // On the server's thread alone.
   OpenDocuments documents_;
   uint64_t generation_ = 0;
+  std::map<std::string, uint64_t> opens_;  // how often each file was opened
   // On the analysis thread alone.
   const ClientNotices client_;
   PublishedFiles published_;
-  std::set<Shown> shown_;  // the messages of the last run published
+  std::map<std::string, uint64_t> opensSent_;  // the opens whose lists were sent again
+  std::set<Shown> shown_;                      // the messages of the last run published
   // Shared: the server's thread answers requests from the snapshot the analysis thread puts.
   Mutex lock_;
   std::shared_ptr<const Snapshot> snapshot_ GUARDED_BY(lock_) = std::make_shared<Snapshot>();

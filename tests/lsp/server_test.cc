@@ -249,12 +249,29 @@ TEST(Server, DiagnosticsFollowTheOpenDocument) {
   const Served served = serve(input, files);
   const Json start = hint(0, 0, 5, "DS001", "procedure 'start' is never referenced");
   const Json helper = hint(1, 0, 6, "DS001", "procedure 'helper' is never referenced");
-  // The open file's own list never changes: it is sent once, not again after each run.
-  EXPECT_EQ(published(served, uri), (std::vector<Json>{{start}}));
+  // The open file's own list never changes: it is sent by the first run and again when the
+  // file is opened, not again after each change.
+  EXPECT_EQ(published(served, uri), (std::vector<Json>{{start}, {start}}));
   // The use deleted, restored and misspelt: the helper faded, cleared with an empty list (a
   // file that never had any gets none), and faded again.
   EXPECT_EQ(published(served, "file:///p/lib.asm"),
             (std::vector<Json>{{helper}, Json::array(), {helper}}));
+}
+
+// A client may keep no list for a file it has not opened: each open sends the file's list
+// again, though nothing changed; a change that leaves the list as it was sends nothing.
+TEST(Server, OpeningAFileSendsItsListAgain) {
+  MemoryFileSystem files;
+  const std::string text = "spare PROC\n ret\nspare ENDP\n";
+  files.add("/p/lib.asm", text);
+  const std::string uri = "file:///p/lib.asm";
+  const Served served =
+      serve(kOpen + didOpen(uri, text) + didChange(uri, 2, text) +
+                frame(notice("textDocument/didClose", {{"textDocument", {{"uri", uri}}}})) +
+                didOpen(uri, text) + kClose,
+            files);
+  const Json spare = hint(0, 0, 5, "DS001", "procedure 'spare' is never referenced");
+  EXPECT_EQ(published(served, uri), (std::vector<Json>{{spare}, {spare}, {spare}}));
 }
 
 // A project run with --reach: an item only dead code uses is shown with them, under its own
