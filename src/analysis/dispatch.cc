@@ -125,7 +125,8 @@ std::string_view dispatchLine(AnalysisState& state, std::string_view line, LineR
     rest = line;
     word1 = takeCleanWord(rest);
   }
-  const std::string_view word2 = takeCleanWord(rest);
+  const std::string_view word2 =
+      state.settings.masm.names ? masmWord2(takeCleanWord(rest)) : takeCleanWord(rest);
   // The third word matters to EQU aliases (pass 2) and declarations (pass 3) alone.
   const std::string_view word3 =
       state.at.pass == 2 || state.at.pass == 3 ? takeCleanWord(rest) : std::string_view();

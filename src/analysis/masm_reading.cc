@@ -103,7 +103,7 @@ struct FirstWords {
   explicit FirstWords(std::string_view line) : afterWord2(line) {
     word1 = takeCleanWord(afterWord2);
     afterWord1 = afterWord2;
-    word2 = takeCleanWord(afterWord2);
+    word2 = masmWord2(takeCleanWord(afterWord2));
   }
   std::string_view word1, afterWord1, word2, afterWord2;
 };
@@ -301,6 +301,12 @@ bool inCommentBlock(MasmFileState& file, std::string_view text) {
   // The block ends on the line that holds its closing character, which goes with it.
   if (text.find(file.commentEnd) != std::string_view::npos) file.commentEnd = 0;
   return true;
+}
+
+std::string_view masmWord2(std::string_view word2) {
+  if (word2.size() == 5 && word2.back() == ',' && equalsIgnoreCase(word2.substr(0, 4), "proc"))
+    return word2.substr(0, 4);
+  return word2;
 }
 
 bool beginMasmLine(MasmFileState& file, std::string_view line, std::string_view text) {

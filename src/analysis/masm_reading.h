@@ -29,6 +29,10 @@ bool beginMasmLine(MasmFileState& file, std::string_view line, std::string_view 
 // from it.
 void endMasmLine(MasmFileState& file, int pass, std::string_view line);
 
+// Word 2 of a line as the assembler reads it: 'PROC,' is PROC (a procedure whose first
+// parameter follows a comma: 'Draw PROC, hdc:HDC'); any other word as it is.
+std::string_view masmWord2(std::string_view word2);
+
 // Whether `name` (a label's without its colon) can name a symbol: it is not empty, holds no
 // quote and no colon, and is no word the assembler keeps for itself.
 bool canNameSymbol(std::string_view name);

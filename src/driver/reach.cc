@@ -130,7 +130,7 @@ const FileWords::Names* FileWords::namesIn(FileSystem& files, std::string_view f
     if (line.empty() || !beginMasmLine(masm, line, text)) continue;
     std::string_view rest = line;
     takeCleanWord(rest);
-    const bool procs = countsProcLabelRefs(takeCleanWord(rest));
+    const bool procs = countsProcLabelRefs(masmWord2(takeCleanWord(rest)));
     for (size_t at = 0; at < line.size();) {
       if (!isNameChar(line[at])) {
         ++at;

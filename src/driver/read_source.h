@@ -35,7 +35,8 @@ void readPassFourLines(LineReader& reader, MasmFileState* masm, const DatatypeTa
     if (masm != nullptr && !beginMasmLine(*masm, line, text)) continue;
     std::string_view rest = line;
     takeCleanWord(rest);
-    const std::string_view word2 = takeCleanWord(rest);
+    const std::string_view word2 =
+        masm != nullptr ? masmWord2(takeCleanWord(rest)) : takeCleanWord(rest);
     const std::string_view counted =
         masm != nullptr ? masmCountedLine(*masm, 4, datatypes, line, questions) : line;
     if (!count(line, counted, word2)) return;

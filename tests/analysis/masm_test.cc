@@ -269,6 +269,17 @@ TEST_P(MasmRuleTest, NamesAsTheUserWritesThem) {
     check(c);
 }
 
+// 'Draw PROC, hdc:DWORD': a comma may stand before the first parameter, and the line opens a
+// procedure all the same, whose parameters hide the globals of their names.
+TEST_P(MasmRuleTest, ACommaMayFollowProc) {
+  check(RuleCase{
+      "PROC followed by a comma",
+      "count dd 0\nDraw PROC, hdc:DWORD, count:DWORD\n LOCAL unused:DWORD\n"
+      " mov eax, count\n ret\nDraw ENDP\nstart:\n call Draw\nend start\n",
+      {},
+      {"a.asm LINE: 1 VAR (global): count.", "a.asm LINE: 3 VAR (local): unused PROC: Draw."}});
+}
+
 // Code outside procedures runs on into the next PROC.
 TEST_P(MasmRuleTest, CodeThatFallsIntoAProcedureEntersIt) {
   const RuleCase cases[] = {
