@@ -5,6 +5,7 @@
 #include <set>
 
 #include "lsp/uri.h"
+#include "text/encodings.h"
 #include "text/match.h"
 
 namespace deadsym {
@@ -33,8 +34,9 @@ void addSources(FileSystem& files, const std::string& root, const std::string& d
     relative += name;
     if (files.isFolder(absoluteName(root, relative))) {
       if (name[0] != '.') addSources(files, root, relative, into, seen, depth + 1);
-    } else if (name.size() > 4 &&
+    } else if (name.size() > 4 && !name.starts_with(".#") &&
                equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".asm")) {
+      // '.#x.asm' is the lock an editor (Emacs) holds on x.asm while it is changed, no source.
       // A FIFO is passed over, as globs pass it over: the run would wait on it for a writer.
       if (!files.isFifo(absoluteName(root, relative))) into.push_back(relative);
     }
@@ -68,8 +70,12 @@ ProjectArguments projectArguments(FileSystem& files, const std::string& folder) 
       // Opening it would wait for a writer, and the server with it, to the end of the session.
       project.error =
           "deadsym: cannot read " + name + ": it is a FIFO, which the server does not wait on";
-    } else if (const std::optional<std::string> text = readWholeFile(files, name)) {
-      project.arguments = argumentsOf(*text);
+    } else if (Utf16Files decoded(files, Utf16Files::kDecode);
+               const std::optional<std::string> text = readWholeFile(decoded, name)) {
+      // Saved by Notepad or PowerShell: in UTF-16, decoded, or with a UTF-8 byte-order mark.
+      std::string_view arguments = *text;
+      if (arguments.starts_with("\xEF\xBB\xBF")) arguments.remove_prefix(3);
+      project.arguments = argumentsOf(arguments);
     } else {
       project.error = "deadsym: cannot read " + name + ": " + files.whyNotOpened(name);
     }
