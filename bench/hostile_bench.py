@@ -25,6 +25,8 @@ import sys
 import threading
 import time
 
+from lsp_bench import read_message  # the server's frames, read as the other bench reads them
+
 
 def write(path, text):
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
@@ -278,22 +280,6 @@ CASES = [prefix_names, duplicate_names, listed_many_times, include_fan_out, fall
 
 
 MEMORY_BOUND = 4 << 30
-
-
-def read_message(stream):
-    import json
-    length = None
-    while True:
-        line = stream.readline()
-        if not line:
-            return None
-        line = line.strip()
-        if not line:
-            break
-        name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            length = int(value)
-    return json.loads(stream.read(length))
 
 
 def measure_request(tool, cwd, timeout, session):

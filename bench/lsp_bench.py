@@ -37,6 +37,22 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def read_message(stream):
+    """The next message the server wrote on `stream`, parsed; None at its end."""
+    length = None
+    while True:
+        line = stream.readline()
+        if not line:
+            return None
+        line = line.strip()
+        if not line:
+            break
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value)
+    return json.loads(stream.read(length))
+
+
 class Server:
     """deadsym --lsp as a child process; messages are read on a thread, each with the time it
     arrived."""
@@ -49,22 +65,11 @@ class Server:
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        stream = self.process.stdout
         while True:
-            length = None
-            while True:
-                line = stream.readline()
-                if not line:
-                    self.messages.put((time.perf_counter(), None))
-                    return
-                line = line.strip()
-                if not line:
-                    break
-                name, _, value = line.partition(b":")
-                if name.strip().lower() == b"content-length":
-                    length = int(value)
-            body = stream.read(length)
-            self.messages.put((time.perf_counter(), json.loads(body)))
+            message = read_message(self.process.stdout)
+            self.messages.put((time.perf_counter(), message))
+            if message is None:
+                return
 
     def send(self, message):
         body = json.dumps(message).encode()
