@@ -1,7 +1,6 @@
 #include "driver/reach.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -106,13 +105,6 @@ std::string whyLine(const ReachRecorder& items, const ReachGraph& graph, uint32_
 
 }  // namespace
 
-uint64_t wordKey(std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return hashBytes(lower);
-}
-
 const FileWords::Names* FileWords::namesIn(FileSystem& files, std::string_view file) {
   const auto held = files_.find(std::string(file));
   if (held != files_.end()) return held->second.has_value() ? &*held->second : nullptr;
@@ -122,6 +114,7 @@ const FileWords::Names* FileWords::namesIn(FileSystem& files, std::string_view f
   names.emplace();
   MasmFileState masm;
   std::string_view text;
+  std::string folded;  // each word's letters in one case, in a buffer kept for the file
   int64_t lineNumber = 0;
   while (reader.read(kSourceReadLimit, &text)) {
     ++lineNumber;
@@ -140,7 +133,7 @@ const FileWords::Names* FileWords::namesIn(FileSystem& files, std::string_view f
       while (at < line.size() && isNameChar(line[at]))
         ++at;
       if (at < line.size() && !endsWord(line[at], WordRule::kMasm)) continue;
-      const uint64_t key = wordKey(line.substr(start, at - start));
+      const uint64_t key = foldedHash(line.substr(start, at - start), folded);
       names->anyLine.emplace(key, lineNumber);
       if (procs) names->procLines.emplace(key, lineNumber);
     }
@@ -166,10 +159,11 @@ ReachResult reachItems(AnalysisState& state, const ReachInputs& inputs,
     // A name of characters that can be no part of a name is no word: the words cannot tell it.
     bool wordsTell = inputs.words != nullptr;
     std::vector<uint64_t> keys;
+    std::string folded;
     for (uint32_t n = 0; n < nodes && wordsTell; ++n) {
       const std::string_view name = items.symbol(n).name;
       wordsTell = !name.empty() && std::all_of(name.begin(), name.end(), isNameChar);
-      keys.push_back(wordKey(name));
+      keys.push_back(foldedHash(name, folded));
     }
     std::unordered_set<std::string_view> read;
     for (const SourceFile& entry : state.sourceFiles) {

@@ -41,9 +41,6 @@ class FileWords {
   std::unordered_map<std::string, std::optional<Names>> files_;
 };
 
-// The hash FileWords keeps of a word or a name: of its letters in lowercase.
-uint64_t wordKey(std::string_view word);
-
 // What the entry points are, besides the sources' own END lines and keep comments.
 struct ReachInputs {
   std::span<const OutsideNames* const> outside;  // --api and --exports: used from outside

@@ -11,14 +11,6 @@
 namespace deadsym {
 namespace {
 
-// The hash of `word` with its letters A to Z in upper case.
-uint64_t foldedHash(std::string_view word, std::string& folded) {
-  folded.assign(word);
-  for (char& c : folded)
-    c = upperAscii(c);
-  return hashBytes(folded);
-}
-
 // How long a tail of a run the plain reading keys a name by.
 constexpr size_t kPlainTail = 8;
 

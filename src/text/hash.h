@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
+#include "text/match.h"
 #include "text/swar.h"
 
 namespace deadsym {
@@ -34,6 +36,15 @@ inline uint64_t hashBytes(std::string_view text) {
     hash = (hash ^ static_cast<unsigned char>(text[at])) * 0x100000001B3ULL;
   hash = (hash ^ (hash >> 29)) * 0x94D049BB133111EBULL;
   return hash ^ (hash >> 32);
+}
+
+// The hash of `word` with its letters a to z in upper case, as names compare where the case of
+// letters is ignored; `folded` is a buffer the caller keeps, so that a word costs no allocation.
+inline uint64_t foldedHash(std::string_view word, std::string& folded) {
+  folded.assign(word);
+  for (char& c : folded)
+    c = upperAscii(c);
+  return hashBytes(folded);
 }
 
 }  // namespace deadsym
